@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+#include "platform/engine/Scene.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+
+namespace engine {
+
+Scene::Scene(std::string name, bool live) : name_(std::move(name)), live_(live) {}
+
+Scene::~Scene() { Clear(); }
+
+void Scene::MakeLive() {
+    if (live_) return;
+    live_ = true;
+    for (SceneObject* root : RootObjects())
+        if (root->activeSelf()) root->Activate();
+}
+
+std::vector<SceneObject*> Scene::RootObjects() const {
+    std::vector<SceneObject*> roots;
+    for (auto& o : objects_)
+        if (!o->transform().parent()) roots.push_back(o.get());
+    return roots;
+}
+
+SceneObject* Scene::Find(const std::string& name) const {
+    for (auto& o : objects_)
+        if (o->name() == name && !o->pendingDestroy()) return o.get();
+    return nullptr;
+}
+
+void Scene::Register(std::unique_ptr<SceneObject> object) { objects_.push_back(std::move(object)); }
+
+void Scene::TrackComponent(Component* component) { components_.push_back(component); }
+
+template <class F>
+void Scene::ForEachRunning(F&& f) {
+    // Components added during the walk first run in the next frame.
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && !c->destroyed_ && c->enabled_ && c->owner_->activeInHierarchy()) f(c);
+    }
+}
+
+void Scene::RunStarts() {
+    if (!live_) return;
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && !c->started_ && c->awoken_ && !c->destroyed_ && c->enabled_ && c->owner_->activeInHierarchy()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Scene::RunFixedUpdate() {
+    if (live_) ForEachRunning([](Component* c) { c->FixedUpdate(); });
+}
+void Scene::RunUpdate() {
+    if (live_) ForEachRunning([](Component* c) { c->Update(); });
+}
+void Scene::RunLateUpdate() {
+    if (live_) ForEachRunning([](Component* c) { c->LateUpdate(); });
+}
+
+void Scene::QueueDestroy(SceneObject* object) {
+    if (!live_) {
+        DestroyNow(object);
+        return;
+    }
+    object->pendingDestroy_ = true;
+    destroyQueue_.push_back(object);
+}
+
+void Scene::QueueDestroy(Component* component) {
+    if (!live_) {
+        TearDown(component);
+        component->destroyed_ = true;
+        auto& list = component->owner_->components_;
+        std::erase_if(components_, [&](Component* c) { return c == component; });
+        std::erase_if(list, [&](auto& c) { return c.get() == component; });
+        return;
+    }
+    componentDestroyQueue_.push_back(component);
+}
+
+void Scene::TearDown(Component* c) {
+    if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        c->OnDisable();
+    }
+    if (c->awoken_ && !c->destroyed_) c->OnDestroy();
+    c->destroyed_ = true;
+    if (auto* e = Engine::TryGet()) {
+        e->coroutines().StopAll(c);
+        e->timers().CancelAll(c);
+    }
+}
+
+void Scene::DestroyNow(SceneObject* object) {
+    if (object->transform().parent()) std::erase(object->transform().parent()->children_, &object->transform());
+    object->transform().parent_ = nullptr;
+    std::vector<SceneObject*> tree;
+    std::vector<SceneObject*> stack{object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->pendingDestroy_ = true;
+        tree.push_back(o);
+        for (Transform* child : o->transform().children()) stack.push_back(&child->sceneObject());
+    }
+    for (SceneObject* o : tree)
+        for (auto& c : o->components_)
+            if (!c->destroyed_) TearDown(c.get());
+    std::unordered_set<const Component*> deadComponents;
+    for (SceneObject* o : tree)
+        for (auto& c : o->components_) deadComponents.insert(c.get());
+    for (auto& c : components_)
+        if (c && deadComponents.count(c)) c = nullptr;
+    std::unordered_set<const SceneObject*> dead(tree.begin(), tree.end());
+    std::erase_if(destroyQueue_, [&](SceneObject* o) { return dead.count(o) > 0; });
+    std::erase_if(componentDestroyQueue_, [&](Component* c) { return deadComponents.count(c) > 0; });
+    std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) { return dead.count(o.get()) > 0; });
+}
+
+bool Scene::FlushDestroys() {
+    bool any = false;
+    // Teardown hooks may queue more removals; keep going until none are left.
+    for (int round = 0; round < 16 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
+        any = true;
+        auto components = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (Component* c : components) {
+            if (c->destroyed_ || c->owner_->pendingDestroy_) continue;  // its object goes anyway
+            TearDown(c);
+            for (auto& slot : components_)
+                if (slot == c) slot = nullptr;
+            std::erase_if(c->owner_->components_, [&](auto& owned) { return owned.get() == c; });
+        }
+        while (!destroyQueue_.empty()) {
+            SceneObject* o = destroyQueue_.front();
+            DestroyNow(o);
+        }
+    }
+    std::erase(components_, nullptr);
+    return any;
+}
+
+void Scene::Clear() {
+    for (auto& o : objects_)
+        for (auto& c : o->components_)
+            if (!c->destroyed_) TearDown(c.get());
+    destroyQueue_.clear();
+    componentDestroyQueue_.clear();
+    components_.clear();
+    objects_.clear();
+}
+
+void Scene::Adopt(SceneObject* root, Scene& from) {
+    if (&from == this) return;
+    std::vector<SceneObject*> tree;
+    std::vector<SceneObject*> stack{root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        tree.push_back(o);
+        for (Transform* child : o->transform().children()) stack.push_back(&child->sceneObject());
+    }
+    std::unordered_set<const SceneObject*> moving(tree.begin(), tree.end());
+    for (auto& o : from.objects_)
+        if (o && moving.count(o.get())) {
+            o->scene_ = this;
+            objects_.push_back(std::move(o));
+        }
+    std::erase(from.objects_, nullptr);
+    // Slots are nulled, not erased: the scene may be walking its list right now.
+    for (auto& c : from.components_)
+        if (c && moving.count(c->owner_)) {
+            components_.push_back(c);
+            c = nullptr;
+        }
+    std::erase_if(from.componentDestroyQueue_, [&](Component* c) {
+        if (!moving.count(c->owner_)) return false;
+        componentDestroyQueue_.push_back(c);
+        return true;
+    });
+    std::erase_if(from.destroyQueue_, [&](SceneObject* o) {
+        if (!moving.count(o)) return false;
+        destroyQueue_.push_back(o);
+        return true;
+    });
+    if (live_ && !from.live_ && root->activeInHierarchy()) root->Activate();
+}
+
+}  // namespace engine

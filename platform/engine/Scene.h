@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class SceneObject;
+
+// Owns scene objects and runs their components. A scene that is not live (object templates, a
+// scene loading in the background) holds objects whose components have not woken yet.
+class Scene {
+public:
+    explicit Scene(std::string name, bool live = true);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    bool live() const { return live_; }
+    // Wakes every component of an active object (Awake, OnEnable), as a scene does when it appears.
+    void MakeLive();
+
+    std::vector<SceneObject*> RootObjects() const;
+    SceneObject* Find(const std::string& name) const;
+    size_t objectCount() const { return objects_.size(); }
+
+    // Frame phases, called by the engine.
+    void RunStarts();
+    void RunFixedUpdate();
+    void RunUpdate();
+    void RunLateUpdate();
+    // Performs the removals queued during the frame; returns whether anything was removed.
+    bool FlushDestroys();
+    // Removes everything at once (scene unload, shutdown).
+    void Clear();
+
+    // Moves a root object (and its tree) into this scene.
+    void Adopt(SceneObject* root, Scene& from);
+
+private:
+    friend class SceneObject;
+    friend void Destroy(SceneObject*);
+    friend void Destroy(Component*);
+
+    void Register(std::unique_ptr<SceneObject> object);
+    void TrackComponent(Component* component);
+    void QueueDestroy(SceneObject* object);
+    void QueueDestroy(Component* component);
+    void DestroyNow(SceneObject* object);
+    void TearDown(Component* component);
+    template <class F>
+    void ForEachRunning(F&& f);
+
+    std::string name_;
+    bool live_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    // Components in creation order; torn-down slots are nulled and compacted after the frame.
+    std::vector<Component*> components_;
+    std::vector<SceneObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+};
+
+}  // namespace engine
