@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> gCalls;
+
+class Recorder : public Behaviour<Recorder> {
+public:
+    std::string label = "r";
+    void Awake() override { gCalls.push_back(label + ".Awake"); }
+    void OnEnable() override { gCalls.push_back(label + ".OnEnable"); }
+    void Start() override { gCalls.push_back(label + ".Start"); }
+    void Update() override { gCalls.push_back(label + ".Update"); }
+    void FixedUpdate() override { gCalls.push_back(label + ".FixedUpdate"); }
+    void LateUpdate() override { gCalls.push_back(label + ".LateUpdate"); }
+    void OnDisable() override { gCalls.push_back(label + ".OnDisable"); }
+    void OnDestroy() override { gCalls.push_back(label + ".OnDestroy"); }
+};
+
+class Counter : public Behaviour<Counter> {
+public:
+    int value = 0;
+    Ref<SceneObject> link;
+    void RemapReferences(const CloneMap& map) override { map.Remap(link); }
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { gCalls.clear(); }
+    Engine engine;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, LifecycleRunsInFrameOrder) {
+    auto* obj = SceneObject::Create("A");
+    obj->AddComponent<Recorder>();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    gCalls.clear();
+    engine.Tick(0.02f);  // exactly one fixed step
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(EngineTest, ComponentsOnInactiveObjectsWakeAtActivation) {
+    auto* obj = SceneObject::Create("A");
+    obj->SetActive(false);
+    obj->AddComponent<Recorder>();
+    engine.Tick(0.02f);
+    EXPECT_TRUE(gCalls.empty());
+    obj->SetActive(true);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    gCalls.clear();
+    obj->SetActive(false);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.OnDisable"}));
+}
+
+TEST_F(EngineTest, ParentDeactivationReachesChildren) {
+    auto* parent = SceneObject::Create("P");
+    auto* child = SceneObject::Create("C", &parent->transform());
+    child->AddComponent<Recorder>()->label = "c";
+    gCalls.clear();
+    parent->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"c.OnDisable"}));
+}
+
+TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrame) {
+    auto* obj = SceneObject::Create("A");
+    auto* child = SceneObject::Create("B", &obj->transform());
+    obj->AddComponent<Recorder>()->label = "a";
+    child->AddComponent<Recorder>()->label = "b";
+    Ref<SceneObject> ref(obj);
+    Ref<SceneObject> childRef(child);
+    engine.Tick(0.02f);
+    gCalls.clear();
+    Destroy(obj);
+    EXPECT_TRUE(ref) << "still there until the frame ends";
+    engine.Tick(0.001f);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(childRef);
+    // It still ran this frame, then was torn down.
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "a.OnDisable",
+                                                "a.OnDestroy", "b.OnDisable", "b.OnDestroy"}));
+}
+
+TEST_F(EngineTest, DestroyingAComponentKeepsItsObject) {
+    auto* obj = SceneObject::Create("A");
+    auto* c = obj->AddComponent<Counter>();
+    Ref<Counter> ref(c);
+    Destroy(c);
+    engine.Tick(0.01f);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(obj->GetComponent<Counter>(), nullptr);
+    EXPECT_EQ(engine.activeScene().Find("A"), obj);
+}
+
+TEST_F(EngineTest, CloneCopiesStateAndRemapsInternalLinks) {
+    auto* root = SceneObject::Create("Root");
+    auto* inner = SceneObject::Create("Inner", &root->transform());
+    auto* outside = SceneObject::Create("Outside");
+    auto* c = root->AddComponent<Counter>();
+    c->value = 7;
+    c->link = inner;
+    auto* c2 = inner->AddComponent<Counter>();
+    c2->link = outside;
+    root->transform().SetLocalScale({2, 2, 1});
+
+    SceneObject* copy = Instantiate(*root, Vec3{5, 1, 0}, 90.0f);
+    auto* cc = copy->GetComponent<Counter>();
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(cc->value, 7);
+    ASSERT_EQ(copy->transform().childCount(), 1);
+    SceneObject* innerCopy = &copy->transform().GetChild(0)->sceneObject();
+    EXPECT_EQ(cc->link.get(), innerCopy) << "a link inside the tree points at the copy";
+    EXPECT_EQ(innerCopy->GetComponent<Counter>()->link.get(), outside) << "a link outside stays";
+    EXPECT_EQ(copy->transform().position(), (Vec3{5, 1, 0}));
+    EXPECT_FLOAT_EQ(copy->transform().rotation(), 90.0f);
+    EXPECT_EQ(copy->transform().localScale(), (Vec3{2, 2, 1}));
+}
+
+TEST_F(EngineTest, TemplatesDoNotRunButTheirClonesDo) {
+    SceneObject* tmpl = SceneObject::CreateIn(engine.templates(), "Template");
+    tmpl->AddComponent<Recorder>()->label = "t";
+    engine.Tick(0.02f);
+    EXPECT_TRUE(gCalls.empty());
+    SceneObject* copy = Instantiate(*tmpl, Vec3{}, 0);
+    EXPECT_EQ(&copy->scene(), &engine.activeScene());
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"t.Awake", "t.OnEnable"}));
+}
+
+TEST_F(EngineTest, WorldAndLocalTransforms) {
+    auto* parent = SceneObject::Create("P");
+    parent->transform().SetPosition({10, 0, 0});
+    parent->transform().SetRotation(90);
+    auto* child = SceneObject::Create("C", &parent->transform());
+    child->transform().SetLocalPosition({1, 0, 0});
+    Vec3 p = child->transform().position();
+    EXPECT_NEAR(p.x, 10, 1e-5);
+    EXPECT_NEAR(p.y, 1, 1e-5);
+    child->transform().SetParent(nullptr);  // keeps its world pose
+    EXPECT_NEAR(child->transform().position().y, 1, 1e-5);
+    EXPECT_NEAR(child->transform().rotation(), 90, 1e-5);
+}
+
+TEST_F(EngineTest, SceneLoadKeepsOnlyPersistentObjects) {
+    engine.scenes().Register("Next", [](Scene&) { SceneObject::Create("FromNext")->AddComponent<Recorder>(); });
+    auto* kept = SceneObject::Create("Kept");
+    DontDestroyOnLoad(kept);
+    Ref<SceneObject> gone(SceneObject::Create("Gone"));
+    ASSERT_TRUE(engine.scenes().LoadScene("Next"));
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(engine.persistentScene().Find("Kept"), kept);
+    EXPECT_NE(engine.activeScene().Find("FromNext"), nullptr);
+    EXPECT_FALSE(engine.scenes().LoadScene("Missing"));
+}
+
+TEST_F(EngineTest, AsyncLoadWaitsForActivation) {
+    engine.scenes().Register("Main", [](Scene&) { SceneObject::Create("M")->AddComponent<Recorder>()->label = "m"; });
+    auto op = engine.scenes().LoadSceneAsync("Main");
+    op->allowSceneActivation = false;
+    for (int i = 0; i < 5; ++i) engine.Tick(0.016f);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_TRUE(gCalls.empty()) << "built but not awake";
+    op->allowSceneActivation = true;
+    engine.Tick(0.016f);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(engine.activeScene().name(), "Main");
+    ASSERT_GE(gCalls.size(), 2u);
+    EXPECT_EQ(gCalls[0], "m.Awake");
+}
+
+TEST_F(EngineTest, FixedStepIsIndependentOfFrameRate) {
+    struct StepCounter : Behaviour<StepCounter> {
+        int steps = 0;
+        void FixedUpdate() override { ++steps; }
+    };
+    auto* c = SceneObject::Create("A")->AddComponent<StepCounter>();
+    for (int i = 0; i < 144; ++i) engine.Tick(1.0f / 144.0f);
+    EXPECT_NEAR(c->steps, 50, 1);
+    Time::timeScale = 0;
+    int before = c->steps;
+    for (int i = 0; i < 60; ++i) engine.Tick(1.0f / 60.0f);
+    EXPECT_EQ(c->steps, before) << "a paused game takes no physics steps";
+}
