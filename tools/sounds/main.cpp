@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+// plonkwich-sounds: synthesises the recipe book and writes one WAV file per sound.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/SoundLibrary.h"
+#include "platform/audio/WavFile.h"
+
+namespace {
+
+void Usage() {
+    std::printf(
+        "usage: plonkwich-sounds [--recipes FILE] [--out DIR] [--only NAME]\n"
+        "  --recipes FILE  recipe book (default: content/sounds/sounds.json of the source tree)\n"
+        "  --out DIR       folder for the WAV files (default: sounds-wav), created if missing\n"
+        "  --only NAME     write just this sound\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path recipes =
+        std::filesystem::path(PLONKWICH_SOURCE_DIR) / "content/sounds/sounds.json";
+    std::filesystem::path out = "sounds-wav";
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            Usage();
+            return 0;
+        } else if (arg == "--recipes" && hasValue) {
+            recipes = argv[++i];
+        } else if (arg == "--out" && hasValue) {
+            out = argv[++i];
+        } else if (arg == "--only" && hasValue) {
+            only = argv[++i];
+        } else {
+            std::fprintf(stderr, "plonkwich-sounds: bad argument '%s'\n", argv[i]);
+            Usage();
+            return 2;
+        }
+    }
+
+    std::vector<std::string> errors;
+    const audio::SoundLibrary library = audio::SoundLibrary::LoadFile(recipes, &errors);
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (ec) {
+        std::fprintf(stderr, "plonkwich-sounds: cannot create %s: %s\n", out.string().c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+
+    int written = 0;
+    for (const std::string& name : library.names()) {
+        if (!only.empty() && name != only) continue;
+        const audio::AudioClipPtr clip = library.Find(name);
+        // Names are checked by the recipe reader (a-z, 0-9, '_', '-'), so they are safe file names.
+        const std::filesystem::path file = out / (name + ".wav");
+        std::string error;
+        if (!audio::WavFile::Write(*clip, file, error)) {
+            std::fprintf(stderr, "plonkwich-sounds: %s\n", error.c_str());
+            return 1;
+        }
+        double sum = 0.0;
+        for (float s : clip->samples()) sum += static_cast<double>(s) * s;
+        const double rms = clip->sampleCount() ? std::sqrt(sum / clip->sampleCount()) : 0.0;
+        std::printf("%-18s %6.3f s  rms %.3f  -> %s\n", name.c_str(), clip->length(), rms,
+                    file.string().c_str());
+        ++written;
+    }
+    if (!only.empty() && written == 0) {
+        std::fprintf(stderr, "plonkwich-sounds: no sound named '%s'\n", only.c_str());
+        return 1;
+    }
+    std::printf("%d sound(s) written to %s\n", written, out.string().c_str());
+    return errors.empty() ? 0 : 1;
+}
