@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/net/ObjectHandler.h"
+#include "platform/net/Player.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/RoomCallbacks.h"
+#include "platform/net/ServerAddress.h"
+#include "platform/net/ViewEndpoint.h"
+#include "platform/net/WireCodec.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace net {
+
+struct RoomClientSettings {
+    std::string appId = PLONKWICH_APP_ID;
+    std::string version = PLONKWICH_VERSION;
+    int sendRate = 20;      // serialisation stream sends per second
+    int timeoutMs = 5'000;  // a silent server counts as lost after this
+    int connectTimeoutMs = 5'000;
+};
+
+// The game's client of the room service. It owns one ENet host and does nothing on its own:
+// the frame loop calls Service() once a frame, which reads the network, delivers every
+// notification to the listeners (on the calling thread, so the game's main thread), sends the
+// streams that are due and flushes. Operations only queue messages; their outcomes arrive as
+// notifications. One client's operations reach the others in the order they were made.
+class RoomClient {
+public:
+    explicit RoomClient(RoomClientSettings settings = {});
+    ~RoomClient();
+    RoomClient(const RoomClient&) = delete;
+    RoomClient& operator=(const RoomClient&) = delete;
+
+    void AddListener(RoomCallbacks* listener);
+    void RemoveListener(RoomCallbacks* listener);
+    void SetObjectHandler(ObjectHandler* handler) { _objectHandler = handler; }
+
+    // ---- connection
+    // Starts connecting; success is OnConnectedToMaster, failure OnDisconnected. Asked again while
+    // connected, it answers with OnConnectedToMaster once more (leaving the room first if in one).
+    void Connect(const ServerAddress& address);
+    void Disconnect();
+    void Service();
+    bool IsConnected() const;
+    bool IsConnectedAndReady() const { return _state == State::OnMaster || _state == State::InRoom; }
+    int RoomsInUse() const { return _roomsInUse; }
+
+    // ---- the local player
+    const std::string& NickName() const { return _nickName; }
+    void SetNickName(std::string name);
+    // Merged into the local player's table; seen by every member of the room it is in or joins.
+    void SetLocalPlayerProperties(const PropertyTable& properties);
+    PlayerHandle LocalPlayer() const { return _localPlayer; }
+
+    // ---- matchmaking (false when refused at once, e.g. not connected or already in a room)
+    bool JoinRandomRoom();
+    // Empty name: the server makes a unique one.
+    bool CreateRoom(const std::string& name = {}, const RoomOptions& options = {});
+    bool JoinOrCreateRoom(const std::string& name, const RoomOptions& options = {2, false, true});
+    void LeaveRoom();
+
+    // ---- the room
+    bool InRoom() const { return _state == State::InRoom; }
+    const std::string& RoomName() const { return _roomName; }
+    const RoomOptions& CurrentRoomOptions() const { return _roomOptions; }
+    bool IsRoomOpen() const { return _roomOptions.open; }
+    void SetRoomOpen(bool open);  // host only
+    const PropertyTable& RoomProperties() const { return _roomProperties; }
+    bool SetRoomProperties(const PropertyTable& properties);  // host only
+    std::vector<PlayerHandle> PlayerList() const;             // in join order, the local player included
+    PlayerHandle FindPlayer(std::int32_t actor) const;
+    bool IsMasterClient() const { return InRoom() && _masterActor == _actor; }
+    std::int32_t MasterActor() const { return _masterActor; }
+
+    // ---- calls and events
+    // Runs at once here, then on every other member.
+    void Rpc(std::uint32_t viewId, const std::string& method, std::int32_t argument);
+    // To the other members, reliably, in order with everything else.
+    void RaiseEvent(std::uint8_t code, const Value& payload = {});
+
+    // ---- networked objects
+    void RegisterView(std::uint32_t viewId, ViewEndpoint* view);
+    void UnregisterView(std::uint32_t viewId);
+    // Reserves `viewCount` view identities for a new object of this device and announces it.
+    // Returns the object id (its first view identity), or 0 if not in a room.
+    std::uint32_t Instantiate(const std::string& templateName, Vec3f position, float rotation,
+                              std::uint32_t viewCount = 1);
+    // Owner or host; the local copy goes at once (through the object handler), the others follow.
+    bool Destroy(std::uint32_t objectId);
+    bool DestroyAll();  // host only
+    const ObjectInfo* FindObject(std::uint32_t objectId) const;
+    const std::map<std::uint32_t, ObjectInfo>& Objects() const { return _objects; }
+    std::int32_t OwnerOfView(std::uint32_t viewId) const;
+    bool IsMine(std::uint32_t viewId) const { return InRoom() && OwnerOfView(viewId) == _actor; }
+    std::int32_t ActorNumber() const { return _actor; }
+
+    const RoomClientSettings& settings() const { return _settings; }
+
+private:
+    enum class State { Disconnected, Connecting, Greeting, OnMaster, Joining, InRoom, Leaving };
+    using Clock = std::chrono::steady_clock;
+
+    void Handle(Message& message);
+    void HandleJoined(Joined& m);
+    void HandlePlayerLeft(const PlayerLeft& m);
+    void HandleStreams(const StreamsRelayed& m);
+    void ClearRoom();
+    void Lost(const std::string& reason);
+    void SendStreams();
+    void Send(const Message& message, std::uint8_t channel = kReliableChannel);
+    std::shared_ptr<Player> MutablePlayer(std::int32_t actor) const;
+    void SetMaster(std::int32_t actor);
+    template <class F>
+    void Notify(F&& f);
+    bool InRoomMessage(const Message& message) const;
+
+    RoomClientSettings _settings;
+    _ENetHost* _host = nullptr;
+    _ENetPeer* _peer = nullptr;
+    State _state = State::Disconnected;
+    std::string _refusal;
+    Clock::time_point _connectStarted;
+    std::vector<RoomCallbacks*> _listeners;
+    ObjectHandler* _objectHandler = nullptr;
+    std::vector<std::function<void()>> _deferred;  // local notifications, delivered by Service()
+
+    std::string _nickName;
+    std::shared_ptr<Player> _localPlayer;
+    int _roomsInUse = 0;
+
+    std::string _roomName;
+    RoomOptions _roomOptions;
+    PropertyTable _roomProperties;
+    std::vector<std::shared_ptr<Player>> _players;
+    std::int32_t _actor = 0;
+    std::int32_t _masterActor = 0;
+    std::map<std::uint32_t, ObjectInfo> _objects;
+    std::uint32_t _nextViewIndex = 1;
+
+    std::map<std::uint32_t, ViewEndpoint*> _views;
+    std::map<std::uint32_t, std::vector<Value>> _lastSent;  // for the "only when changed" mode
+    Clock::time_point _nextStreamSend;
+    std::vector<std::uint8_t> _encodeBuffer;
+    WireLimits _limits;
+};
+
+}  // namespace net

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#include "platform/net/server/ClientSession.h"
+
+#include <algorithm>
+
+namespace net {
+
+namespace {
+constexpr int kLoggedDropsPerWindow = 5;
+}
+
+ClientSession::ClientSession(std::uint32_t id, _ENetPeer* peer, std::string address, Clock::time_point now)
+    : _id(id),
+      _peer(peer),
+      _address(std::move(address)),
+      _connectedAt(now),
+      _lastRefill(now),
+      _strikeWindowStart(now) {}
+
+bool ClientSession::TakeToken(Clock::time_point now, double perSecond, double burst) {
+    if (_tokens < 0) _tokens = burst;
+    const double elapsed = std::chrono::duration<double>(now - _lastRefill).count();
+    _lastRefill = now;
+    _tokens = std::min(burst, _tokens + elapsed * perSecond);
+    if (_tokens < 1) return false;
+    _tokens -= 1;
+    return true;
+}
+
+bool ClientSession::AddStrike(Clock::time_point now, int limit, int windowMs) {
+    if (now - _strikeWindowStart > std::chrono::milliseconds(windowMs)) {
+        _strikeWindowStart = now;
+        _strikes = 0;
+        _loggedDrops = 0;
+    }
+    return ++_strikes > limit;
+}
+
+bool ClientSession::ShouldLogDrop() {
+    return _loggedDrops++ < kLoggedDropsPerWindow;
+}
+
+}  // namespace net

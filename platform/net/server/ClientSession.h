@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/net/PropertyTable.h"
+
+struct _ENetPeer;
+
+namespace net {
+
+class ServerRoom;
+
+// The server's view of one connected client: who it is, where it is, and how well it behaves.
+class ClientSession {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    ClientSession(std::uint32_t id, _ENetPeer* peer, std::string address, Clock::time_point now);
+
+    std::uint32_t id() const { return _id; }
+    _ENetPeer* peer() const { return _peer; }
+    const std::string& address() const { return _address; }
+    Clock::time_point connectedAt() const { return _connectedAt; }
+
+    bool greeted = false;
+    bool closing = false;  // disconnect under way; nothing more is served
+    std::string nickname;
+    PropertyTable properties;  // kept across rooms
+    ServerRoom* room = nullptr;
+    std::int32_t actor = 0;  // in the current room; 0 outside
+
+    // Token bucket: false when the client is over its message rate.
+    bool TakeToken(Clock::time_point now, double perSecond, double burst);
+    // Counts one bad message; true once the client has passed the limit within the window.
+    bool AddStrike(Clock::time_point now, int limit, int windowMs);
+    // Bad messages are logged one line each, but only the first few of a window.
+    bool ShouldLogDrop();
+
+private:
+    std::uint32_t _id;
+    _ENetPeer* _peer;
+    std::string _address;
+    Clock::time_point _connectedAt;
+    double _tokens = -1;
+    Clock::time_point _lastRefill;
+    int _strikes = 0;
+    int _loggedDrops = 0;
+    Clock::time_point _strikeWindowStart;
+};
+
+}  // namespace net

@@ -1,0 +1,623 @@
+// SPDX-License-Identifier: MIT
+#include "platform/net/server/RoomServer.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "platform/engine/Log.h"
+#include "platform/net/EnetLibrary.h"
+#include "platform/net/WireCodec.h"
+#include "platform/net/server/ClientSession.h"
+#include "platform/net/server/ServerRoom.h"
+
+namespace net {
+namespace {
+
+using engine::Log;
+
+std::string Folded(const std::string& name) {
+    std::string s = name;
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Who(const ClientSession& s) {
+    return "client " + std::to_string(s.id()) + " (" + s.address() + ")";
+}
+
+// Disconnect data the client may read; the reason text itself goes in a Refused message first.
+constexpr enet_uint32 kDisconnectRefused = 1;
+constexpr enet_uint32 kDisconnectAbuse = 2;
+constexpr enet_uint32 kDisconnectShutdown = 3;
+constexpr enet_uint32 kDisconnectTimeout = 4;
+
+}  // namespace
+
+RoomServer::RoomServer(ServerSettings settings)
+    : _settings(std::move(settings)), _random(std::random_device{}()) {}
+
+RoomServer::~RoomServer() {
+    Stop();
+}
+
+bool RoomServer::Start(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (_host) return true;
+    if (!EnetLibrary::Acquire()) return fail("ENet could not be initialised");
+    ENetAddress address{};
+    if (enet_address_set_host_ip(&address, _settings.bindAddress.c_str()) != 0 &&
+        enet_address_set_host(&address, _settings.bindAddress.c_str()) != 0)
+        return fail("cannot resolve bind address " + _settings.bindAddress);
+    address.port = _settings.port;
+    const std::size_t peers = std::clamp<std::size_t>(_settings.maxClients, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    _host = enet_host_create(&address, peers, kChannelCount, 0, 0);
+    if (!_host)
+        return fail("cannot listen on " + _settings.bindAddress + ":" + std::to_string(_settings.port) +
+                    " (address in use or not available)");
+    ENetAddress bound{};
+    enet_socket_get_address(_host->socket, &bound);
+    _port = bound.port;
+    // Larger socket buffers keep bursts from thousands of clients from overflowing the kernel queue.
+    enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, 8 * 1024 * 1024);
+    enet_socket_set_option(_host->socket, ENET_SOCKOPT_SNDBUF, 8 * 1024 * 1024);
+    const auto now = Clock::now();
+    _lastHousekeeping = _lastStatus = _lastLobbyStats = now;
+    Log::Info("server: listening on " + _settings.bindAddress + ":" + std::to_string(_port) + " for " +
+              _settings.appId + " " + _settings.version);
+    return true;
+}
+
+void RoomServer::Run(const std::atomic<bool>& stop) {
+    while (!stop.load(std::memory_order_relaxed)) Service(50);
+}
+
+void RoomServer::Stop() {
+    if (!_host) return;
+    for (auto& [id, s] : _sessions) enet_peer_disconnect(s->peer(), kDisconnectShutdown);
+    enet_host_flush(_host);
+    // Give the goodbyes a moment to be acknowledged; the clients time out anyway if they are not.
+    ENetEvent event;
+    const auto until = Clock::now() + std::chrono::milliseconds(200);
+    while (!_sessions.empty() && Clock::now() < until) {
+        if (enet_host_service(_host, &event, 10) <= 0) continue;
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT) OnDisconnect(event.peer);
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    }
+    _sessions.clear();
+    _rooms.clear();
+    _randomJoinable.clear();
+    enet_host_destroy(_host);
+    _host = nullptr;
+    Log::Info("server: stopped");
+}
+
+void RoomServer::Service(int timeoutMs) {
+    if (!_host) return;
+    ENetEvent event;
+    auto handle = [&] {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                OnConnect(event.peer);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                OnDisconnect(event.peer);
+                break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                if (auto* s = static_cast<ClientSession*>(event.peer->data))
+                    OnReceive(*s, *event.packet, event.channelID);
+                enet_packet_destroy(event.packet);
+                break;
+            case ENET_EVENT_TYPE_NONE:
+                break;
+        }
+    };
+    if (enet_host_service(_host, &event, static_cast<enet_uint32>(std::max(timeoutMs, 0))) > 0) {
+        handle();
+        // Drain what arrived with the same read, then send the relays at once rather than on
+        // the next wake-up: that flush is most of the relay latency.
+        for (int i = 0; i < 4096 && enet_host_check_events(_host, &event) > 0; ++i) handle();
+        for (int round = 0; round < 8 && enet_host_service(_host, &event, 0) > 0; ++round) {
+            handle();
+            for (int i = 0; i < 4096 && enet_host_check_events(_host, &event) > 0; ++i) handle();
+        }
+    }
+    enet_host_flush(_host);
+    const auto now = Clock::now();
+    if (now - _lastHousekeeping >= std::chrono::milliseconds(250)) Housekeeping(now);
+}
+
+void RoomServer::Housekeeping(Clock::time_point now) {
+    _lastHousekeeping = now;
+    for (auto& [id, s] : _sessions) {
+        if (!s->greeted && !s->closing &&
+            now - s->connectedAt() > std::chrono::milliseconds(_settings.helloTimeoutMs))
+            Disconnect(*s, "no hello within " + std::to_string(_settings.helloTimeoutMs) + " ms");
+    }
+    if (_settings.lobbyStatsIntervalMs > 0 &&
+        now - _lastLobbyStats >= std::chrono::milliseconds(_settings.lobbyStatsIntervalMs)) {
+        _lastLobbyStats = now;
+        SendLobbyStats();
+    }
+    if (_settings.statusIntervalMs > 0 &&
+        now - _lastStatus >= std::chrono::milliseconds(_settings.statusIntervalMs)) {
+        const double seconds = std::chrono::duration<double>(now - _lastStatus).count();
+        _lastStatus = now;
+        const auto in = _stats.messagesIn.load(), out = _stats.messagesOut.load();
+        char line[256];
+        std::snprintf(
+            line, sizeof line,
+            "status: %lld rooms, %lld players in rooms, %lld clients, %.0f msg/s in, %.0f msg/s out, "
+            "%lld dropped, %lld refused",
+            static_cast<long long>(_stats.rooms.load()), static_cast<long long>(_stats.playersInRooms.load()),
+            static_cast<long long>(_stats.clients.load()), (in - _statusMessagesIn) / seconds,
+            (out - _statusMessagesOut) / seconds, static_cast<long long>(_stats.dropped.load()),
+            static_cast<long long>(_stats.refused.load()));
+        _statusMessagesIn = in;
+        _statusMessagesOut = out;
+        Log::Info(line);
+    }
+    enet_host_flush(_host);
+}
+
+void RoomServer::SendLobbyStats() {
+    const auto rooms = static_cast<std::int32_t>(_rooms.size());
+    if (rooms == _lastLobbyRoomCount) return;
+    _lastLobbyRoomCount = rooms;
+    _ENetPacket* packet = nullptr;
+    for (auto& [id, s] : _sessions) {
+        if (!s->greeted || s->closing || s->room) continue;
+        if (!packet) packet = MakePacket(LobbyStats{rooms}, kReliableChannel);
+        if (enet_peer_send(s->peer(), kReliableChannel, packet) == 0) ++_stats.messagesOut;
+    }
+    if (packet && packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
+// ---------------------------------------------------------------- connections
+
+void RoomServer::OnConnect(ENetPeer* peer) {
+    auto session = std::make_unique<ClientSession>(_nextSessionId++, peer,
+                                                   EnetLibrary::AddressToString(peer->address), Clock::now());
+    // A dropped client must leave its room within a few seconds, not ENet's default half minute.
+    const auto timeout = static_cast<enet_uint32>(std::max(_settings.timeoutMs, 200));
+    enet_peer_timeout(peer, 0, timeout, timeout);
+    peer->data = session.get();
+    if (_settings.logConnections) Log::Info("server: " + Who(*session) + " connected");
+    _sessions.emplace(session->id(), std::move(session));
+    ++_stats.clients;
+}
+
+void RoomServer::OnDisconnect(ENetPeer* peer) {
+    auto* s = static_cast<ClientSession*>(peer->data);
+    if (!s) return;
+    peer->data = nullptr;
+    if (s->room) LeaveCurrentRoom(*s);
+    if (_settings.logConnections) Log::Info("server: " + Who(*s) + " disconnected");
+    _sessions.erase(s->id());
+    --_stats.clients;
+}
+
+void RoomServer::Disconnect(ClientSession& s, const std::string& why) {
+    if (s.closing) return;
+    Log::Info("server: disconnecting " + Who(s) + ": " + why);
+    s.closing = true;
+    if (s.room) LeaveCurrentRoom(s);
+    enet_peer_disconnect_later(s.peer(), why.find("no hello") == 0 ? kDisconnectTimeout : kDisconnectAbuse);
+}
+
+void RoomServer::Drop(ClientSession& s, const std::string& why) {
+    ++_stats.dropped;
+    if (s.ShouldLogDrop()) Log::Info("server: dropped a message from " + Who(s) + ": " + why);
+    if (s.AddStrike(Clock::now(), _settings.strikeLimit, _settings.strikeWindowMs)) {
+        ++_stats.disconnectedForAbuse;
+        Disconnect(s, "too many bad messages");
+    }
+}
+
+void RoomServer::Refuse(ClientSession& s, ErrorCode code, const std::string& why) {
+    ++_stats.refused;
+    if (s.ShouldLogDrop()) Log::Info("server: refused " + Who(s) + ": " + why);
+    OperationRefused r;
+    r.code = code;
+    r.message = why;
+    Send(s, r);
+}
+
+// ---------------------------------------------------------------- messages
+
+void RoomServer::OnReceive(ClientSession& s, const ENetPacket& packet, std::uint8_t channel) {
+    if (s.closing) return;
+    ++_stats.messagesIn;
+    if (!s.TakeToken(Clock::now(), _settings.messagesPerSecond, _settings.messageBurst)) {
+        Drop(s, "over the message rate");
+        return;
+    }
+    if (packet.dataLength > _settings.wire.maxMessageBytes) {
+        Drop(s, "message of " + std::to_string(packet.dataLength) + " bytes is over the limit");
+        return;
+    }
+    DecodeResult decoded = WireCodec::Decode({packet.data, packet.dataLength}, _settings.wire);
+    if (!decoded.message) {
+        Drop(s, decoded.error);
+        return;
+    }
+    Message& m = *decoded.message;
+    const MessageType type = TypeOf(m);
+    if (static_cast<int>(type) >= static_cast<int>(MessageType::ConnectedToMaster)) {
+        // Server notices carry a sender; a client sending one is forging it.
+        Drop(s, std::string("client sent a server notice (") + TypeName(type) + ")");
+        return;
+    }
+    if ((channel == kStreamChannel) != (type == MessageType::Streams)) {
+        Drop(s, std::string(TypeName(type)) + " on the wrong channel");
+        return;
+    }
+    if (!s.greeted && type != MessageType::Hello) {
+        Drop(s, std::string(TypeName(type)) + " before hello");
+        return;
+    }
+    Dispatch(s, m);
+}
+
+void RoomServer::Dispatch(ClientSession& s, Message& message) {
+    std::visit(
+        [&](auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<T, Hello>)
+                HandleHello(s, m);
+            else if constexpr (std::is_same_v<T, SetNickname>)
+                HandleNickname(s, m);
+            else if constexpr (std::is_same_v<T, JoinRandomRoom>)
+                HandleJoinRandom(s);
+            else if constexpr (std::is_same_v<T, CreateRoom>)
+                HandleCreate(s, m);
+            else if constexpr (std::is_same_v<T, JoinOrCreateRoom>)
+                HandleJoinOrCreate(s, m);
+            else if constexpr (std::is_same_v<T, LeaveRoom>)
+                HandleLeave(s);
+            else if constexpr (std::is_same_v<T, SetPlayerProperties>)
+                HandlePlayerProperties(s, m);
+            else if constexpr (std::is_same_v<T, SetRoomProperties>)
+                HandleRoomProperties(s, m);
+            else if constexpr (std::is_same_v<T, SetRoomOpen>)
+                HandleRoomOpen(s, m);
+            else if constexpr (std::is_same_v<T, Rpc>)
+                HandleRpc(s, m);
+            else if constexpr (std::is_same_v<T, RaiseEvent>)
+                HandleEvent(s, m);
+            else if constexpr (std::is_same_v<T, Instantiate>)
+                HandleInstantiate(s, m);
+            else if constexpr (std::is_same_v<T, Destroy>)
+                HandleDestroy(s, m);
+            else if constexpr (std::is_same_v<T, DestroyAll>)
+                HandleDestroyAll(s);
+            else if constexpr (std::is_same_v<T, Streams>)
+                HandleStreams(s, m);
+        },
+        message);
+}
+
+void RoomServer::HandleHello(ClientSession& s, Hello& m) {
+    if (s.greeted) {
+        Drop(s, "second hello");
+        return;
+    }
+    if (m.appId != _settings.appId || m.version != _settings.version) {
+        Log::Info("server: refusing " + Who(s) + ": " + m.appId + " " + m.version);
+        std::string reason = m.appId != _settings.appId
+                                 ? "This server does not serve " + m.appId + "."
+                                 : "Version " + m.version +
+                                       " cannot play online here; this server runs version " +
+                                       _settings.version + ". Please update the game.";
+        Send(s, Refused{reason});
+        s.closing = true;
+        enet_peer_disconnect_later(s.peer(), kDisconnectRefused);
+        return;
+    }
+    s.greeted = true;
+    s.nickname = std::move(m.nickname);
+    Send(s, ConnectedToMaster{static_cast<std::int32_t>(_rooms.size())});
+}
+
+void RoomServer::HandleNickname(ClientSession& s, SetNickname& m) {
+    s.nickname = std::move(m.nickname);
+    if (s.room) SendToOthers(s, NicknameChanged{s.actor, s.nickname});
+}
+
+bool RoomServer::ValidOptions(const RoomOptions& o) const {
+    return o.maxPlayers >= 1 && o.maxPlayers <= _settings.maxPlayersPerRoom;
+}
+
+void RoomServer::HandleJoinRandom(ClientSession& s) {
+    JoinRandomFailed f;
+    if (s.room) {
+        f.code = ErrorCode::AlreadyInRoom;
+        f.message = "already in a room";
+        Send(s, f);
+        return;
+    }
+    if (_randomJoinable.empty()) {
+        f.code = ErrorCode::NoMatchFound;
+        f.message = "no open room";
+        Send(s, f);
+        return;
+    }
+    JoinRoom(s, *_randomJoinable.begin()->second, false);
+}
+
+void RoomServer::HandleCreate(ClientSession& s, CreateRoom& m) {
+    CreateRoomFailed f;
+    if (s.room) {
+        f.code = ErrorCode::AlreadyInRoom;
+        f.message = "already in a room";
+    } else if (!ValidOptions(m.options)) {
+        f.code = ErrorCode::InvalidArgument;
+        f.message = "a room holds 1 to " + std::to_string(_settings.maxPlayersPerRoom) + " players";
+    } else if (!m.name.empty() && _rooms.count(Folded(m.name))) {
+        f.code = ErrorCode::RoomExists;
+        f.message = "a room of that name exists";
+    } else {
+        CreateRoomNamed(s, m.name.empty() ? UniqueRoomName() : m.name, m.options, false);
+        return;
+    }
+    Send(s, f);
+}
+
+void RoomServer::HandleJoinOrCreate(ClientSession& s, JoinOrCreateRoom& m) {
+    JoinRoomFailed f;
+    if (s.room) {
+        f.code = ErrorCode::AlreadyInRoom;
+        f.message = "already in a room";
+    } else if (m.name.empty()) {
+        f.code = ErrorCode::InvalidArgument;
+        f.message = "a room name is needed";
+    } else if (!ValidOptions(m.options)) {
+        f.code = ErrorCode::InvalidArgument;
+        f.message = "a room holds 1 to " + std::to_string(_settings.maxPlayersPerRoom) + " players";
+    } else if (auto it = _rooms.find(Folded(m.name)); it != _rooms.end()) {
+        ServerRoom& room = *it->second;
+        if (room.CanJoin()) {
+            JoinRoom(s, room, false);
+            return;
+        }
+        f.code = room.options().open ? ErrorCode::RoomFull : ErrorCode::RoomClosed;
+        f.message = room.options().open ? "the room is full" : "the room is closed";
+    } else {
+        CreateRoomNamed(s, m.name, m.options, true);
+        return;
+    }
+    Send(s, f);
+}
+
+ServerRoom* RoomServer::CreateRoomNamed(ClientSession& s, const std::string& name, const RoomOptions& options,
+                                        bool failAsJoin) {
+    if (_rooms.size() >= _settings.maxRooms) {
+        const std::string why =
+            "the server holds its maximum of " + std::to_string(_settings.maxRooms) + " rooms";
+        Log::Info("server: " + Who(s) + " cannot create a room: " + why);
+        if (failAsJoin) {
+            JoinRoomFailed f;
+            f.code = ErrorCode::ServerFull, f.message = why;
+            Send(s, f);
+        } else {
+            CreateRoomFailed f;
+            f.code = ErrorCode::ServerFull, f.message = why;
+            Send(s, f);
+        }
+        return nullptr;
+    }
+    auto room = std::make_unique<ServerRoom>(name, options, _nextRoomSequence++);
+    ServerRoom* r = room.get();
+    _rooms.emplace(Folded(name), std::move(room));
+    _stats.rooms = static_cast<std::int64_t>(_rooms.size());
+    if (_settings.logConnections)
+        Log::Info("server: room \"" + name + "\" created by " + Who(s) +
+                  (options.visible ? "" : " (private)"));
+    JoinRoom(s, *r, true);
+    return r;
+}
+
+void RoomServer::JoinRoom(ClientSession& s, ServerRoom& room, bool created) {
+    room.Add(s);
+    ++_stats.playersInRooms;
+    Send(s, room.SnapshotFor(s, created));
+    SendToOthers(s, PlayerEntered{PlayerInfo{s.actor, s.nickname, s.properties}});
+    RefreshJoinable(room);
+}
+
+void RoomServer::LeaveCurrentRoom(ClientSession& s) {
+    ServerRoom* room = s.room;
+    if (!room) return;
+    const std::int32_t actor = s.actor;
+    const std::int32_t oldMaster = room->masterActor();
+    // Tell the others before the session loses its place in the member list.
+    room->Remove(s);
+    --_stats.playersInRooms;
+    if (room->empty()) {
+        _randomJoinable.erase(room->sequence());
+        if (_settings.logConnections) Log::Info("server: room \"" + room->name() + "\" closed");
+        _rooms.erase(Folded(room->name()));
+        _stats.rooms = static_cast<std::int64_t>(_rooms.size());
+        return;
+    }
+    const Message left = PlayerLeft{actor, room->masterActor()};
+    _ENetPacket* packet = MakePacket(left, kReliableChannel);
+    for (auto* m : room->members())
+        if (enet_peer_send(m->peer(), kReliableChannel, packet) == 0) ++_stats.messagesOut;
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    if (oldMaster != room->masterActor() && _settings.logConnections)
+        Log::Info("server: room \"" + room->name() + "\" host is now actor " +
+                  std::to_string(room->masterActor()));
+    RefreshJoinable(*room);
+}
+
+void RoomServer::HandleLeave(ClientSession& s) {
+    LeaveCurrentRoom(s);
+    Send(s, ConnectedToMaster{static_cast<std::int32_t>(_rooms.size())});
+}
+
+void RoomServer::RefreshJoinable(ServerRoom& room) {
+    if (room.options().visible && room.CanJoin())
+        _randomJoinable[room.sequence()] = &room;
+    else
+        _randomJoinable.erase(room.sequence());
+}
+
+std::string RoomServer::UniqueRoomName() {
+    for (;;) {
+        char name[48];
+        std::snprintf(name, sizeof name, "room-%llu-%06llx",
+                      static_cast<unsigned long long>(_nextRoomSequence),
+                      static_cast<unsigned long long>(_random() & 0xffffff));
+        if (!_rooms.count(name)) return name;
+    }
+}
+
+bool RoomServer::StoredTableFits(const PropertyTable& stored, const PropertyTable& update) const {
+    PropertyTable merged = stored;
+    merged.Merge(update);
+    return merged.size() <= _settings.maxStoredProperties;
+}
+
+void RoomServer::HandlePlayerProperties(ClientSession& s, SetPlayerProperties& m) {
+    // A client names itself by its actor number, or by 0 while it does not know it yet (outside a
+    // room, or before the answer to a join has reached it).
+    if (m.actor != 0 && m.actor != s.actor) {
+        Drop(s, "tried to write the properties of actor " + std::to_string(m.actor) + " (it is actor " +
+                    std::to_string(s.actor) + ")");
+        Refuse(s, ErrorCode::NotAuthorised, "a client writes only its own player properties");
+        return;
+    }
+    if (!StoredTableFits(s.properties, m.properties)) {
+        Refuse(
+            s, ErrorCode::InvalidArgument,
+            "player properties over the limit of " + std::to_string(_settings.maxStoredProperties) + " keys");
+        return;
+    }
+    s.properties.Merge(m.properties);
+    if (s.room) SendToOthers(s, PlayerPropertiesChanged{s.actor, std::move(m.properties)});
+}
+
+void RoomServer::HandleRoomProperties(ClientSession& s, SetRoomProperties& m) {
+    if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "room properties outside a room");
+    if (s.actor != s.room->masterActor())
+        return Refuse(s, ErrorCode::NotAuthorised, "only the host writes room properties");
+    if (!StoredTableFits(s.room->properties, m.properties))
+        return Refuse(
+            s, ErrorCode::InvalidArgument,
+            "room properties over the limit of " + std::to_string(_settings.maxStoredProperties) + " keys");
+    s.room->properties.Merge(m.properties);
+    SendToOthers(s, RoomPropertiesChanged{s.actor, std::move(m.properties)});
+}
+
+void RoomServer::HandleRoomOpen(ClientSession& s, const SetRoomOpen& m) {
+    if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "open flag outside a room");
+    if (s.actor != s.room->masterActor())
+        return Refuse(s, ErrorCode::NotAuthorised, "only the host opens or closes the room");
+    s.room->SetOpen(m.open);
+    RefreshJoinable(*s.room);
+    SendToOthers(s, RoomOpenChanged{s.actor, m.open});
+}
+
+void RoomServer::HandleRpc(ClientSession& s, Rpc& m) {
+    if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "remote call outside a room");
+    const bool sceneView = m.viewId != 0 && m.viewId < kViewsPerActor;
+    if (!sceneView && !s.room->ObjectOfView(m.viewId))
+        return Refuse(s, ErrorCode::InvalidArgument,
+                      "remote call on unknown view " + std::to_string(m.viewId));
+    if (m.method.empty()) return Drop(s, "remote call without a method name");
+    SendToOthers(s, RpcCalled{s.actor, std::move(m)});
+}
+
+void RoomServer::HandleEvent(ClientSession& s, RaiseEvent& m) {
+    if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "event outside a room");
+    SendToOthers(s, EventRaised{s.actor, std::move(m)});
+}
+
+void RoomServer::HandleInstantiate(ClientSession& s, Instantiate& m) {
+    if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "instantiate outside a room");
+    ObjectInfo& o = m.object;
+    const std::uint32_t first = o.objectId % kViewsPerActor;
+    if (o.objectId / kViewsPerActor != static_cast<std::uint32_t>(s.actor) || first == 0)
+        return Refuse(s, ErrorCode::NotAuthorised, "object identity outside the sender's range");
+    if (o.viewCount == 0 || o.viewCount > _settings.maxViewsPerObject || first + o.viewCount > kViewsPerActor)
+        return Refuse(s, ErrorCode::InvalidArgument,
+                      "an object has 1 to " + std::to_string(_settings.maxViewsPerObject) + " views");
+    if (o.templateName.empty()) return Drop(s, "instantiate without a template name");
+    if (s.room->objects().size() >= _settings.maxObjectsPerRoom)
+        return Refuse(s, ErrorCode::InvalidArgument, "the room holds its maximum of objects");
+    o.owner = s.actor;
+    if (!s.room->AddObject(o)) return Refuse(s, ErrorCode::InvalidArgument, "object identity already in use");
+    SendToOthers(s, Instantiated{std::move(o)});
+}
+
+void RoomServer::HandleDestroy(ClientSession& s, const Destroy& m) {
+    if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "destroy outside a room");
+    auto it = s.room->objects().find(m.objectId);
+    if (it == s.room->objects().end()) return;  // already gone: owner and host may both destroy it
+    if (it->second.owner != s.actor && s.actor != s.room->masterActor())
+        return Refuse(s, ErrorCode::NotAuthorised, "only the owner or the host destroys an object");
+    s.room->RemoveObject(m.objectId);
+    SendToOthers(s, Destroyed{s.actor, m.objectId});
+}
+
+void RoomServer::HandleDestroyAll(ClientSession& s) {
+    if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "destroy all outside a room");
+    if (s.actor != s.room->masterActor())
+        return Refuse(s, ErrorCode::NotAuthorised, "only the host destroys all objects");
+    s.room->RemoveAllObjects();
+    SendToOthers(s, DestroyedAll{s.actor});
+}
+
+void RoomServer::HandleStreams(ClientSession& s, Streams& m) {
+    if (!s.room) return;  // streams may still be in flight after leaving
+    const bool master = s.actor == s.room->masterActor();
+    std::vector<StreamEntry> relayed;
+    relayed.reserve(m.entries.size());
+    for (auto& e : m.entries) {
+        if (e.viewId != 0 && e.viewId < kViewsPerActor) {
+            if (!master) return Refuse(s, ErrorCode::NotAuthorised, "only the host streams scene views");
+        } else if (const ObjectInfo* o = s.room->ObjectOfView(e.viewId)) {
+            if (o->owner != s.actor)
+                return Refuse(s, ErrorCode::NotAuthorised, "stream for a view of another player");
+        } else {
+            continue;  // the object was destroyed while this stream was on its way
+        }
+        relayed.push_back(std::move(e));
+    }
+    if (!relayed.empty()) SendToOthers(s, StreamsRelayed{s.actor, std::move(relayed)}, kStreamChannel);
+}
+
+// ---------------------------------------------------------------- sending
+
+_ENetPacket* RoomServer::MakePacket(const Message& message, std::uint8_t channel) {
+    WireCodec::Encode(message, _encodeBuffer);
+    const enet_uint32 flags =
+        channel == kStreamChannel ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT : ENET_PACKET_FLAG_RELIABLE;
+    return enet_packet_create(_encodeBuffer.data(), _encodeBuffer.size(), flags);
+}
+
+void RoomServer::Send(ClientSession& to, const Message& message, std::uint8_t channel) {
+    _ENetPacket* packet = MakePacket(message, channel);
+    if (enet_peer_send(to.peer(), channel, packet) == 0)
+        ++_stats.messagesOut;
+    else
+        enet_packet_destroy(packet);
+}
+
+void RoomServer::SendToOthers(ClientSession& from, const Message& message, std::uint8_t channel) {
+    if (!from.room || from.room->members().size() < 2) return;
+    _ENetPacket* packet = MakePacket(message, channel);
+    for (auto* m : from.room->members()) {
+        if (m == &from) continue;
+        if (enet_peer_send(m->peer(), channel, packet) == 0) ++_stats.messagesOut;
+    }
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
+}  // namespace net

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/net/Protocol.h"
+#include "platform/net/server/ServerSettings.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+struct _ENetPacket;
+
+namespace net {
+
+class ClientSession;
+class ServerRoom;
+
+// Counters readable from any thread (the status line, tests, the load tool's server side).
+struct ServerStats {
+    std::atomic<std::int64_t> clients{0};
+    std::atomic<std::int64_t> rooms{0};
+    std::atomic<std::int64_t> playersInRooms{0};
+    std::atomic<std::int64_t> messagesIn{0};
+    std::atomic<std::int64_t> messagesOut{0};
+    std::atomic<std::int64_t> dropped{0};  // malformed, oversized, over the rate, or forged
+    std::atomic<std::int64_t> refused{0};  // well-formed but not allowed
+    std::atomic<std::int64_t> disconnectedForAbuse{0};
+};
+
+// The room service on one ENet host. Single-threaded: Service() is called in a loop by whoever
+// owns it (the plonkwich-server main loop, or the game's embedded server thread).
+// Every notice it relays carries the sender's actor number as the server knows it.
+class RoomServer {
+public:
+    explicit RoomServer(ServerSettings settings);
+    ~RoomServer();
+    RoomServer(const RoomServer&) = delete;
+    RoomServer& operator=(const RoomServer&) = delete;
+
+    // Binds and listens; false with `error` set if the address cannot be used.
+    bool Start(std::string* error = nullptr);
+    // The bound port (the chosen one when the settings asked for port 0).
+    std::uint16_t port() const { return _port; }
+    // Waits up to timeoutMs for traffic, handles everything that arrived, sends what it caused.
+    void Service(int timeoutMs);
+    // Serves until `stop` becomes true.
+    void Run(const std::atomic<bool>& stop);
+    // Tells every client goodbye and closes the socket.
+    void Stop();
+
+    const ServerStats& stats() const { return _stats; }
+    const ServerSettings& settings() const { return _settings; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void OnConnect(_ENetPeer* peer);
+    void OnDisconnect(_ENetPeer* peer);
+    void OnReceive(ClientSession& session, const _ENetPacket& packet, std::uint8_t channel);
+    void Dispatch(ClientSession& session, Message& message);
+    void Housekeeping(Clock::time_point now);
+
+    void HandleHello(ClientSession& s, Hello& m);
+    void HandleNickname(ClientSession& s, SetNickname& m);
+    void HandleJoinRandom(ClientSession& s);
+    void HandleCreate(ClientSession& s, CreateRoom& m);
+    void HandleJoinOrCreate(ClientSession& s, JoinOrCreateRoom& m);
+    void HandleLeave(ClientSession& s);
+    void HandlePlayerProperties(ClientSession& s, SetPlayerProperties& m);
+    void HandleRoomProperties(ClientSession& s, SetRoomProperties& m);
+    void HandleRoomOpen(ClientSession& s, const SetRoomOpen& m);
+    void HandleRpc(ClientSession& s, Rpc& m);
+    void HandleEvent(ClientSession& s, RaiseEvent& m);
+    void HandleInstantiate(ClientSession& s, Instantiate& m);
+    void HandleDestroy(ClientSession& s, const Destroy& m);
+    void HandleDestroyAll(ClientSession& s);
+    void HandleStreams(ClientSession& s, Streams& m);
+
+    ServerRoom* CreateRoomNamed(ClientSession& s, const std::string& name, const RoomOptions& options,
+                                bool failAsJoin);
+    void JoinRoom(ClientSession& s, ServerRoom& room, bool created);
+    void LeaveCurrentRoom(ClientSession& s);
+    void RefreshJoinable(ServerRoom& room);
+    std::string UniqueRoomName();
+    bool ValidOptions(const RoomOptions& options) const;
+    bool StoredTableFits(const PropertyTable& stored, const PropertyTable& update) const;
+
+    // Drops a bad message: one log line, one strike; a client past the limit is disconnected.
+    void Drop(ClientSession& s, const std::string& why);
+    void Refuse(ClientSession& s, ErrorCode code, const std::string& why);
+    void Disconnect(ClientSession& s, const std::string& why);
+
+    void Send(ClientSession& to, const Message& message, std::uint8_t channel = kReliableChannel);
+    // One packet shared by every other member of the sender's room.
+    void SendToOthers(ClientSession& from, const Message& message, std::uint8_t channel = kReliableChannel);
+    _ENetPacket* MakePacket(const Message& message, std::uint8_t channel);
+    void SendLobbyStats();
+
+    ServerSettings _settings;
+    _ENetHost* _host = nullptr;
+    std::uint16_t _port = 0;
+    std::uint32_t _nextSessionId = 1;
+    std::uint64_t _nextRoomSequence = 1;
+    std::unordered_map<std::uint32_t, std::unique_ptr<ClientSession>> _sessions;
+    std::unordered_map<std::string, std::unique_ptr<ServerRoom>> _rooms;  // by name folded to lower case
+    std::map<std::uint64_t, ServerRoom*> _randomJoinable;  // open, visible, not full; oldest first
+    std::vector<std::uint8_t> _encodeBuffer;
+    std::mt19937_64 _random;
+    ServerStats _stats;
+    Clock::time_point _lastHousekeeping;
+    Clock::time_point _lastStatus;
+    Clock::time_point _lastLobbyStats;
+    std::int64_t _statusMessagesIn = 0;
+    std::int64_t _statusMessagesOut = 0;
+    std::int32_t _lastLobbyRoomCount = -1;
+};
+
+}  // namespace net

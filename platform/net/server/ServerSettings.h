@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/net/WireCodec.h"
+
+namespace net {
+
+// The room service's port unless told otherwise (also the embedded server's).
+inline constexpr std::uint16_t kDefaultServerPort = 39741;
+
+// Everything the server bounds, with defaults sized for two-player rooms at game rates.
+// `plonkwich-server --help` lists the command-line names of these.
+struct ServerSettings {
+    std::string bindAddress = "127.0.0.1";
+    std::uint16_t port = kDefaultServerPort;  // 0: any free port (tests)
+
+    // Only clients of this game and version are served.
+    std::string appId = PLONKWICH_APP_ID;
+    std::string version = PLONKWICH_VERSION;
+
+    std::size_t maxClients = 4000;  // ENet allows at most 4095 peers a host
+    std::size_t maxRooms = 5000;
+    int maxPlayersPerRoom = 16;
+    std::size_t maxStoredProperties = 64;  // keys one player's or one room's table may hold
+    std::size_t maxObjectsPerRoom = 512;
+    std::uint32_t maxViewsPerObject = 64;
+    WireLimits wire = ServerWireLimits();
+
+    double messagesPerSecond = 300;  // sustained per client; the game sends about 40
+    double messageBurst = 600;
+    int strikeLimit = 20;  // bad messages within the window before a client is disconnected
+    int strikeWindowMs = 10'000;
+    int timeoutMs = 4'000;       // a silent client is dropped (and reported as left) after this
+    int helloTimeoutMs = 5'000;  // a client that never introduces itself is dropped after this
+    int statusIntervalMs = 10'000;
+    int lobbyStatsIntervalMs = 2'000;
+    bool logConnections = true;
+
+    static WireLimits ServerWireLimits() {
+        WireLimits w;
+        w.maxMessageBytes = 4096;
+        w.maxListEntries = 256;
+        return w;
+    }
+};
+
+}  // namespace net
