@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+// Local date and time as the profile stores it: a count of 100 ns ticks since 00:00 on
+// 1 January of year 1 in the proleptic Gregorian calendar, read off the local wall clock with no
+// time-zone conversion (so the number means "this date and time on the player's clock").
+class DateTicks {
+public:
+    static constexpr std::int64_t TICKS_PER_MILLISECOND = 10'000;
+    static constexpr std::int64_t TICKS_PER_SECOND = 1000 * TICKS_PER_MILLISECOND;
+    static constexpr std::int64_t TICKS_PER_DAY = 86'400 * TICKS_PER_SECOND;
+
+    struct Civil {
+        int year = 1;   // 1 to 9999
+        int month = 1;  // 1 to 12
+        int day = 1;    // 1 to the length of the month
+        int hour = 0;
+        int minute = 0;
+        int second = 0;
+        int millisecond = 0;
+        bool operator==(const Civil&) const = default;
+    };
+
+    static std::int64_t FromCivil(const Civil& civil);
+    // Inverse of FromCivil for ticks from 0 up to the end of year 9999.
+    static Civil ToCivil(std::int64_t ticks);
+
+    // The local date and time now.
+    static std::int64_t Now();
+    // Today's local date at 00:00.
+    static std::int64_t Today();
+
+    // Where "now" comes from; the system clock unless replaced (tests pin the date with it).
+    // Passing an empty function restores the system clock. Main thread only.
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    static void SetClock(Clock clock);
+};

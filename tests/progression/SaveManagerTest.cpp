@@ -1,0 +1,371 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/progression/DateTicks.h"
+#include "game/progression/SaveFileCodec.h"
+#include "game/progression/SaveManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/storage/DataDirectories.h"
+#include "tests/storage/LogCapture.h"
+#include "tests/storage/TempDir.h"
+
+namespace {
+
+using Models::SaveData;
+using SharedLibrary::IngredientType;
+using SharedLibrary::SkinType;
+
+class SaveManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { storage::DataDirectories::SetDataDir(temp_.path()); }
+    void TearDown() override {
+        SaveManager::KeysUpdated.Unsubscribe(this);
+        SaveManager::IngredientUpdated.Unsubscribe(this);
+        SaveManager::UnlockablesChanged.Unsubscribe(this);
+        SaveManager::HeadChefEarned.Unsubscribe(this);
+        StopGame();
+        DateTicks::SetClock({});
+        storage::DataDirectories::SetDataDir({});
+    }
+
+    // A run of the game: a fresh engine with the manager on an object of the first scene.
+    SaveManager* StartGame() {
+        StopGame();
+        engine_ = std::make_unique<engine::Engine>();
+        return engine::SceneObject::Create("SaveManager")->AddComponent<SaveManager>();
+    }
+    void StopGame() { engine_.reset(); }
+
+    std::filesystem::path SaveFile() const { return temp_.path() / "s.plonkwich"; }
+    SaveData OnDisk() const {
+        auto decoded = SaveFileCodec::Decode(ReadBytes(SaveFile()));
+        EXPECT_EQ(decoded.outcome, SaveFileCodec::Outcome::Ok) << decoded.problem;
+        return decoded.save;
+    }
+    std::vector<std::string> KeptCopies(const std::string& label) const {
+        std::vector<std::string> copies;
+        for (const auto& name : ListDir(temp_.path())) {
+            if (name.rfind("s.plonkwich." + label + "-", 0) == 0) copies.push_back(name);
+        }
+        return copies;
+    }
+
+    TempDir temp_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+TEST_F(SaveManagerTest, FirstStartWritesANewProfileAndReadsItBack) {
+    SaveManager* manager = StartGame();
+    EXPECT_EQ(SaveManager::Instance, manager);
+    EXPECT_EQ(manager->SavePath(), (temp_.path() / "s.plonkwich").string());
+    EXPECT_EQ(ReadBytes(SaveFile()), SaveFileCodec::Encode(SaveFileCodec::NewProfile()));
+    const SaveData& save = manager->SaveData;
+    EXPECT_EQ(save, SaveFileCodec::NewProfile());
+    EXPECT_EQ(save.Keys, 0);
+    EXPECT_EQ(save.IngredientsUntilNextKey, 2);
+    EXPECT_TRUE(save.IsFirstRun);
+    ASSERT_EQ(save.SelectedIngredients.size(), 9u);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(save.SelectedIngredients[i],
+                  (Models::SelectedIngredient{IngredientType(i), SkinType::Default}));
+    }
+    EXPECT_EQ(save.UnlockedIngredients, save.SelectedIngredients);
+    StopGame();
+    EXPECT_EQ(SaveManager::Instance, nullptr);
+}
+
+TEST_F(SaveManagerTest, UnusableSaveFileIsKeptAsideAndANewProfileStarts) {
+    SaveData progressed = SaveFileCodec::NewProfile();
+    progressed.Keys = 5;
+    const std::string good = SaveFileCodec::Encode(progressed);
+    const std::pair<const char*, std::string> cases[] = {
+        {"garbage", "\x89PNG\r\n\x1a\n not a profile at all"},
+        {"truncated", good.substr(0, good.size() - 7)},
+        {"empty", ""},
+        {"scrambled text that is not JSON", SaveFileCodec::WriteRecordStream("k~o|")},
+        {"too large", std::string(SaveFileCodec::MAX_FILE_BYTES + 1, '\0')},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(temp_.path());
+        std::filesystem::create_directory(temp_.path());
+        WriteBytes(SaveFile(), bytes);
+        LogCapture log;
+
+        SaveManager* manager = StartGame();
+
+        EXPECT_EQ(manager->SaveData, SaveFileCodec::NewProfile());
+        EXPECT_EQ(log.errors.size(), 1u);
+        auto copies = KeptCopies("corrupt");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadBytes(temp_.path() / copies[0]), bytes);
+        EXPECT_EQ(OnDisk(), SaveFileCodec::NewProfile());
+        StopGame();
+    }
+}
+
+TEST_F(SaveManagerTest, UnreadableSaveFileIsKeptAsideToo) {
+    std::filesystem::create_directory(SaveFile());
+    LogCapture log;
+    SaveManager* manager = StartGame();
+    EXPECT_EQ(manager->SaveData, SaveFileCodec::NewProfile());
+    EXPECT_EQ(KeptCopies("corrupt").size(), 1u);
+    EXPECT_EQ(OnDisk(), SaveFileCodec::NewProfile());
+    EXPECT_EQ(log.errors.size(), 1u);
+}
+
+TEST_F(SaveManagerTest, PartlyReadableProfileKeepsWhatItCanAndIsRewrittenAtOnce) {
+    const std::string original = SaveFileCodec::WriteRecordStream(
+        *SaveFileCodec::EncryptDecryptUtf8(R"({"Name":"Ann","Keys":7,"WinStreak":"x"})"));
+    WriteBytes(SaveFile(), original);
+    LogCapture log;
+    SaveManager* manager = StartGame();
+    SaveData expected = SaveFileCodec::NewProfile();
+    expected.Name = "Ann";
+    expected.Keys = 7;
+    EXPECT_EQ(manager->SaveData, expected);
+    EXPECT_EQ(OnDisk(), expected);
+    auto copies = KeptCopies("repaired");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadBytes(temp_.path() / copies[0]), original);
+    EXPECT_EQ(log.errors.size(), 1u);
+}
+
+TEST_F(SaveManagerTest, SpendKeyAnnouncesBeforeSavingAndAwardKeyAfter) {
+    SaveManager* manager = StartGame();
+    struct Seen {
+        int announced;
+        int onDisk;
+    };
+    std::vector<Seen> seen;
+    SaveManager::KeysUpdated.Subscribe([&](int keys) { seen.push_back({keys, OnDisk().Keys}); }, this);
+
+    manager->AwardKey();
+    manager->SpendKey();
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].announced, 1);
+    EXPECT_EQ(seen[0].onDisk, 1);  // award: saved, then announced
+    EXPECT_EQ(seen[1].announced, 0);
+    EXPECT_EQ(seen[1].onDisk, 1);  // spend: announced, then saved
+    EXPECT_EQ(OnDisk().Keys, 0);
+}
+
+TEST_F(SaveManagerTest, AwardKeyResetsTheCounterFromTheNextKeyTable) {
+    SaveManager* manager = StartGame();
+    std::vector<int> announced;
+    SaveManager::KeysUpdated.Subscribe([&](int keys) { announced.push_back(keys); }, this);
+    const int expected[] = {5, 10, 15, 20, 25, 25};
+    for (int i = 0; i < 6; ++i) {
+        manager->AwardKey();
+        EXPECT_EQ(manager->SaveData.IngredientsUntilNextKey, expected[i]) << i;
+        EXPECT_EQ(OnDisk().IngredientsUntilNextKey, expected[i]) << i;
+        EXPECT_EQ(OnDisk().KeysGained, i + 1);
+    }
+    EXPECT_EQ(announced, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    for (int gained : {-1, 0, 5, 1000}) EXPECT_EQ(SaveManager::IngredientsForNextKey(gained), 25) << gained;
+}
+
+TEST_F(SaveManagerTest, CountersStopAtTheirLimitsInsteadOfWrapping) {
+    SaveManager* manager = StartGame();
+    manager->SaveData.Keys = 2147483647;
+    manager->SaveData.KeysGained = 2147483647;
+    manager->AwardKey();
+    EXPECT_EQ(manager->SaveData.Keys, 2147483647);
+    EXPECT_EQ(manager->SaveData.KeysGained, 2147483647);
+    manager->SaveData.Keys = -2147483647 - 1;
+    manager->SpendKey();
+    EXPECT_EQ(manager->SaveData.Keys, -2147483647 - 1);
+}
+
+TEST_F(SaveManagerTest, UnlockingSpendsAKeyUnlessFreeAndAlwaysSaves) {
+    SaveManager* manager = StartGame();
+    manager->SaveData.Keys = 3;
+    std::vector<int> announced;
+    std::vector<size_t> ownedOnDiskAtRefresh;
+    SaveManager::KeysUpdated.Subscribe([&](int keys) { announced.push_back(keys); }, this);
+    SaveManager::UnlockablesChanged.Subscribe(
+        [&] { ownedOnDiskAtRefresh.push_back(OnDisk().UnlockedIngredients.size()); }, this);
+
+    manager->UnlockIngredient(IngredientType::Cheese, SkinType::Rotten, true);
+    EXPECT_EQ(manager->SaveData.Keys, 3);
+    EXPECT_TRUE(announced.empty());
+    EXPECT_EQ(OnDisk().UnlockedIngredients.back(),
+              (Models::SelectedIngredient{IngredientType::Cheese, SkinType::Rotten}));
+
+    manager->UnlockIngredient(IngredientType::Cheese, SkinType::Rotten, false);
+    EXPECT_EQ(manager->SaveData.Keys, 2);
+    EXPECT_EQ(announced, std::vector<int>{2});
+    EXPECT_EQ(OnDisk().Keys, 2);
+    EXPECT_EQ(OnDisk().UnlockedIngredients.size(), 11u);  // no test for an equal entry
+
+    // The catalogue is told before the save, with the new pair already in memory.
+    EXPECT_EQ(ownedOnDiskAtRefresh, (std::vector<size_t>{9, 10}));
+    EXPECT_EQ(manager->SaveData.SelectedIngredients, SaveFileCodec::NewProfile().SelectedIngredients);
+}
+
+TEST_F(SaveManagerTest, HeadChefIsEarnedFromTheFortyFourthOwnedPairOn) {
+    SaveManager* manager = StartGame();
+    std::vector<size_t> earnedAt;
+    SaveManager::HeadChefEarned.Subscribe([&] { earnedAt.push_back(OnDisk().UnlockedIngredients.size()); },
+                                          this);
+    for (int i = 0; i < 37; ++i) manager->UnlockIngredient(IngredientType(i % 9), SkinType(1 + i % 5), true);
+    EXPECT_EQ(earnedAt, (std::vector<size_t>{44, 45, 46}));  // after the save, every time
+}
+
+TEST_F(SaveManagerTest, EquippingSavesThenAnnouncesAndChangesOnlyThatIngredient) {
+    SaveManager* manager = StartGame();
+    std::vector<std::pair<IngredientType, SkinType>> announced;
+    SaveManager::IngredientUpdated.Subscribe(
+        [&](IngredientType type, SkinType skin) {
+            EXPECT_EQ(OnDisk().SelectedIngredients[static_cast<int>(type)].Skin, skin);
+            announced.emplace_back(type, skin);
+        },
+        this);
+    manager->UpdateSelectedIngredient(IngredientType::Tomato, SkinType::Glitch);
+    SaveData expected = SaveFileCodec::NewProfile();
+    expected.SelectedIngredients[5].Skin = SkinType::Glitch;
+    EXPECT_EQ(manager->SaveData, expected);
+    EXPECT_EQ(OnDisk(), expected);
+    EXPECT_EQ(announced,
+              (std::vector<std::pair<IngredientType, SkinType>>{{IngredientType::Tomato, SkinType::Glitch}}));
+
+    // A type with no entry (only reachable by code that broke the list) changes nothing.
+    LogCapture log;
+    manager->SaveData.SelectedIngredients.pop_back();
+    manager->UpdateSelectedIngredient(IngredientType::Toothpick, SkinType::Candy);
+    EXPECT_EQ(announced.size(), 1u);
+    EXPECT_EQ(OnDisk(), expected);
+    EXPECT_EQ(log.errors.size(), 1u);
+}
+
+TEST_F(SaveManagerTest, DayPrizeIsStampedAt2136TheEveningBefore) {
+    struct Case {
+        DateTicks::Civil today;
+        DateTicks::Civil stamped;
+    };
+    const Case cases[] = {
+        {{2025, 3, 5, 15, 42}, {2025, 3, 4, 21, 36}},
+        {{2025, 3, 5, 0, 0}, {2025, 3, 4, 21, 36}},
+        {{2024, 3, 1, 23, 59}, {2024, 2, 29, 21, 36}},
+        {{2026, 1, 1, 8, 0}, {2025, 12, 31, 21, 36}},
+    };
+    SaveManager* manager = StartGame();
+    int claimed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.today.day);
+        DateTicks::SetClock([&] {
+            std::tm local{};
+            local.tm_year = c.today.year - 1900;
+            local.tm_mon = c.today.month - 1;
+            local.tm_mday = c.today.day;
+            local.tm_hour = c.today.hour;
+            local.tm_min = c.today.minute;
+            local.tm_isdst = -1;
+            return std::chrono::system_clock::from_time_t(std::mktime(&local));
+        });
+        manager->UnlockDayPrize();
+        ++claimed;
+        EXPECT_EQ(manager->SaveData.LastDailyPrize, DateTicks::FromCivil(c.stamped));
+        EXPECT_EQ(OnDisk().LastDailyPrize, DateTicks::FromCivil(c.stamped));
+        EXPECT_EQ(OnDisk().DailyDayUnlocked, claimed);
+    }
+}
+
+TEST_F(SaveManagerTest, FlagsAndOtherPartsWritesReachTheNextStart) {
+    SaveManager* manager = StartGame();
+    manager->SaveData.IngredientsUntilNextKey = 0;  // lowered by a round, not saved by it
+    manager->SaveData.WinStreak = 3;
+    EXPECT_EQ(OnDisk().IngredientsUntilNextKey, 2);
+    manager->TurnOffFirstRun();
+    manager = StartGame();
+    EXPECT_FALSE(manager->SaveData.IsFirstRun);
+    EXPECT_EQ(manager->SaveData.IngredientsUntilNextKey, 0);
+    EXPECT_EQ(manager->SaveData.WinStreak, 3);
+    EXPECT_FALSE(manager->SaveData.AutoLogin);
+    manager->TurnOnAutoLogin();
+    manager = StartGame();
+    EXPECT_TRUE(manager->SaveData.AutoLogin);
+}
+
+TEST_F(SaveManagerTest, SecondManagerRemovesItsObjectAndLeavesTheFirstOnesProfile) {
+    SaveManager* first = StartGame();
+    first->SaveData.Keys = 42;  // in memory only: a second Load would lose it
+    engine::Ref<engine::SceneObject> second;
+    engine_->scenes().Register("Main", [&](engine::Scene&) {
+        second.Reset(engine::SceneObject::Create("SaveManager"));
+        second->AddComponent<SaveManager>();
+    });
+    engine::Ref<SaveManager> firstRef(first);
+
+    ASSERT_TRUE(engine_->scenes().LoadScene("Main"));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->pendingDestroy());
+    engine_->Tick(0.02f);
+
+    EXPECT_FALSE(second);
+    ASSERT_TRUE(firstRef);  // survived the scene load
+    EXPECT_EQ(SaveManager::Instance, first);
+    EXPECT_EQ(first->SaveData.Keys, 42);
+    EXPECT_EQ(OnDisk().Keys, 0);
+}
+
+TEST_F(SaveManagerTest, DeleteRemovesTheFileAndTheNextStartIsANewProfile) {
+    SaveManager* manager = StartGame();
+    manager->AwardKey();
+    manager->Delete();
+    EXPECT_FALSE(std::filesystem::exists(SaveFile()));
+    EXPECT_EQ(manager->SaveData.Keys, 1);
+    manager->Delete();  // nothing to delete: no harm
+    manager = StartGame();
+    EXPECT_EQ(manager->SaveData, SaveFileCodec::NewProfile());
+}
+
+TEST_F(SaveManagerTest, DebugUnlockOwnsEveryPairOnceWithoutSaving) {
+    SaveManager* manager = StartGame();
+    manager->UnlockIngredient(IngredientType::Pickle, SkinType::Candy, true);
+    manager->DebugUnlockIngredients();
+    manager->DebugUnlockIngredients();
+    const auto& owned = manager->SaveData.UnlockedIngredients;
+    ASSERT_EQ(owned.size(), 54u);
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(owned[i].Skin, SkinType::Default);
+    EXPECT_EQ(owned[9], (Models::SelectedIngredient{IngredientType::Pickle, SkinType::Candy}));
+    // Then type by type, skin by skin, skipping what was owned.
+    EXPECT_EQ(owned[10], (Models::SelectedIngredient{IngredientType::Beetroot, SkinType::Rotten}));
+    EXPECT_EQ(owned.back(), (Models::SelectedIngredient{IngredientType::Toothpick, SkinType::Candy}));
+    EXPECT_EQ(OnDisk().UnlockedIngredients.size(), 10u);
+}
+
+TEST_F(SaveManagerTest, SaveThatCannotBeWrittenIsReportedAndTheGameGoesOn) {
+    SaveManager* manager = StartGame();
+    // Something that is not a file now sits where the profile goes.
+    std::filesystem::remove(SaveFile());
+    std::filesystem::create_directories(SaveFile() / "in-the-way");
+    LogCapture log;
+    EXPECT_FALSE(manager->Save(manager->SaveData));
+    manager->AwardKey();
+    EXPECT_EQ(manager->SaveData.Keys, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(SaveFile() / "in-the-way"));
+    EXPECT_EQ(log.errors.size(), 2u);
+    EXPECT_EQ(ListDir(temp_.path()), std::vector<std::string>{"s.plonkwich"});
+}
+
+TEST_F(SaveManagerTest, TemporaryFileLeftByAKilledSaveIsIgnored) {
+    SaveData progressed = SaveFileCodec::NewProfile();
+    progressed.Keys = 9;
+    WriteBytes(SaveFile(), SaveFileCodec::Encode(progressed));
+    WriteBytes(temp_.path() / ".s.plonkwich.tmp-4242-0", SaveFileCodec::Encode(progressed).substr(0, 40));
+    LogCapture log;
+    SaveManager* manager = StartGame();
+    EXPECT_EQ(manager->SaveData, progressed);
+    EXPECT_TRUE(log.errors.empty());
+}
+
+}  // namespace
