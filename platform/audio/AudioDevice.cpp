@@ -2,12 +2,12 @@
 #include "platform/audio/AudioDevice.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/audio/OpenAlBackend.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 
 namespace audio {
 namespace {
@@ -17,12 +17,10 @@ std::shared_ptr<AudioDevice>& CurrentSlot() {
     return current;
 }
 
+// The null device follows the engine's unscaled clock, as a real device plays on while the
+// game is paused; with a fixed frame delta a headless run is then reproducible.
 AudioBackend::Clock DefaultClock() {
-    return [] {
-        using namespace std::chrono;
-        static const auto start = steady_clock::now();
-        return duration<double>(steady_clock::now() - start).count();
-    };
+    return [] { return engine::Time::unscaledTime; };
 }
 
 }  // namespace
@@ -88,7 +86,7 @@ void AudioDevice::Play(VoiceId voice, const AudioClipPtr& clip, float pitch, flo
     backend_->Play(voice, clip, pitch, gain, loop);
     it->second.gain = gain;
     if (!clip) return;  // nothing was heard, so nothing to record
-    PlayRecord record{voice, clip, pitch, gain, loop, ++playCount_};
+    PlayRecord record{voice, clip, clip->name(), pitch, gain, loop, ++playCount_};
     it->second.last = record;
     it->second.played = true;
     recent_.push_back(std::move(record));

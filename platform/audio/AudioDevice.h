@@ -19,10 +19,11 @@ struct AudioDeviceOptions {
 };
 
 // One play request as the device carried it out, kept so tests and diagnostics can see what was
-// really played, on which voice, at which pitch and gain.
+// really played, on which voice, at which pitch and gain. The record does not keep the clip alive.
 struct PlayRecord {
     VoiceId voice = 0;
-    AudioClipPtr clip;
+    std::weak_ptr<const AudioClip> clip;
+    std::string clipName;
     float pitch = 1.0f;
     float gain = 1.0f;
     bool loop = false;

@@ -118,6 +118,10 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::Open(const std::string& deviceName
 OpenAlBackend::OpenAlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 OpenAlBackend::~OpenAlBackend() = default;
 
+std::size_t OpenAlBackend::cachedBuffers() const {
+    return impl_->buffers.size();
+}
+
 std::string_view OpenAlBackend::name() const {
     return impl_->deviceName;
 }

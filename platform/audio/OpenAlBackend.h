@@ -32,6 +32,9 @@ public:
     void SetLoop(VoiceId voice, bool loop) override;
     bool IsPlaying(VoiceId voice) const override;
 
+    // Clip buffers held on the device (diagnostics: dead clips' buffers are swept out).
+    std::size_t cachedBuffers() const;
+
 private:
     struct Impl;
     explicit OpenAlBackend(std::unique_ptr<Impl> impl);
