@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class RectTransform;
+
+// The root of an interface tree, drawn over the world. A screen-space canvas is laid out in
+// reference units (1080 x 1920 portrait) and scaled to the screen: its own Transform sits at the
+// screen centre with the scale factor as its scale, so every element below has its screen pixel
+// position as its world position. Canvases are drawn in ascending sortingOrder, ties in the
+// order they were enabled; the pointer meets the last drawn first.
+class Canvas : public Behaviour<Canvas> {
+public:
+    enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    int sortingOrder = 0;
+    Vec2 referenceResolution{1080, 1920};
+    // 0 scales with the screen width, 1 with its height, values between blend the two (in
+    // log space, so halfway is the geometric mean).
+    float matchWidthOrHeight = 0;
+
+    // Screen pixels per canvas unit.
+    float scaleFactor() const;
+    // Screen size in pixels as the interface sees it.
+    static Vec2 screenSize();
+
+    // A canvas nested under another one is laid out as a plain element of its parent.
+    bool isRootCanvas() const;
+    RectTransform& rectTransform() const;
+
+    // The screen changed size since the tree was last laid out.
+    bool needsScreenLayout() const;
+    // Places the root at the screen centre with the current scale factor and lays out the tree.
+    void ApplyScreen();
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // Engine bookkeeping: enable order, for stable sorting among equal orders.
+    uint64_t enableSerial() const { return enableSerial_; }
+
+private:
+    uint64_t enableSerial_ = 0;
+    Vec2 appliedScreen_{-1, -1};
+};
+
+}  // namespace engine

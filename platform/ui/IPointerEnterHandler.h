@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/ui/PointerEventData.h"
+
+namespace engine {
+
+// Implemented by components that want pointer enter events on their object (or on an element
+// below it that catches the pointer and has no handler of its own).
+class IPointerEnterHandler {
+public:
+    virtual ~IPointerEnterHandler() = default;
+    virtual void OnPointerEnter(PointerEventData& eventData) = 0;
+};
+
+}  // namespace engine

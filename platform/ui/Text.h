@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/Graphic.h"
+#include "platform/ui/TextAnchor.h"
+
+namespace engine {
+
+// A label in DejaVu Sans. `text` is UTF-8; "\n" breaks lines. The rendered picture is cached
+// per (text, size, style, wrap width), so an unchanged label costs nothing per frame.
+class Text : public Behaviour<Text, Graphic> {
+public:
+    enum class FontStyle { Normal, Bold };
+
+    std::string text;
+    int fontSize = 40;  // canvas units (reference pixels)
+    FontStyle fontStyle = FontStyle::Normal;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    // Wraps words at the rectangle's width; without it lines run on past the edge.
+    bool wrap = true;
+    float lineSpacing = 1;
+    // Shrinks the font (down to bestFitMinSize) until the text fits the rectangle.
+    bool bestFit = false;
+    int bestFitMinSize = 10;
+
+    // Size the text wants without wrapping, and its height wrapped at the rectangle's width.
+    float preferredWidth() const;
+    float preferredHeight() const;
+
+    const Texture* mainTexture() const override;
+
+protected:
+    void OnPopulateMesh(UiMesh& mesh, Color color) const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class Canvas;
+class Engine;
+class Graphic;
+
+// Per-engine state of the interface: the screen size it lays out against and the live canvases.
+// Made on first use through Engine::Service<UiSystem>().
+class UiSystem {
+public:
+    explicit UiSystem(Engine& engine);
+    ~UiSystem();
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    // The running engine's interface, or nullptr without an engine.
+    static UiSystem* current();
+
+    // Screen size in pixels (Screen), never below one pixel.
+    static Vec2 screenSize();
+    // Re-lays every canvas whose screen size changed since it was laid out.
+    void Refresh();
+
+    // Live canvases in draw order: ascending sortingOrder, then enable order.
+    std::vector<Canvas*> SortedCanvases() const;
+    // Every graphic that would be drawn, back to front.
+    std::vector<Graphic*> GraphicsInDrawOrder() const;
+
+    // Canvas bookkeeping.
+    void Register(Canvas* canvas);
+    void Unregister(Canvas* canvas);
+    uint64_t NextSerial() { return ++serial_; }
+
+private:
+    Engine& engine_;
+    std::vector<Canvas*> canvases_;
+    uint64_t serial_ = 0;
+};
+
+}  // namespace engine
