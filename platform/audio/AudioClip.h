@@ -30,6 +30,8 @@ private:
     std::vector<float> samples_;
 };
 
-using AudioClipPtr = std::shared_ptr<const AudioClip>;
+// Clips have no mutators, so sharing them without const is safe and lets game code hold them
+// as plain shared pointers.
+using AudioClipPtr = std::shared_ptr<AudioClip>;
 
 }  // namespace audio

@@ -22,7 +22,7 @@ struct AudioDeviceOptions {
 // really played, on which voice, at which pitch and gain. The record does not keep the clip alive.
 struct PlayRecord {
     VoiceId voice = 0;
-    std::weak_ptr<const AudioClip> clip;
+    std::weak_ptr<AudioClip> clip;
     std::string clipName;
     float pitch = 1.0f;
     float gain = 1.0f;

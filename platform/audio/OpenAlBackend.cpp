@@ -16,7 +16,7 @@ struct OpenAlBackend::Impl {
         AudioClipPtr clip;  // keeps the clip, and so its buffer, alive while attached
     };
     struct Buffer {
-        std::weak_ptr<const AudioClip> clip;
+        std::weak_ptr<AudioClip> clip;
         ALuint buffer = 0;
     };
 

@@ -306,7 +306,7 @@ std::vector<float> SoundSynthesizer::Render(const SoundRecipe& recipe) {
 }
 
 AudioClipPtr SoundSynthesizer::Synthesize(const SoundRecipe& recipe) {
-    return std::make_shared<const AudioClip>(recipe.name, recipe.sampleRate, Render(recipe));
+    return std::make_shared<AudioClip>(recipe.name, recipe.sampleRate, Render(recipe));
 }
 
 }  // namespace audio

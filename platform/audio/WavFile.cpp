@@ -126,8 +126,7 @@ AudioClipPtr WavFile::Parse(std::string_view b, std::string name, std::string& e
             for (std::size_t i = 0; i < samples.size(); ++i) {
                 samples[i] = static_cast<short>(GetU16(b, body + 2 * i)) / 32767.0f;
             }
-            return std::make_shared<const AudioClip>(std::move(name), static_cast<int>(rate),
-                                                     std::move(samples));
+            return std::make_shared<AudioClip>(std::move(name), static_cast<int>(rate), std::move(samples));
         }
         at = body + size + (size & 1);
     }

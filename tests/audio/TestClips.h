@@ -13,7 +13,7 @@ inline audio::AudioClipPtr MakeClip(const std::string& name, double seconds, int
     std::vector<float> samples(static_cast<std::size_t>(std::llround(seconds * rate)));
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = 0.5f * std::sin(0.3f * static_cast<float>(i));
-    return std::make_shared<const audio::AudioClip>(name, rate, std::move(samples));
+    return std::make_shared<audio::AudioClip>(name, rate, std::move(samples));
 }
 
 // A clock the test moves by hand.
