@@ -2,6 +2,7 @@
 #include "platform/net/WireCodec.h"
 
 #define MSGPACK_NO_BOOST
+#include <cstring>
 #include <limits>
 #include <msgpack.hpp>
 #include <type_traits>
@@ -30,7 +31,24 @@ public:
     void Put(std::int32_t i) { _pk.pack_int32(i); }
     void Put(std::uint32_t u) { _pk.pack_uint32(u); }
     void Put(std::uint8_t u) { _pk.pack_uint8(u); }
-    void Put(float f) { _pk.pack_float(f); }
+    // msgpack-cxx packs an integral float as an integer; the wire keeps the kind a device wrote,
+    // so floats are written as float32 by hand.
+    void Put(float f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        const char raw[5] = {static_cast<char>(0xca), static_cast<char>(bits >> 24),
+                             static_cast<char>(bits >> 16), static_cast<char>(bits >> 8),
+                             static_cast<char>(bits)};
+        _buffer.write(raw, sizeof raw);
+    }
+    void PutDouble(double d) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        char raw[9];
+        raw[0] = static_cast<char>(0xcb);
+        for (int i = 0; i < 8; ++i) raw[1 + i] = static_cast<char>(bits >> (56 - 8 * i));
+        _buffer.write(raw, sizeof raw);
+    }
     void Put(const std::string& s) {
         _pk.pack_str(static_cast<std::uint32_t>(s.size())).pack_str_body(s.data(), s.size());
     }
@@ -46,9 +64,9 @@ public:
                 else if constexpr (std::is_same_v<T, std::int64_t>)
                     _pk.pack_int64(x);
                 else if constexpr (std::is_same_v<T, float>)
-                    _pk.pack_float(x);
+                    Put(x);
                 else if constexpr (std::is_same_v<T, double>)
-                    _pk.pack_double(x);
+                    PutDouble(x);
                 else
                     Put(x);
             },

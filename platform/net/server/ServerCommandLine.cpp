@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include "platform/net/server/ServerCommandLine.h"
+
+#include <charconv>
+#include <functional>
+#include <limits>
+
+namespace net {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out, T min, T max) {
+    T v{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc{} || end != text.data() + text.size() || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+struct Flag {
+    const char* name;
+    const char* meta;
+    const char* help;
+    std::function<bool(ServerSettings&, const std::string&)> apply;  // null for switches
+    std::function<void(ServerSettings&)> toggle = nullptr;
+};
+
+template <class T>
+std::function<bool(ServerSettings&, const std::string&)> Number(T ServerSettings::*field, T min, T max) {
+    return [=](ServerSettings& s, const std::string& v) { return ParseNumber(v, s.*field, min, max); };
+}
+
+template <class T>
+std::function<bool(ServerSettings&, const std::string&)> WireNumber(T WireLimits::*field, T min, T max) {
+    return [=](ServerSettings& s, const std::string& v) { return ParseNumber(v, s.wire.*field, min, max); };
+}
+
+const std::vector<Flag>& Flags() {
+    static const std::vector<Flag> flags = {
+        {"--port", "P", "UDP port to listen on (default 39741; 0 picks a free one)",
+         Number<std::uint16_t>(&ServerSettings::port, 0, 65535)},
+        {"--bind", "ADDRESS", "address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)",
+         [](ServerSettings& s, const std::string& v) {
+             s.bindAddress = v;
+             return !v.empty();
+         }},
+        {"--max-clients", "N", "connected clients at most (default 4000, at most 4095)",
+         Number<std::size_t>(&ServerSettings::maxClients, 1, 4095)},
+        {"--max-rooms", "N", "rooms at most (default 5000)",
+         Number<std::size_t>(&ServerSettings::maxRooms, 1, 1'000'000)},
+        {"--max-players", "N", "players a room may be created for, at most (default 16)",
+         Number<int>(&ServerSettings::maxPlayersPerRoom, 1, 4095)},
+        {"--max-message-bytes", "N", "bytes of one message (default 4096)",
+         WireNumber<std::size_t>(&WireLimits::maxMessageBytes, 64, 1 << 20)},
+        {"--max-name-length", "N", "bytes of a nickname, room, template or method name (default 64)",
+         WireNumber<std::size_t>(&WireLimits::maxNameLength, 1, 4096)},
+        {"--max-key-length", "N", "bytes of a property key (default 32)",
+         WireNumber<std::size_t>(&WireLimits::maxKeyLength, 1, 4096)},
+        {"--max-value-bytes", "N", "bytes of a string value (default 1024)",
+         WireNumber<std::size_t>(&WireLimits::maxStringBytes, 1, 1 << 20)},
+        {"--max-table-entries", "N", "entries of one property update (default 64)",
+         WireNumber<std::size_t>(&WireLimits::maxTableEntries, 1, 4096)},
+        {"--max-properties", "N", "keys one player or room may hold (default 64)",
+         Number<std::size_t>(&ServerSettings::maxStoredProperties, 1, 4096)},
+        {"--max-objects", "N", "networked objects of one room (default 512)",
+         Number<std::size_t>(&ServerSettings::maxObjectsPerRoom, 1, 1'000'000)},
+        {"--rate", "N", "messages per second one client may send, sustained (default 300)",
+         Number<double>(&ServerSettings::messagesPerSecond, 1, 1e6)},
+        {"--burst", "N", "messages one client may send in a burst (default 600)",
+         Number<double>(&ServerSettings::messageBurst, 1, 1e6)},
+        {"--strikes", "N", "bad messages within 10 s before a client is disconnected (default 20)",
+         Number<int>(&ServerSettings::strikeLimit, 0, 1'000'000)},
+        {"--timeout-ms", "MS", "a silent client is dropped after this (default 4000)",
+         Number<int>(&ServerSettings::timeoutMs, 200, 600'000)},
+        {"--status-interval", "S", "seconds between status lines, 0 for none (default 10)",
+         [](ServerSettings& s, const std::string& v) {
+             int seconds = 0;
+             if (!ParseNumber(v, seconds, 0, 86'400)) return false;
+             s.statusIntervalMs = seconds * 1000;
+             return true;
+         }},
+        {"--quiet", nullptr, "do not log each connection and room", nullptr,
+         [](ServerSettings& s) { s.logConnections = false; }},
+    };
+    return flags;
+}
+
+}  // namespace
+
+ServerCommandLine::Result ServerCommandLine::Parse(const std::vector<std::string>& args) {
+    Result r;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            r.showHelp = true;
+            continue;
+        }
+        const Flag* flag = nullptr;
+        for (const auto& f : Flags())
+            if (a == f.name) flag = &f;
+        if (!flag) {
+            r.error = "unknown option " + a;
+            return r;
+        }
+        if (flag->toggle) {
+            flag->toggle(r.settings);
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            r.error = a + " needs a value";
+            return r;
+        }
+        const std::string& value = args[++i];
+        if (!flag->apply(r.settings, value)) {
+            r.error = "bad value for " + a + ": " + value;
+            return r;
+        }
+    }
+    return r;
+}
+
+std::string ServerCommandLine::Help() {
+    std::string h =
+        "usage: plonkwich-server [options]\n"
+        "The Plonkwich room service: matchmaking and relay for the online versus mode.\n\n";
+    for (const auto& f : Flags()) {
+        std::string left = std::string("  ") + f.name + (f.meta ? std::string(" ") + f.meta : "");
+        if (left.size() < 26) left.resize(26, ' ');
+        h += left + " " + f.help + "\n";
+    }
+    h += "  --help                   this text\n";
+    return h;
+}
+
+}  // namespace net

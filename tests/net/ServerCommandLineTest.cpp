@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include "platform/net/server/ServerCommandLine.h"
+
+namespace net {
+namespace {
+
+TEST(ServerCommandLine, ReadsFlagsAndRefusesBadValues) {
+    auto ok = ServerCommandLine::Parse({"--port", "4000", "--bind", "0.0.0.0", "--max-rooms", "10", "--rate",
+                                        "50", "--quiet", "--timeout-ms", "900"});
+    ASSERT_TRUE(ok.error.empty()) << ok.error;
+    EXPECT_EQ(ok.settings.port, 4000);
+    EXPECT_EQ(ok.settings.bindAddress, "0.0.0.0");
+    EXPECT_EQ(ok.settings.maxRooms, 10u);
+    EXPECT_EQ(ok.settings.messagesPerSecond, 50);
+    EXPECT_EQ(ok.settings.timeoutMs, 900);
+    EXPECT_FALSE(ok.settings.logConnections);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--port", "70000"}, {"--port"},     {"--port", "12x"},         {"--max-rooms", "0"},
+        {"--frobnicate"},    {"--bind", ""}, {"--max-clients", "5000"},
+    };
+    for (const auto& args : bad) EXPECT_FALSE(ServerCommandLine::Parse(args).error.empty()) << args[0];
+    EXPECT_TRUE(ServerCommandLine::Parse({"--help"}).showHelp);
+}
+
+}  // namespace
+}  // namespace net
