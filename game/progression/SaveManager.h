@@ -22,6 +22,9 @@
 // ("s.plonkwich.corrupt-<time>", one error line) and a new profile starts; one that is a profile
 // with some unreadable fields keeps what it can (see SaveFileCodec::FromJson), is also copied
 // aside, and is rewritten at once. Nothing here throws or crashes on a bad file.
+//
+// The file lives in storage::DataDirectories::DataDir(): tests that create a SaveManager point
+// that at a temporary directory first (DataDirectories::SetDataDir).
 class SaveManager : public engine::Behaviour<SaveManager> {
 public:
     static constexpr const char* SAVE_FILE_NAME = "s.plonkwich";
