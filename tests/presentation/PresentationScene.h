@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "game/presentation/AmbianceManager.h"
+#include "game/presentation/SettingsManager.h"
+#include "game/presentation/SoundManager.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/Vibration.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/storage/SettingsStore.h"
+
+// A settings directory of its own per test, removed afterwards.
+class TempSettingsDir {
+public:
+    TempSettingsDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "plonkwich-presentation-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempSettingsDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline audio::AudioClipPtr Clip(const std::string& name, double seconds = 0.5) {
+    std::vector<float> samples(static_cast<std::size_t>(seconds * 1000));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.5f * std::sin(0.2f * static_cast<float>(i));
+    return std::make_shared<audio::AudioClip>(name, 1000, std::move(samples));
+}
+
+// The three presentation managers wired as the main scene wires them: the ambience on a source
+// of its own, a pool of sources under the sound manager, the two off-marks.
+struct PresentationObjects {
+    AmbianceManager* ambiance = nullptr;
+    audio::AudioSource* ambianceSource = nullptr;
+    SoundManager* sound = nullptr;
+    std::vector<audio::AudioSource*> pool;
+    std::vector<audio::AudioClipPtr> splats;
+    audio::AudioClipPtr click;
+    SettingsManager* settings = nullptr;
+    engine::SceneObject* soundOff = nullptr;
+    engine::SceneObject* vibrateOff = nullptr;
+};
+
+inline AmbianceManager* BuildAmbiance(const audio::AudioClipPtr& loop,
+                                      audio::AudioSource** sourceOut = nullptr) {
+    // Built inactive and switched on once configured, as a scene object wakes.
+    auto* object = engine::SceneObject::Create("Ambiance");
+    object->SetActive(false);
+    auto* source = object->AddComponent<audio::AudioSource>();
+    source->SetClip(loop);
+    source->SetLoop(true);
+    source->SetPlayOnAwake(true);
+    auto* manager = object->AddComponent<AmbianceManager>();
+    manager->_ambiance = source;
+    object->SetActive(true);
+    if (sourceOut) *sourceOut = source;
+    return manager;
+}
+
+inline PresentationObjects BuildPresentation(int sources, int splats) {
+    PresentationObjects p;
+    p.ambiance = BuildAmbiance(Clip("ambiance", 8.0), &p.ambianceSource);
+
+    auto* soundObject = engine::SceneObject::Create("SoundManager");
+    soundObject->SetActive(false);
+    p.sound = soundObject->AddComponent<SoundManager>();
+    for (int i = 0; i < sources; ++i) {
+        auto* child = engine::SceneObject::Create("Source" + std::to_string(i), &soundObject->transform());
+        auto* source = child->AddComponent<audio::AudioSource>();
+        source->SetPlayOnAwake(false);
+        p.pool.push_back(source);
+        p.sound->_sources.emplace_back(source);
+    }
+    for (int i = 0; i < splats; ++i) p.splats.push_back(Clip("splat_" + std::to_string(i), 0.3));
+    p.sound->_splats = p.splats;
+    p.click = Clip("interface_click", 0.05);
+    p.sound->_interfaceClick = p.click;
+    soundObject->SetActive(true);
+
+    auto* settingsObject = engine::SceneObject::Create("SettingsManager");
+    settingsObject->SetActive(false);
+    p.soundOff = engine::SceneObject::Create("SoundOff", &settingsObject->transform());
+    p.vibrateOff = engine::SceneObject::Create("VibrateOff", &settingsObject->transform());
+    p.settings = settingsObject->AddComponent<SettingsManager>();
+    p.settings->_soundOff = p.soundOff;
+    p.settings->_vibrateOff = p.vibrateOff;
+    settingsObject->SetActive(true);
+    return p;
+}
+
+class PresentationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        storage::SettingsStore::Open(dir.path());
+        device = audio::AudioDevice::Open(audio::AudioDeviceOptions{.headless = true, .deviceName = ""});
+        audio::Vibration::SetHandler(nullptr);
+        audio::Vibration::SetControllersEnabled(false);
+        audio::Vibration::ResetRequestCount();
+    }
+    void TearDown() override {
+        storage::SettingsStore::Close();
+        audio::AudioDevice::CloseCurrent();
+        audio::Vibration::SetControllersEnabled(true);
+    }
+
+    // The clip a source last played, or "" if it never played.
+    static std::string LastClip(const audio::AudioSource* source) {
+        const audio::PlayRecord* record = source->lastPlay();
+        return record ? record->clipName : "";
+    }
+
+    TempSettingsDir dir;
+    engine::Engine engine;
+    std::shared_ptr<audio::AudioDevice> device;
+};
