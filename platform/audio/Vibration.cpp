@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 
 namespace audio {
@@ -66,7 +67,8 @@ void RefreshControllers() {
 }
 
 bool RumbleController(std::uint32_t durationMs) {
-    if (!S().controllersEnabled || !EnsureSubsystem()) return false;
+    // A headless run (tests, the bot) never reaches for the player's controller.
+    if (!S().controllersEnabled || engine::Application::headless || !EnsureSubsystem()) return false;
     RefreshControllers();
     for (SDL_GameController* c : S().controllers) {
         if (SDL_GameControllerRumble(c, 0xC000, 0x8000, durationMs) == 0) return true;

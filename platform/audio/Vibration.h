@@ -9,7 +9,8 @@ namespace audio {
 // The device's one standard vibration. On the desktop that is a short rumble of a connected game
 // controller, when SDL reports one that can rumble; otherwise nothing happens. No window is
 // needed: SDL's controller subsystem is started on the first request, and a failure to start it
-// only means there is nothing to rumble.
+// only means there is nothing to rumble. Headless runs (engine::Application::headless) never touch
+// SDL here.
 class Vibration {
 public:
     static constexpr std::uint32_t kDurationMs = 400;
