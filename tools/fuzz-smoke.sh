@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer + AddressSanitizer) in build-fuzz and runs each
-# for a short while from its seed corpus in fuzz/corpus/<target>/. A crash fails the script.
+# (the root CMakeLists instruments the whole tree when PLONKWICH_FUZZ is on) for a short while
+# from its seed corpus in fuzz/corpus/<target>/. A crash fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-25}
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address" \
   -DPLONKWICH_FUZZ=ON -DPLONKWICH_TESTS=OFF -DPLONKWICH_BENCH=OFF
 cmake --build build-fuzz --target fuzz_targets -j "$jobs"
 status=0
