@@ -39,6 +39,7 @@ std::uint64_t HashName(const std::string& name) {
 }
 
 double RampAt(const SoundRecipe::Ramp& ramp, double t, double duration) {
+    if (ramp.start == ramp.end) return ramp.start;
     const double span = ramp.time >= 0.0 ? ramp.time : duration;
     const double x = span > 0.0 ? std::clamp(t / span, 0.0, 1.0) : 1.0;
     if (ramp.exponential && ramp.start > 0.0 && ramp.end > 0.0) {
@@ -47,20 +48,28 @@ double RampAt(const SoundRecipe::Ramp& ramp, double t, double duration) {
     return ramp.start + (ramp.end - ramp.start) * x;
 }
 
+// x^curve; the common whole curves without pow, which dominated synthesis time.
+double Bend(double x, double curve) {
+    if (curve == 1.0) return x;
+    if (curve == 2.0) return x * x;
+    if (curve == 3.0) return x * x * x;
+    return std::pow(x, curve);
+}
+
 double EnvelopeAt(const SoundRecipe::Envelope& e, double t, double duration) {
     const double attack = std::min(e.attack, duration);
     const double releaseStart = std::max(attack, duration - e.release);
     auto held = [&](double at) {
         if (e.decay <= 0.0) return e.sustain;
         const double u = std::clamp((at - attack) / e.decay, 0.0, 1.0);
-        return e.sustain + (1.0 - e.sustain) * std::pow(1.0 - u, e.curve);
+        return e.sustain + (1.0 - e.sustain) * Bend(1.0 - u, e.curve);
     };
     if (t < attack) return t / attack;
     if (t < releaseStart) return held(t);
     const double tail = duration - releaseStart;
     if (tail <= 0.0) return 0.0;
     const double u = std::clamp((t - releaseStart) / tail, 0.0, 1.0);
-    return held(releaseStart) * std::pow(1.0 - u, e.curve);
+    return held(releaseStart) * Bend(1.0 - u, e.curve);
 }
 
 // Removes the step of a naive sawtooth/square edge (polyBLEP), so high notes do not alias harshly.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // plonkwich-sounds: synthesises the recipe book and writes one WAV file per sound.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -47,7 +48,10 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::string> errors;
+    const auto started = std::chrono::steady_clock::now();
     const audio::SoundLibrary library = audio::SoundLibrary::LoadFile(recipes, &errors);
+    const double synthMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) {
@@ -78,6 +82,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "plonkwich-sounds: no sound named '%s'\n", only.c_str());
         return 1;
     }
-    std::printf("%d sound(s) written to %s\n", written, out.string().c_str());
+    std::printf("%d sound(s) written to %s; the whole book synthesised in %.1f ms\n", written,
+                out.string().c_str(), synthMs);
     return errors.empty() ? 0 : 1;
 }
