@@ -58,6 +58,18 @@ TEST_F(AudioSourceTest, PlayRestartsWithTheCurrentSettings) {
     EXPECT_FALSE(source->isPlaying());
 }
 
+TEST_F(AudioSourceTest, PlayingAgainStartsFromTheBeginning) {
+    AudioSource* source = MakeSource();
+    source->SetClip(MakeClip("tone", 1.0));
+    source->Play();
+    engine.Tick(0.6f);
+    source->Play();
+    engine.Tick(0.6f);
+    EXPECT_TRUE(source->isPlaying()) << "the second play began anew, so it runs past the first's end";
+    engine.Tick(0.41f);
+    EXPECT_FALSE(source->isPlaying());
+}
+
 TEST_F(AudioSourceTest, VolumeChangesReachAPlayingVoice) {
     AudioSource* source = MakeSource();
     source->SetClip(MakeClip("ambience", 4.0));
