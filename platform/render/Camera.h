@@ -55,6 +55,10 @@ public:
     // Device pixels (top-left origin, y down) of a world point, as the world renderers draw.
     Vec2 WorldToDevicePoint(Vec3 world) const;
 
+    Camera() = default;
+    Camera(const Camera& other);
+    ~Camera() override;
+
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

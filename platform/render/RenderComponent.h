@@ -22,6 +22,7 @@ class RenderComponent : public Component {
 public:
     RenderComponent() = default;
     RenderComponent(const RenderComponent& other);
+    ~RenderComponent() override;
 
     int sortingOrder = 0;
 

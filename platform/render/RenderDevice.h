@@ -43,6 +43,12 @@ public:
     void DrawTriangles(std::span<const Vertex> vertices, std::span<const int> indices, const Texture* texture,
                        const Material* material = nullptr);
 
+    // Triangles that together make one shape and may overlap (a thick line): `alpha` and the
+    // material's alpha apply to the shape as a whole, so the overlaps do not show. Vertex
+    // alphas below 1 are edge coverage (anti-aliasing).
+    void DrawShape(std::span<const Vertex> vertices, std::span<const int> indices, const Texture* texture,
+                   const Material* material = nullptr, float alpha = 1);
+
     // A textured quad. `src` is in texture pixels (top-left origin); an empty src means the whole
     // texture. `corners` are where the src's top-left, top-right, bottom-right and bottom-left
     // land on screen. flipX/flipY mirror the picture inside the quad.
@@ -62,6 +68,8 @@ public:
     void PushClipRect(Rect rect);
     void PopClipRect();
     std::optional<Rect> clipRect() const;
+    // Drops every pushed clip rect (the renderer does this at the start of a frame).
+    void ResetClipStack();
 
     // Everything drawn between BeginLayer and EndLayer is composited at once with `alpha`, so
     // overlapping parts of one translucent shape do not darken each other. `hint` is a colour
@@ -98,7 +106,12 @@ protected:
     void ReapplyClip() { ApplyClip(clipRect()); }
 
 private:
+    void Draw(std::span<const Vertex> vertices, std::span<const int> indices, const Texture* texture,
+              const Material::Shading& shading, BlendMode blend);
+    bool ClippedAway() const;
+
     std::vector<Rect> clipStack_;
+    std::vector<int> indexScratch_;
     std::vector<Vertex> scratch_;
     std::optional<Rect> layer_;
     bool layerActive_ = false;

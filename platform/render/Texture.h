@@ -59,7 +59,8 @@ public:
     bool SavePng(const std::string& path) const;
     std::vector<uint8_t> EncodePng() const;
 
-    // This texture with its hue rotated by `degrees` (whole degrees, cached per texture).
+    // This texture with its hue rotated by `degrees` (whole degrees, cached per texture). Null
+    // for a texture not held by a shared_ptr asked for 0 degrees; callers then use it as is.
     std::shared_ptr<const Texture> HueShifted(int degrees) const;
 
     // Opaque slot for the drawing backend's uploaded copy; not for game code.

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/render/RenderDevice.h"
+#include "platform/render/Texture.h"
+
+namespace engine {
+
+class SdlRenderDevice;
+
+// The output: a resizable portrait window with an accelerated renderer, or (headless) an
+// offscreen surface drawn by the software renderer, which needs no video driver at all.
+// Opening one makes its device RenderDevice::Current(), which the Renderer draws on.
+//
+// Frame: engine.Tick(dt) draws at its render phase; then Present() shows it. Capture() and
+// SavePng() read what was drawn, so call them after the tick and before Present() (or from
+// an end-of-frame wait inside the tick). The app loop paces frames; vsync is off.
+class Display {
+public:
+    struct Options {
+        bool headless = false;
+        int width = 540;
+        int height = 960;
+        std::string title = "Plonkwich";
+        bool fullScreen = false;
+    };
+
+    // Null (with an error line) when no window or surface can be made.
+    static std::unique_ptr<Display> Open(const Options& options);
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    RenderDevice& device();
+    bool headless() const { return headless_; }
+    // Output size in pixels (follows window resizes).
+    int width() const;
+    int height() const;
+
+    // Shows the frame in the window; headless it only keeps Screen up to date.
+    void Present();
+
+    bool fullScreen() const;
+    void SetFullScreen(bool on);
+    void ToggleFullScreen() { SetFullScreen(!fullScreen()); }
+
+    // What was drawn this frame, opaque RGBA; null on failure.
+    std::shared_ptr<Texture> Capture();
+    bool SavePng(const std::string& path);
+
+private:
+    Display() = default;
+    void UpdateScreen();
+
+    bool headless_ = false;
+    void* window_ = nullptr;   // SDL_Window
+    void* surface_ = nullptr;  // SDL_Surface (headless)
+    bool videoInit_ = false;
+    std::unique_ptr<SdlRenderDevice> device_;
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+
+#include "platform/render/RenderDevice.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+// The SDL2 backend: draws with SDL_RenderGeometry on a window's renderer or on a software
+// renderer over an offscreen surface. Textures are uploaded on first use and again when their
+// pixels change or the renderer is a different one. Made by Display.
+class SdlRenderDevice : public RenderDevice {
+public:
+    // Takes ownership of `renderer`.
+    explicit SdlRenderDevice(SDL_Renderer* renderer);
+    ~SdlRenderDevice() override;
+
+    int width() const override;
+    int height() const override;
+    std::vector<uint8_t> ReadPixels() override;
+
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+
+protected:
+    void SubmitTriangles(std::span<const Vertex> vertices, std::span<const int> indices,
+                         const Texture* texture, BlendMode blend) override;
+    void SubmitClear(Rect rect, Color color) override;
+    void ApplyClip(const std::optional<Rect>& clip) override;
+    bool BeginLayerImpl(Rect bounds, Color hint) override;
+    void EndLayerImpl(Rect bounds, float alpha, BlendMode blend) override;
+
+private:
+    SDL_Texture* Upload(const Texture& texture);
+
+    SDL_Renderer* renderer_;
+    // Dies with the renderer; uploaded textures check it before freeing themselves.
+    std::shared_ptr<int> alive_;
+    SDL_Texture* layer_ = nullptr;
+    int layerW_ = 0, layerH_ = 0;
+    bool layerBroken_ = false;
+    std::vector<char> sdlVertices_;
+};
+
+}  // namespace engine
