@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/audio/SoundRecipeParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -270,6 +271,19 @@ SoundRecipe ReadSound(const Json& json, std::size_t index, int defaultRate) {
     if (layers.size() > SoundRecipeParser::kMaxLayers) s.FailAt("layers", "has too many layers");
     for (std::size_t i = 0; i < layers.size(); ++i) {
         recipe.layers.push_back(ReadLayer(layers[i], where + " layer " + std::to_string(i + 1)));
+    }
+    // Every field can be in range and the whole still take minutes to make (hundreds of long
+    // notes on dozens of layers); start-up must not hang on a recipe.
+    double work = 0.0;
+    for (const SoundRecipe::Layer& layer : recipe.layers) {
+        if (layer.notes.empty()) {
+            work += layer.length > 0.0 ? std::min(layer.length, recipe.length) : recipe.length;
+        } else {
+            for (const SoundRecipe::Note& note : layer.notes) work += std::min(note.length, recipe.length);
+        }
+    }
+    if (work * recipe.sampleRate > SoundRecipeParser::kMaxWorkSamples) {
+        s.Fail("needs too much synthesis (shorten notes or layers)");
     }
     return recipe;
 }

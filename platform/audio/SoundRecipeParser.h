@@ -26,6 +26,8 @@ public:
     static constexpr std::size_t kMaxLayers = 32;
     static constexpr std::size_t kMaxNotes = 512;
     static constexpr std::size_t kMaxSounds = 1024;
+    // Samples of oscillator and noise work one sound may take: about six minutes of voices.
+    static constexpr double kMaxWorkSamples = 16.0e6;
 
     static Result Parse(std::string_view jsonText);
 

@@ -99,6 +99,20 @@ TEST(SoundRecipeParser, BadSoundIsReportedByPlaceAndTheRestStillLoad) {
     }
 }
 
+TEST(SoundRecipeParser, RecipeTooCostlyToMakeIsRefused) {
+    // 32 layers of 512 notes of 30 s: every field in range, hours of synthesis in all.
+    std::string notes;
+    for (int i = 0; i < 512; ++i) notes += std::string(i ? "," : "") + R"({"note": "A4", "length": 30})";
+    std::string layers;
+    for (int i = 0; i < 32; ++i)
+        layers += std::string(i ? "," : "") + R"({"wave": "sine", "notes": [)" + notes + "]}";
+    const auto result =
+        SoundRecipeParser::Parse(Book(R"({"name": "x", "length": 30, "layers": [)" + layers + "]}"));
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_NE(result.errors[0].find("too much"), std::string::npos) << result.errors[0];
+    EXPECT_EQ(result.recipes.size(), 1u);
+}
+
 TEST(SoundRecipeParser, BrokenBookGivesOneErrorAndNoSounds) {
     const char* books[] = {"", "{", "[]", R"({"sounds": 3})", R"({"sounds": [], "volume": 11})", "\xff\xfe"};
     for (const char* book : books) {
