@@ -13,17 +13,17 @@ class RectTransform;
 
 // What one element looks like in one animator state. Unset values are left alone.
 struct AnimatorTarget {
-    Ref<RectTransform> rect;
-    std::optional<Vec2> anchoredPosition;
-    std::optional<Vec2> sizeDelta;
-    std::optional<Vec3> scale;
-    std::optional<float> rotation;  // local, degrees
+    Ref<RectTransform> rect{};
+    std::optional<Vec2> anchoredPosition{};
+    std::optional<Vec2> sizeDelta{};
+    std::optional<Vec3> scale{};
+    std::optional<float> rotation{};  // local, degrees
 
-    Ref<CanvasGroup> group;
-    std::optional<float> alpha;
+    Ref<CanvasGroup> group{};
+    std::optional<float> alpha{};
     // Switched when the state is entered (at the start of the transition into it).
-    std::optional<bool> interactable;
-    std::optional<bool> blocksRaycasts;
+    std::optional<bool> interactable{};
+    std::optional<bool> blocksRaycasts{};
 };
 
 }  // namespace engine

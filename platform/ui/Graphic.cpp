@@ -4,6 +4,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/IMeshModifier.h"
 #include "platform/ui/RectTransform.h"
 
 namespace engine {
@@ -29,6 +30,10 @@ void Graphic::BuildScreenMesh(UiMesh& out) const {
     Color c{color.r * tint_.r, color.g * tint_.g, color.b * tint_.b,
             color.a * tint_.a * CanvasGroup::AlphaAt(sceneObject())};
     OnPopulateMesh(out, c);
+    for (auto& component : sceneObject().components())
+        if (auto* modifier = dynamic_cast<const IMeshModifier*>(component.get());
+            modifier && component->enabled())
+            modifier->ModifyMesh(out);
     const Transform& t = transform();
     for (UiVertex& v : out.vertices) v.position = t.TransformPoint({v.position.x, v.position.y, 0}).xy();
 }

@@ -30,10 +30,18 @@ public:
     float preferredWidth() const;
     float preferredHeight() const;
 
-    const Texture* mainTexture() const override;
+    // The picture of the last built mesh.
+    const Texture* mainTexture() const override { return texture_.get(); }
+
+    // Font size in canvas units after best fit, as last drawn.
+    int resolvedFontSize() const { return resolvedFontSize_; }
 
 protected:
     void OnPopulateMesh(UiMesh& mesh, Color color) const override;
+
+private:
+    mutable std::shared_ptr<Texture> texture_;
+    mutable int resolvedFontSize_ = 0;
 };
 
 }  // namespace engine

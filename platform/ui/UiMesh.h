@@ -9,7 +9,8 @@
 namespace engine {
 
 // One vertex of an interface mesh. Positions are built in the element's local rectangle space
-// and moved to screen pixels (y up) before drawing.
+// and moved to screen pixels (y up) before drawing. Texture coordinates are the renderer's:
+// 0..1 across the texture with v = 0 at the top row.
 struct UiVertex {
     Vec2 position;
     Vec2 uv;
@@ -31,10 +32,13 @@ struct UiMesh {
         for (int i = 0; i < 4; ++i) vertices.push_back({corners[i], uvs[i], color});
         for (uint32_t i : {0u, 1u, 2u, 2u, 3u, 0u}) indices.push_back(base + i);
     }
-    // An axis-aligned quad with texture coordinates (u0, v0) at the lower-left.
-    void AddRect(Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, Color color) {
-        AddQuad({{min.x, min.y}, {min.x, max.y}, {max.x, max.y}, {max.x, min.y}},
-                {{uvMin.x, uvMin.y}, {uvMin.x, uvMax.y}, {uvMax.x, uvMax.y}, {uvMax.x, uvMin.y}}, color);
+    // An axis-aligned quad from its lower-left to its upper-right corner, with the texture
+    // coordinates those two corners take.
+    void AddRect(Vec2 min, Vec2 max, Vec2 uvAtMin, Vec2 uvAtMax, Color color) {
+        AddQuad(
+            {{min.x, min.y}, {min.x, max.y}, {max.x, max.y}, {max.x, min.y}},
+            {{uvAtMin.x, uvAtMin.y}, {uvAtMin.x, uvAtMax.y}, {uvAtMax.x, uvAtMax.y}, {uvAtMax.x, uvAtMin.y}},
+            color);
     }
 };
 

@@ -6,16 +6,29 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiMesh.h"
 
 namespace engine {
 
-UiSystem::UiSystem(Engine& engine) : engine_(engine) {}
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+    // The renderer is made first, so it outlives this (services go newest first).
+    renderer_ = &engine_.Service<Renderer>();
+    overlay_ = renderer_->AddOverlay(OVERLAY_ORDER, [this](RenderDevice& device) { Draw(device); });
+    // Pointer routing starts with the first canvas.
+    engine_.Service<EventSystem>();
+}
 
-UiSystem::~UiSystem() = default;
+UiSystem::~UiSystem() {
+    renderer_->RemoveOverlay(overlay_);
+}
 
 UiSystem* UiSystem::current() {
     Engine* e = Engine::TryGet();
@@ -49,6 +62,26 @@ std::vector<Canvas*> UiSystem::SortedCanvases() const {
         return a->enableSerial() < b->enableSerial();
     });
     return out;
+}
+
+void UiSystem::Draw(RenderDevice& device) {
+    Refresh();
+    const float screenHeight = screenSize().y;
+    UiMesh mesh;
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+    for (Graphic* g : GraphicsInDrawOrder()) {
+        if (CanvasGroup::AlphaAt(g->sceneObject()) <= 0 || g->color.a <= 0) continue;
+        g->BuildScreenMesh(mesh);
+        if (mesh.indices.empty()) continue;
+        vertices.clear();
+        indices.clear();
+        // Screen space is y up; the device is y down.
+        for (const UiVertex& v : mesh.vertices)
+            vertices.push_back({{v.position.x, screenHeight - v.position.y}, v.color, v.uv});
+        for (uint32_t i : mesh.indices) indices.push_back(static_cast<int>(i));
+        device.DrawTriangles(vertices, indices, g->mainTexture(), g->material.get());
+    }
 }
 
 std::vector<Graphic*> UiSystem::GraphicsInDrawOrder() const {

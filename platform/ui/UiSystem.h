@@ -11,9 +11,12 @@ namespace engine {
 class Canvas;
 class Engine;
 class Graphic;
+class RenderDevice;
+class Renderer;
 
-// Per-engine state of the interface: the screen size it lays out against and the live canvases.
-// Made on first use through Engine::Service<UiSystem>().
+// Per-engine state of the interface: the live canvases, their layout against the screen size,
+// and their drawing, as an overlay of the renderer over the world. Made on first use through
+// Engine::Service<UiSystem>() (enabling a canvas does it).
 class UiSystem {
 public:
     explicit UiSystem(Engine& engine);
@@ -34,6 +37,11 @@ public:
     // Every graphic that would be drawn, back to front.
     std::vector<Graphic*> GraphicsInDrawOrder() const;
 
+    // Draws every canvas onto the device: canvases in order, elements in hierarchy order.
+    void Draw(RenderDevice& device);
+    // Overlay order of the interface among the renderer's overlays.
+    static constexpr int OVERLAY_ORDER = 100;
+
     // Canvas bookkeeping.
     void Register(Canvas* canvas);
     void Unregister(Canvas* canvas);
@@ -41,6 +49,8 @@ public:
 
 private:
     Engine& engine_;
+    Renderer* renderer_ = nullptr;
+    int overlay_ = 0;
     std::vector<Canvas*> canvases_;
     uint64_t serial_ = 0;
 };
