@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/net/Value.h"
@@ -10,7 +11,10 @@ namespace net {
 // The values an owned view writes in one send of its serialisation stream.
 class StreamWriter {
 public:
-    void SendNext(Value v) { values.push_back(std::move(v)); }
+    template <class T>
+    void SendNext(T&& v) {
+        values.emplace_back(std::forward<T>(v));
+    }
     std::vector<Value> values;
 };
 

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+#include "server/load/LoadClient.h"
+
+#include <cstdio>
+
+namespace load {
+
+// A streamed view: the owner writes a position and its send time; a copy reads them.
+class LoadClient::View : public net::ViewEndpoint {
+public:
+    View(LoadClient& owner, bool mine) : _owner(owner), _mine(mine) {}
+    net::SyncMode syncMode() const override {
+        return _mine && _owner._streaming ? net::SyncMode::Unreliable : net::SyncMode::Off;
+    }
+    void OnSerialize(net::StreamWriter& w) override {
+        w.SendNext(static_cast<float>(_owner._seq % 100) * 0.1f);
+        w.SendNext(-3.5f);
+        w.SendNext(NowUs());
+        ++_owner._counters.streamsSent;
+    }
+    void OnDeserialize(net::StreamReader& r, std::int32_t) override {
+        r.ReceiveNext();
+        r.ReceiveNext();
+        if (auto t = r.ReceiveNext().AsInt()) _owner.Delivered(*t, false);
+    }
+    void OnRpc(const std::string&, std::int32_t, std::int32_t) override {}
+
+private:
+    LoadClient& _owner;
+    bool _mine;
+};
+
+// The scene view that carries the host's remote calls, as the versus manager's does.
+class LoadClient::ManagerView : public net::ViewEndpoint {
+public:
+    explicit ManagerView(LoadClient& owner) : _owner(owner) {}
+    net::SyncMode syncMode() const override { return net::SyncMode::Off; }
+    void OnSerialize(net::StreamWriter&) override {}
+    void OnDeserialize(net::StreamReader&, std::int32_t) override {}
+    void OnRpc(const std::string&, std::int32_t argument, std::int32_t sender) override {
+        if (sender == _owner.client.ActorNumber()) return;  // the caller's own run
+        // The argument carries the low 31 bits of the send time in microseconds.
+        const std::int64_t now = NowUs();
+        const std::int64_t elapsed = ((now & 0x7fffffff) - argument) & 0x7fffffff;
+        _owner.Delivered(now - elapsed, true);
+    }
+
+private:
+    LoadClient& _owner;
+};
+
+LoadClient::LoadClient(std::string nick, std::string code, const LoadClient* host, LoadCounters& counters,
+                       std::uint32_t seed)
+    : _code(std::move(code)), _hostToFollow(host), _counters(counters), _rng(seed) {
+    client.AddListener(this);
+    client.SetObjectHandler(this);
+    client.SetNickName(std::move(nick));
+    _manager = std::make_unique<ManagerView>(*this);
+    client.RegisterView(kManagerView, _manager.get());
+    // Spread each kind of message over its period so the clients do not all send at once.
+    const auto now = Clock::now();
+    auto offset = [&](int ms) {
+        return now + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, ms)(_rng));
+    };
+    _nextProps = offset(500), _nextRoomProps = offset(1000), _nextRpc = offset(1000),
+    _nextEvent = offset(1000);
+}
+
+LoadClient::~LoadClient() {
+    client.RemoveListener(this);
+}
+
+std::int64_t LoadClient::NowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+void LoadClient::Delivered(std::int64_t sentUs, bool reliable) {
+    const float us = static_cast<float>(NowUs() - sentUs);
+    _counters.latencyUs.push_back(us);
+    if (reliable) {
+        ++_counters.reliableDelivered;
+        _counters.reliableLatencyUs.push_back(us);
+    } else {
+        ++_counters.streamsDelivered;
+    }
+}
+
+void LoadClient::Tick(bool matching, bool sending) {
+    client.Service();
+    // The host makes the friend room; the guest types the code once the room exists.
+    if (matching && _connected && !_joinAsked && !_failed &&
+        (!_hostToFollow || _hostToFollow->client.InRoom()))
+        _joinAsked = client.JoinOrCreateRoom(_code);
+    if (client.InRoom() && !_objectMade && client.PlayerList().size() == 2) {
+        const bool host = client.IsMasterClient();
+        const auto id = client.Instantiate(host ? "Meat - Multi" : "Cheese - Multi",
+                                           {host ? -1000.f : 1000.f, 0, 0}, 0, kViewsPerObject);
+        for (std::uint32_t v = 0; v < kViewsPerObject; ++v) {
+            _views.push_back(std::make_unique<View>(*this, true));
+            client.RegisterView(id + v, _views.back().get());
+        }
+        _objectMade = true;
+    }
+    _streaming = sending && Matched();  // streams flow in the traffic phase only
+    if (!_streaming) return;
+    const auto now = Clock::now();
+    const std::int64_t t = NowUs();
+    if (now >= _nextProps) {
+        _nextProps += std::chrono::milliseconds(500);
+        ++_seq;
+        client.SetLocalPlayerProperties({{"x", _seq % 8}, {"r", _seq % 2 == 0}, {"t", t}});
+        ++_counters.reliableSent;
+    }
+    if (now >= _nextEvent) {
+        _nextEvent += std::chrono::milliseconds(1000);
+        client.RaiseEvent(1, t);
+        ++_counters.reliableSent;
+    }
+    if (client.IsMasterClient() && now >= _nextRoomProps) {
+        _nextRoomProps += std::chrono::milliseconds(1000);
+        client.SetRoomProperties(
+            {{"i", _seq % 6}, {"c", "Course " + std::to_string(_seq % 12)}, {"z", 3}, {"t", t}});
+        ++_counters.reliableSent;
+    }
+    if (client.IsMasterClient() && now >= _nextRpc) {
+        _nextRpc += std::chrono::milliseconds(1000);
+        client.Rpc(kManagerView, "SendUpdateGameState", static_cast<std::int32_t>(t & 0x7fffffff));
+        ++_counters.reliableSent;
+    }
+}
+
+void LoadClient::OnConnectedToMaster() {
+    _connected = true;
+}
+
+void LoadClient::OnDisconnected(const std::string& reason) {
+    if (!_failed)
+        std::fprintf(stderr, "room-load: client %s lost: %s\n", client.NickName().c_str(), reason.c_str());
+    _failed = true;
+}
+
+void LoadClient::OnJoinRoomFailed(net::ErrorCode, const std::string& message) {
+    std::fprintf(stderr, "room-load: %s could not join %s: %s\n", client.NickName().c_str(), _code.c_str(),
+                 message.c_str());
+    _failed = true;
+}
+
+void LoadClient::OnJoinedRoom() {}
+
+void LoadClient::OnPlayerPropertiesUpdate(const net::PlayerHandle& p, const net::PropertyTable& changed) {
+    if (p->isLocal) return;
+    if (auto* t = changed.Get("t"); t && t->AsInt()) Delivered(*t->AsInt(), true);
+}
+
+void LoadClient::OnRoomPropertiesUpdate(const net::PropertyTable& changed) {
+    if (client.IsMasterClient()) return;  // the writer's own notification
+    if (auto* t = changed.Get("t"); t && t->AsInt()) Delivered(*t->AsInt(), true);
+}
+
+void LoadClient::OnEvent(std::uint8_t, const net::Value& payload, std::int32_t) {
+    if (auto t = payload.AsInt()) Delivered(*t, true);
+}
+
+void LoadClient::OnRemoteInstantiate(const net::ObjectInfo& object) {
+    for (std::uint32_t v = 0; v < object.viewCount; ++v) {
+        _views.push_back(std::make_unique<View>(*this, false));
+        client.RegisterView(object.objectId + v, _views.back().get());
+    }
+    _objectSeen = true;
+}
+
+}  // namespace load

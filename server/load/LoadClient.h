@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/net/RoomClient.h"
+
+namespace load {
+
+// What every client of a load thread adds up.
+struct LoadCounters {
+    std::int64_t reliableSent = 0, reliableDelivered = 0;
+    std::int64_t streamsSent = 0, streamsDelivered = 0;
+    std::vector<float> latencyUs;          // every delivery
+    std::vector<float> reliableLatencyUs;  // reliable deliveries only
+};
+
+// One player of a load room: matches by friend code, then plays at game rates: player
+// properties, room properties and remote calls from the host, events, and one networked object
+// of five streamed views. Every message carries its send time, read back on delivery.
+class LoadClient : public net::RoomCallbacks, public net::ObjectHandler {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::uint32_t kManagerView = 1;
+    static constexpr std::uint32_t kViewsPerObject = 5;
+
+    // A guest names the host it follows into the room; the host passes nullptr.
+    LoadClient(std::string nick, std::string code, const LoadClient* host, LoadCounters& counters,
+               std::uint32_t seed);
+    ~LoadClient() override;
+
+    void Connect(const net::ServerAddress& address) { client.Connect(address); }
+    // Pumps the network; in the matching phase joins the room, in the traffic phase sends what is due.
+    void Tick(bool matching, bool sending);
+    bool Matched() const { return client.InRoom() && client.PlayerList().size() == 2 && _objectSeen; }
+    bool Failed() const { return _failed; }
+
+    // RoomCallbacks
+    void OnConnectedToMaster() override;
+    void OnDisconnected(const std::string& reason) override;
+    void OnJoinRoomFailed(net::ErrorCode, const std::string& message) override;
+    void OnJoinedRoom() override;
+    void OnPlayerPropertiesUpdate(const net::PlayerHandle& p, const net::PropertyTable& changed) override;
+    void OnRoomPropertiesUpdate(const net::PropertyTable& changed) override;
+    void OnEvent(std::uint8_t code, const net::Value& payload, std::int32_t sender) override;
+    // ObjectHandler
+    void OnRemoteInstantiate(const net::ObjectInfo& object) override;
+    void OnObjectDestroyed(std::uint32_t) override {}
+
+    net::RoomClient client;
+
+private:
+    class View;
+    class ManagerView;
+
+    void Delivered(std::int64_t sentUs, bool reliable);
+    static std::int64_t NowUs();
+
+    std::string _code;
+    const LoadClient* _hostToFollow;
+    bool _streaming = false;
+    LoadCounters& _counters;
+    std::mt19937 _rng;
+    bool _connected = false, _joinAsked = false, _failed = false, _objectMade = false, _objectSeen = false;
+    Clock::time_point _nextProps, _nextRoomProps, _nextRpc, _nextEvent;
+    int _seq = 0;
+    std::vector<std::unique_ptr<View>> _views;
+    std::unique_ptr<ManagerView> _manager;
+};
+
+}  // namespace load

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+#include "server/load/RoomLoad.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <list>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/Log.h"
+#include "server/load/LoadClient.h"
+#include "server/load/ProcessProbe.h"
+
+namespace load {
+namespace {
+
+enum class Phase { Matching, Traffic, Drain, Done };
+
+// Friend codes from the game's 25 letters, distinct per room.
+std::string CodeFor(int room) {
+    static const char* kLetters = "ABCDEFGHIJLMNOPQRSTUVWXYZ";
+    std::string code;
+    int n = room;
+    for (int i = 0; i < 5; ++i, n /= 25) code += kLetters[n % 25];
+    return "load-" + code;
+}
+
+double Percentile(std::vector<float>& v, double p) {
+    if (v.empty()) return 0;
+    const auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+    return v[k] / 1000.0;
+}
+
+struct Worker {
+    LoadCounters counters;
+    std::list<LoadClient> clients;
+    std::atomic<int> matched{0};
+    std::atomic<int> failed{0};
+};
+
+}  // namespace
+
+RoomLoad::Result RoomLoad::Run(const Options& o) {
+    engine::Log::SetInfoEnabled(false);  // thousands of clients would drown the output
+    const int threads = o.threads > 0
+                            ? o.threads
+                            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 8);
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (int t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>());
+
+    const std::optional<int> pid = o.serverPid ? o.serverPid : ProcessProbe::FindByUdpPort(o.server.port);
+    const auto rssBefore = pid ? ProcessProbe::ResidentKib(*pid) : std::nullopt;
+
+    // Both players of a room live on the same thread, the guest following its host.
+    for (int r = 0; r < o.rooms; ++r) {
+        Worker& w = *workers[static_cast<std::size_t>(r % threads)];
+        const std::string code = CodeFor(r);
+        LoadClient& host =
+            w.clients.emplace_back("Host" + std::to_string(r), code, nullptr, w.counters, 2 * r + 1);
+        w.clients.emplace_back("Guest" + std::to_string(r), code, &host, w.counters, 2 * r + 2);
+    }
+
+    std::atomic<Phase> phase{Phase::Matching};
+    std::vector<std::thread> pool;
+    for (auto& wp : workers) {
+        pool.emplace_back([&, w = wp.get()] {
+            // Connect in small batches so the server's handshake queue never overflows.
+            int started = 0;
+            for (auto& c : w->clients) {
+                c.Connect(o.server);
+                if (++started % 50 == 0)
+                    for (auto& d : w->clients) d.Tick(false, false);
+            }
+            while (phase != Phase::Done) {
+                const Phase p = phase;
+                int matched = 0, failed = 0;
+                for (auto& c : w->clients) {
+                    c.Tick(p == Phase::Matching, p == Phase::Traffic);
+                    matched += c.Matched();
+                    failed += c.Failed();
+                }
+                w->matched = matched;
+                w->failed = failed;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            for (auto& c : w->clients) {
+                c.client.RemoveListener(&c);  // a goodbye of our own is no failure
+                c.client.Disconnect();
+            }
+        });
+    }
+
+    auto total = [&](auto field) {
+        int n = 0;
+        for (auto& w : workers) n += (w.get()->*field).load();
+        return n;
+    };
+    const auto matchUntil = std::chrono::steady_clock::now() + std::chrono::seconds(o.matchTimeoutS);
+    while (total(&Worker::matched) + total(&Worker::failed) < 2 * o.rooms &&
+           std::chrono::steady_clock::now() < matchUntil)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    Result result;
+    result.rooms = o.rooms;
+    result.clients = 2 * o.rooms;
+    result.matchedRooms = total(&Worker::matched) / 2;
+
+    const auto cpuBefore = pid ? ProcessProbe::CpuSeconds(*pid) : std::nullopt;
+    const auto trafficStart = std::chrono::steady_clock::now();
+    phase = Phase::Traffic;
+    std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
+    phase = Phase::Drain;
+    const double trafficSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - trafficStart).count();
+    const auto cpuAfter = pid ? ProcessProbe::CpuSeconds(*pid) : std::nullopt;
+    const auto rssDuring = pid ? ProcessProbe::ResidentKib(*pid) : std::nullopt;
+    // Whatever is still in flight reliably has this long to arrive before it counts as lost.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    phase = Phase::Done;
+    for (auto& t : pool) t.join();
+
+    result.failedClients = total(&Worker::failed);
+    std::vector<float> all, reliable;
+    for (auto& w : workers) {
+        const auto& c = w->counters;
+        result.reliableSent += c.reliableSent;
+        result.reliableDelivered += c.reliableDelivered;
+        result.streamsSent += c.streamsSent;
+        result.streamsDelivered += c.streamsDelivered;
+        all.insert(all.end(), c.latencyUs.begin(), c.latencyUs.end());
+        reliable.insert(reliable.end(), c.reliableLatencyUs.begin(), c.reliableLatencyUs.end());
+    }
+    result.sent = result.reliableSent + result.streamsSent;
+    result.delivered = result.reliableDelivered + result.streamsDelivered;
+    result.lost = result.reliableSent - result.reliableDelivered;
+    result.p50Ms = Percentile(all, 0.50);
+    result.p99Ms = Percentile(all, 0.99);
+    result.p99ReliableMs = Percentile(reliable, 0.99);
+    result.maxMs = all.empty() ? 0 : *std::max_element(all.begin(), all.end()) / 1000.0;
+    if (cpuBefore && cpuAfter) result.serverCpu = (*cpuAfter - *cpuBefore) / trafficSeconds;
+    const std::int64_t rssNow = rssDuring.value_or(-1), rssStart = rssBefore.value_or(-1);
+    if (rssNow >= 0) result.serverRssKib = rssNow;
+    if (rssNow >= 0 && rssStart >= 0) result.serverKibPerRoom = (rssNow - rssStart) / o.rooms;
+    return result;
+}
+
+std::string RoomLoad::Result::ToJson() const {
+    auto opt = [](const auto& v, const char* fmt) {
+        if (!v) return std::string("null");
+        char b[64];
+        std::snprintf(b, sizeof b, fmt, *v);
+        return std::string(b);
+    };
+    char line[1024];
+    std::snprintf(line, sizeof line,
+                  "{\"rooms\":%d,\"clients\":%d,\"matched_rooms\":%d,\"failed_clients\":%d,\"sent\":%lld,"
+                  "\"delivered\":%lld,\"lost\":%lld,\"reliable_sent\":%lld,\"reliable_delivered\":%lld,"
+                  "\"streams_sent\":%lld,\"streams_delivered\":%lld,\"p50_ms\":%.3f,\"p99_ms\":%.3f,"
+                  "\"p99_reliable_ms\":%.3f,\"max_ms\":%.3f,\"server_cpu\":%s,\"server_rss_kib\":%s,"
+                  "\"server_kib_per_room\":%s}",
+                  rooms, clients, matchedRooms, failedClients, static_cast<long long>(sent),
+                  static_cast<long long>(delivered), static_cast<long long>(lost),
+                  static_cast<long long>(reliableSent), static_cast<long long>(reliableDelivered),
+                  static_cast<long long>(streamsSent), static_cast<long long>(streamsDelivered), p50Ms, p99Ms,
+                  p99ReliableMs, maxMs, opt(serverCpu, "%.3f").c_str(), opt(serverRssKib, "%lld").c_str(),
+                  opt(serverKibPerRoom, "%lld").c_str());
+    return line;
+}
+
+}  // namespace load

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/net/ServerAddress.h"
+
+namespace load {
+
+// Runs N two-player rooms of real clients against one server and measures delivery and latency.
+class RoomLoad {
+public:
+    struct Options {
+        net::ServerAddress server{"127.0.0.1", 39741};
+        int rooms = 10;
+        double seconds = 10;
+        int threads = 0;               // 0: chosen from the machine
+        int matchTimeoutS = 60;        // connecting and matching all rooms
+        std::optional<int> serverPid;  // found from the port when not given
+    };
+    struct Result {
+        int rooms = 0, clients = 0, matchedRooms = 0, failedClients = 0;
+        std::int64_t sent = 0, delivered = 0, lost = 0;
+        std::int64_t reliableSent = 0, reliableDelivered = 0, streamsSent = 0, streamsDelivered = 0;
+        double p50Ms = 0, p99Ms = 0, p99ReliableMs = 0, maxMs = 0;
+        std::optional<double> serverCpu;  // cores used by the server during the traffic phase
+        std::optional<std::int64_t> serverRssKib, serverKibPerRoom;
+        std::string ToJson() const;
+    };
+
+    static Result Run(const Options& options);
+};
+
+}  // namespace load
