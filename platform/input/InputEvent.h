@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Math.h"
+#include "platform/input/Key.h"
+
+namespace engine {
+
+// One raw happening reported by an input source. Positions are pixels from the bottom-left of
+// the screen, y up. `id` is the mouse button (0 primary, 1 right, 2 middle) or the finger.
+struct InputEvent {
+    enum class Type {
+        PointerDown,
+        PointerUp,
+        PointerMove,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        KeyDown,
+        KeyUp,
+        Text,
+        Scroll,
+        // Everything held is let go (the window lost focus).
+        ReleaseAll,
+        Quit,
+    };
+    Type type = Type::PointerMove;
+    int id = 0;
+    Vec2 position;
+    Key key = Key::Unknown;
+    std::string text;  // Text: UTF-8
+    Vec2 scroll;       // Scroll: wheel steps, y up
+
+    static InputEvent At(Type type, int id = 0, Vec2 position = {}) {
+        InputEvent e;
+        e.type = type;
+        e.id = id;
+        e.position = position;
+        return e;
+    }
+    static InputEvent OfKey(Type type, Key key) {
+        InputEvent e;
+        e.type = type;
+        e.key = key;
+        return e;
+    }
+    static InputEvent OfText(std::string utf8) {
+        InputEvent e;
+        e.type = Type::Text;
+        e.text = std::move(utf8);
+        return e;
+    }
+    static InputEvent OfScroll(Vec2 steps) {
+        InputEvent e;
+        e.type = Type::Scroll;
+        e.scroll = steps;
+        return e;
+    }
+};
+
+}  // namespace engine
