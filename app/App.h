@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "app/CommandLine.h"
+
+// Wires the backends, loads the first scene and runs frames until asked to stop.
+class App {
+public:
+    explicit App(CommandLine options) : options_(std::move(options)) {}
+    int Run();
+
+    // Headless runs step a fixed delta so that a seed and a frame count give the same game.
+    static constexpr float HEADLESS_FRAME_DELTA = 1.0f / 60.0f;
+
+private:
+    CommandLine options_;
+};

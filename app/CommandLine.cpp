@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <limits>
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out, T min, T max) {
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+std::string CommandLine::Usage() {
+    return "Usage: plonkwich [options]\n"
+           "  --headless        run without a window or sound device\n"
+           "  --frames N        stop after N frames (N >= 1)\n"
+           "  --seed S          seed the random generator (0 to 4294967295) for a reproducible run\n"
+           "  --data-dir DIR    keep the profile and settings in DIR (default: $PLONKWICH_DATA_DIR,\n"
+           "                    else $XDG_DATA_HOME/plonkwich or ~/.local/share/plonkwich)\n"
+           "  --help            show this text\n";
+}
+
+std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+    CommandLine cl;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--headless") {
+            cl.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            cl.help = true;
+        } else if (a == "--frames") {
+            const std::string* v = value("a number of frames");
+            int64_t n = 0;
+            if (!v) return std::nullopt;
+            if (!ParseNumber<int64_t>(*v, n, 1, std::numeric_limits<int64_t>::max())) {
+                error = "--frames needs a whole number of at least 1, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.frames = n;
+        } else if (a == "--seed") {
+            const std::string* v = value("a seed");
+            if (!v) return std::nullopt;
+            if (!ParseNumber<uint32_t>(*v, cl.seed, 0, std::numeric_limits<uint32_t>::max())) {
+                error = "--seed needs a whole number from 0 to 4294967295, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.seedGiven = true;
+        } else if (a == "--data-dir") {
+            const std::string* v = value("a directory");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--data-dir needs a directory";
+                return std::nullopt;
+            }
+            cl.dataDir = *v;
+        } else {
+            error = "unknown option \"" + a + "\" (see --help)";
+            return std::nullopt;
+        }
+    }
+    return cl;
+}

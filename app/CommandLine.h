@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the player or a script asked for on the command line.
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    std::optional<int64_t> frames;  // stop after this many frames
+    uint32_t seed = 0;
+    bool seedGiven = false;
+    std::string dataDir;
+
+    // Parses argv; on a bad flag or value returns nullopt and fills `error` with a message
+    // meant for the user.
+    static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
+    static std::string Usage();
+};

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "game/scene/MainScene.h"
+
+#include <string>
+#include <vector>
+
+#include "game/presentation/AmbianceManager.h"
+#include "game/presentation/SettingsManager.h"
+#include "game/presentation/SoundManager.h"
+#include "game/progression/SaveManager.h"
+#include "game/scene/ContentDirectory.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundLibrary.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+
+using engine::SceneObject;
+
+namespace {
+
+const audio::SoundLibrary& Sounds() {
+    // Synthesised once per run; scenes loaded again share the clips.
+    static const audio::SoundLibrary library = [] {
+        std::vector<std::string> errors;
+        auto lib = audio::SoundLibrary::LoadFile(ContentDirectory::Path() / "sounds" / "sounds.json", &errors);
+        for (auto& e : errors) engine::Log::Error(e);
+        return lib;
+    }();
+    return library;
+}
+
+}  // namespace
+
+void MainScene::Build(engine::Scene&) {
+    const audio::SoundLibrary& sounds = Sounds();
+
+    // The profile first: everything after it reads it when it wakes.
+    SceneObject::Create("SaveManager")->AddComponent<SaveManager>();
+
+    auto* ambience = SceneObject::Create("AmbianceManager");
+    auto* ambienceSource = ambience->AddComponent<audio::AudioSource>();
+    ambienceSource->SetClip(sounds.Find("ambiance"));
+    ambienceSource->SetLoop(true);
+    ambience->AddComponent<AmbianceManager>()->_ambiance = ambienceSource;
+
+    auto* soundObject = SceneObject::Create("SoundManager");
+    auto* soundManager = soundObject->AddComponent<SoundManager>();
+    for (int i = 0; i < SOUND_POOL_SIZE; ++i) {
+        auto* source = SceneObject::Create("Source" + std::to_string(i), &soundObject->transform())
+                           ->AddComponent<audio::AudioSource>();
+        source->SetPlayOnAwake(false);
+        soundManager->_sources.push_back(source);
+    }
+    soundManager->_interfaceClick = sounds.Find("interface_click");
+    for (const char* name : {"splat_1", "splat_2", "splat_3", "splat_4"})
+        if (auto clip = sounds.Find(name)) soundManager->_splats.push_back(clip);
+
+    SceneObject::Create("SettingsManager")->AddComponent<SettingsManager>();
+
+}

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/App.h"
+#include "game/progression/SaveFileCodec.h"
+#include "platform/storage/DataDirectories.h"
+#include "platform/storage/SettingsStore.h"
+
+namespace {
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+}  // namespace
+
+// A headless run of the real main scene leaves a new profile and the seeded settings behind.
+TEST(AppRunTest, HeadlessRunCreatesProfileAndSettings) {
+    auto dir = std::filesystem::temp_directory_path() / "plonkwich-app-run";
+    std::filesystem::remove_all(dir);
+    std::string error;
+    auto options = CommandLine::Parse({"--headless", "--frames", "120", "--seed", "3", "--data-dir", dir.string()}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(App(*options).Run(), 0);
+
+    std::string bytes = ReadAll(dir / "s.plonkwich");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes, SaveFileCodec::Encode(SaveFileCodec::NewProfile())) << "exactly the new profile's bytes";
+
+    storage::SettingsStore::Open(dir);
+    const std::pair<const char*, int> seeded[] = {{"Sound", 1},       {"Vibrate", 1},         {"Highest", 0},
+                                                  {"CanShowRate", 1}, {"ShowRateInGames", 20}, {"Theme", 1}};
+    for (auto [key, value] : seeded) {
+        EXPECT_TRUE(storage::SettingsStore::HasKey(key)) << key;
+        EXPECT_EQ(storage::SettingsStore::GetInt(key, -1), value) << key;
+    }
+    storage::SettingsStore::Close();
+    storage::DataDirectories::SetDataDir({});
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+TEST(CommandLineTest, AcceptsTheDocumentedFlags) {
+    std::string error;
+    auto cl = CommandLine::Parse({"--headless", "--frames", "120", "--seed", "4294967295", "--data-dir", "/tmp/d"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->headless);
+    EXPECT_EQ(cl->frames, 120);
+    EXPECT_EQ(cl->seed, 4294967295u);
+    EXPECT_TRUE(cl->seedGiven);
+    EXPECT_EQ(cl->dataDir, "/tmp/d");
+}
+
+TEST(CommandLineTest, RejectsBadFlagsAndValuesWithAMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "0"}, "at least 1"},
+        {{"--frames", "-5"}, "-5"},
+        {{"--frames", "12x"}, "12x"},
+        {{"--seed", "4294967296"}, "4294967296"},
+        {{"--seed", ""}, "--seed"},
+        {{"--data-dir", ""}, "--data-dir"},
+        {{"--data-dir"}, "--data-dir"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(CommandLine::Parse(c.args, error)) << c.args[0];
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << "error was: " << error;
+    }
+}
