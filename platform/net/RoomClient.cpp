@@ -159,6 +159,10 @@ void RoomClient::Service() {
     if (_host) enet_host_flush(_host);
 }
 
+void RoomClient::Flush() {
+    if (_host) enet_host_flush(_host);
+}
+
 void RoomClient::Send(const Message& message, std::uint8_t channel) {
     if (!_peer || _state == State::Disconnected || _state == State::Connecting) return;
     WireCodec::Encode(message, _encodeBuffer);

@@ -52,6 +52,9 @@ public:
     void Connect(const ServerAddress& address);
     void Disconnect();
     void Service();
+    // Sends what this frame's operations queued without waiting for the next Service(); the frame
+    // loop may call it at the end of a frame to save up to a frame of latency.
+    void Flush();
     bool IsConnected() const;
     bool IsConnectedAndReady() const { return _state == State::OnMaster || _state == State::InRoom; }
     int RoomsInUse() const { return _roomsInUse; }

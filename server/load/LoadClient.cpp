@@ -127,6 +127,7 @@ void LoadClient::Tick(bool matching, bool sending) {
         client.Rpc(kManagerView, "SendUpdateGameState", static_cast<std::int32_t>(t & 0x7fffffff));
         ++_counters.reliableSent;
     }
+    client.Flush();  // as the game's frame loop does at the end of a frame
 }
 
 void LoadClient::OnConnectedToMaster() {
