@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/render/Display.h"
+#include "platform/render/LineMeshBuilder.h"
+#include "platform/render/RenderDevice.h"
+
+using namespace engine;
+
+namespace {
+
+class RenderDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = Display::Open({.headless = true, .width = 64, .height = 64});
+        ASSERT_TRUE(display);
+        device().Clear({0, 0, 0, 1});
+    }
+    RenderDevice& device() { return display->device(); }
+    Color At(int x, int y) {
+        auto shot = display->Capture();
+        return shot ? shot->GetPixel(x, y) : Color{};
+    }
+    std::unique_ptr<Display> display;
+};
+
+// Left half red, right half green. (Big enough that the software renderer's texel rounding
+// cannot smear one half into the other.)
+std::shared_ptr<Texture> TwoTone() {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            px.insert(px.end(), {uint8_t(x < 16 ? 255 : 0), uint8_t(x < 16 ? 0 : 255), 0, 255});
+    auto t = Texture::Create(32, 16, px);
+    t->SetFilter(Texture::Filter::Point);
+    return t;
+}
+
+}  // namespace
+
+TEST_F(RenderDeviceTest, QuadsPlaceFlipAndRotateTheirPicture) {
+    struct Case {
+        const char* name;
+        float rotation;
+        bool flipX;
+        Color left, right;  // at (20, 32) and (44, 32)
+    };
+    const Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, black{0, 0, 0, 1};
+    const Case cases[] = {
+        {"plain", 0, false, red, green},
+        {"flipped", 0, true, green, red},
+        {"half turn", 180, false, green, red},
+        {"quarter turn counter-clockwise", 90, false, black, black},
+    };
+    auto tex = TwoTone();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device().Clear({0, 0, 0, 1});
+        device().DrawQuad(tex.get(), {}, Rect{12, 22, 40, 20}, c.rotation, {0.5f, 0.5f}, {1, 1, 1, 1},
+                          c.flipX);
+        EXPECT_EQ(At(20, 32), c.left);
+        EXPECT_EQ(At(44, 32), c.right);
+        if (c.rotation == 90) {
+            // Turned counter-clockwise on screen, the red (left) half ends up at the bottom.
+            EXPECT_EQ(At(32, 45), red);
+            EXPECT_EQ(At(32, 18), green);
+        }
+    }
+}
+
+TEST_F(RenderDeviceTest, ClipRectsNestAndPop) {
+    device().PushClipRect({0, 0, 32, 64});
+    device().PushClipRect({16, 0, 48, 32});  // intersected: 16..32 x 0..32
+    device().FillRect({0, 0, 64, 64}, {1, 1, 1, 1});
+    device().PopClipRect();
+    device().FillRect({0, 40, 64, 10}, {1, 0, 0, 1});
+    device().PopClipRect();
+    device().PopClipRect();  // one too many: harmless
+    device().FillRect({60, 60, 4, 4}, {0, 0, 1, 1});
+    EXPECT_EQ(At(20, 10), (Color{1, 1, 1, 1}));
+    EXPECT_EQ(At(10, 10), (Color{0, 0, 0, 1}));
+    EXPECT_EQ(At(40, 10), (Color{0, 0, 0, 1}));
+    EXPECT_EQ(At(20, 45), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(At(40, 45), (Color{0, 0, 0, 1}));
+    EXPECT_EQ(At(62, 62), (Color{0, 0, 1, 1}));
+    // An empty clip draws nothing.
+    device().PushClipRect({10, 10, 0, 0});
+    device().FillRect({0, 0, 64, 64}, {1, 1, 1, 1});
+    device().ResetClipStack();
+    EXPECT_EQ(At(40, 10), (Color{0, 0, 0, 1}));
+}
+
+TEST_F(RenderDeviceTest, BadIndicesDropOnlyTheirTriangles) {
+    const Vertex v[] = {{{0, 0}, {1, 1, 1, 1}, {}}, {{32, 0}, {1, 1, 1, 1}, {}}, {{0, 32}, {1, 1, 1, 1}, {}}};
+    const int indices[] = {0, 1, 2, 0, 1, 9, -1, 2, 1, 0, 1};  // one good triangle, two bad, a stray pair
+    device().ResetStats();
+    device().DrawTriangles(v, indices, nullptr);
+    EXPECT_EQ(device().stats().triangles, 1u);
+    EXPECT_EQ(At(5, 5), (Color{1, 1, 1, 1}));
+    const int none[] = {5, 6, 7};
+    device().DrawTriangles(v, none, nullptr);
+    device().DrawTriangles({}, indices, nullptr);
+    EXPECT_EQ(device().stats().drawCalls, 1u);
+}
+
+TEST(LineMeshBuilderTest, DegenerateLinesGiveSmallOrNoMeshes) {
+    LineMeshBuilder b;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Color white{1, 1, 1, 1};
+    b.Build({}, {});
+    EXPECT_TRUE(b.indices().empty());
+
+    LineMeshBuilder::Point one[] = {{{10, 10}, 5, white, 0}};
+    b.Build(one, {});
+    EXPECT_FALSE(b.indices().empty());  // a dot
+    b.Build(one, {.roundCaps = false});
+    EXPECT_TRUE(b.indices().empty());
+
+    // Repeated points collapse; NaN points are skipped.
+    LineMeshBuilder::Point same[] = {
+        {{10, 10}, 5, white, 0}, {{10, 10}, 5, white, 0}, {{nan, 3}, 5, white, 0}};
+    b.Build(same, {.roundCaps = false});
+    EXPECT_TRUE(b.indices().empty());
+
+    LineMeshBuilder::Point two[] = {{{0, 0}, 4, white, 0}, {{20, 0}, 4, white, 1}};
+    b.Build(two, {.roundCaps = false});
+    EXPECT_EQ(b.indices().size(), 18u);  // body and two fringes
+    for (int i : b.indices()) EXPECT_LT(static_cast<size_t>(i), b.vertices().size());
+    // Edge vertices fade to transparent; the body is solid.
+    int solid = 0, clear = 0;
+    for (const Vertex& v : b.vertices()) (v.color.a == 1 ? solid : clear) += 1;
+    EXPECT_EQ(solid, 4);
+    EXPECT_EQ(clear, 4);
+}
