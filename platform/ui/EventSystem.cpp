@@ -5,6 +5,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/input/Input.h"
 #include "platform/ui/ExecuteEvents.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/IDragHandler.h"
@@ -196,6 +197,25 @@ void EventSystem::RemovePointer(int pointerId) {
     pointers_.erase(pointerId);
 }
 
-void EventSystem::ProcessInput() {}
+void EventSystem::ProcessInput() {
+    int touches = Input::touchCount();
+    if (touches > 0) {
+        // Fingers are pointers of their own; the primary one also moves the mouse position,
+        // which is kept for IsPointerOverGameObject without sending mouse events twice.
+        for (int i = 0; i < touches; ++i) {
+            Touch t = Input::GetTouch(i);
+            if (t.fingerId < 0) continue;
+            bool held = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+            ProcessPointer(t.fingerId, t.position, held);
+            if (!held) RemovePointer(t.fingerId);
+        }
+        PointerState& mouse = pointers_[MOUSE_POINTER_ID];
+        mouse.data.pointerId = MOUSE_POINTER_ID;
+        mouse.data.position = Input::mousePosition().xy();
+        mouse.known = true;
+        return;
+    }
+    ProcessPointer(MOUSE_POINTER_ID, Input::mousePosition().xy(), Input::GetMouseButton(0));
+}
 
 }  // namespace engine

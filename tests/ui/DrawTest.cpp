@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/Display.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/FontLibrary.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Shadow.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiMesh.h"
+
+using namespace engine;
+
+namespace {
+
+using Bytes = std::array<int, 4>;
+
+// A headless display a tenth of the reference size: one device pixel per 10 canvas units.
+class DrawTest : public ::testing::Test {
+protected:
+    static constexpr int W = 108, H = 192;
+    void SetUp() override {
+        display = Display::Open({.headless = true, .width = W, .height = H});
+        ASSERT_TRUE(display);
+        engine = std::make_unique<Engine>();
+        canvas = MakeCanvas("Canvas", 0);
+    }
+    void TearDown() override {
+        engine.reset();
+        display.reset();
+    }
+    Canvas* MakeCanvas(const char* name, int order) {
+        auto* c = SceneObject::Create(name)->AddComponent<Canvas>();
+        c->sortingOrder = order;
+        return c;
+    }
+    // A plain colour box with its lower-left corner at `min` (canvas units).
+    Image* Box(Transform* parent, Vec2 min, Vec2 size, Color color) {
+        auto* rt = RectTransform::Create("Box", parent);
+        rt->SetFixed({0, 0}, min, size);
+        auto* img = rt->sceneObject().AddComponent<Image>();
+        img->color = color;
+        return img;
+    }
+    // Device pixel (y down) after one frame.
+    Bytes Pixel(int x, int y) {
+        auto shot = display->Capture();
+        if (!shot) return {};
+        Color c = shot->GetPixel(x, y);
+        return {int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f), int(c.a * 255 + 0.5f)};
+    }
+    void Frame() { engine->Tick(1.0f / 60); }
+    static bool Near(Bytes a, Bytes b, int tolerance = 3) {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(a[i] - b[i]) > tolerance) return false;
+        return true;
+    }
+
+    std::unique_ptr<Display> display;
+    std::unique_ptr<Engine> engine;
+    Canvas* canvas = nullptr;
+};
+
+TEST_F(DrawTest, ElementsAppearWhereTheLayoutPutsThem) {
+    // Bottom-left quarter red: canvas (0, 0)..(540, 960) is device x 0..54, y 96..192.
+    Box(&canvas->transform(), {0, 0}, {540, 960}, {1, 0, 0, 1});
+    Frame();
+    EXPECT_TRUE(Near(Pixel(10, 180), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(10, 20), {0, 0, 0, 255})) << "the top is not painted: y is flipped for the device";
+    EXPECT_TRUE(Near(Pixel(80, 180), {0, 0, 0, 255}));
+}
+
+TEST_F(DrawTest, GroupsFadeAndCanvasesStackInSortingOrder) {
+    auto* faded = Box(&canvas->transform(), {0, 0}, {1080, 960}, {1, 1, 1, 1});
+    faded->sceneObject().AddComponent<CanvasGroup>()->alpha = 0.5f;
+    auto* top = MakeCanvas("Top", 3);
+    Box(&top->transform(), {540, 960}, {540, 960}, {0, 1, 0, 1});
+    Box(&canvas->transform(), {540, 960}, {540, 960}, {1, 0, 0, 1});  // under the green one
+    Frame();
+    EXPECT_TRUE(Near(Pixel(20, 180), {128, 128, 128, 255}, 4));
+    EXPECT_TRUE(Near(Pixel(80, 20), {0, 255, 0, 255}));
+}
+
+TEST_F(DrawTest, ShadowsDrawBehindAndRawImagesTile) {
+    auto* box = Box(&canvas->transform(), {100, 100}, {200, 200}, {1, 1, 1, 1});
+    auto* shadow = box->sceneObject().AddComponent<Shadow>();
+    shadow->effectColor = {0, 0, 1, 1};
+    shadow->effectDistance = {100, -50};
+    Frame();
+    // Box covers device x 10..30, y 162..182; the shadow x 20..40, y 167..187 behind it.
+    EXPECT_TRUE(Near(Pixel(15, 170), {255, 255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(35, 185), {0, 0, 255, 255}));
+
+    // A texture whose top half is red and bottom half green, shown through a window shifted by
+    // half a picture and two pictures tall: bands of green and red alternate up the element.
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            px.insert(px.end(), {uint8_t(y < 16 ? 255 : 0), uint8_t(y < 16 ? 0 : 255), 0, 255});
+    auto* rt = RectTransform::Create("Reel", &canvas->transform());
+    rt->SetFixed({0, 0}, {600, 0}, {400, 800});
+    auto* reel = rt->sceneObject().AddComponent<RawImage>();
+    reel->texture = Texture::Create(32, 32, px);
+    reel->texture->SetFilter(Texture::Filter::Point);
+    reel->uvRect = {0, 0.5f, 1, 2};
+    Frame();
+    // The element covers device rows 112..192 in four bands of 20 rows. From the bottom:
+    // texture 0.5..1 up (the red top half), then 1..1.5 (green), 1.5..2 (red), 2..2.5 (green).
+    EXPECT_TRUE(Near(Pixel(80, 185), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(80, 165), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(80, 145), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(80, 125), {0, 255, 0, 255}));
+}
+
+TEST_F(DrawTest, SpritesDrawTheirPartOfTheTexture) {
+    // Left pixel blue, right pixel yellow; the sprite is the right one only.
+    std::vector<uint8_t> px = {0, 0, 255, 255, 255, 255, 0, 255};
+    auto tex = Texture::Create(2, 1, px);
+    tex->SetFilter(Texture::Filter::Point);
+    auto* img = Box(&canvas->transform(), {0, 0}, {500, 500}, {1, 1, 1, 1});
+    img->sprite = Sprite::Create(tex, Rect{1, 0, 1, 1});
+    Frame();
+    EXPECT_TRUE(Near(Pixel(10, 180), {255, 255, 0, 255}));
+    img->SetNativeSize();
+    EXPECT_EQ(img->rectTransform().sizeDelta(), (Vec2{1, 1}));
+}
+
+TEST_F(DrawTest, TextInksItsRectangle) {
+    if (!FontLibrary::Get().available()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto* rt = RectTransform::Create("Title", &canvas->transform());
+    rt->SetFixed({0.5f, 0.5f}, {0, 0}, {1080, 400});
+    auto* t = rt->sceneObject().AddComponent<Text>();
+    t->text = "WWWWW";
+    t->fontSize = 300;
+    t->fontStyle = Text::FontStyle::Bold;
+    t->alignment = TextAnchor::MiddleCenter;
+    Frame();
+    auto shot = display->Capture();
+    ASSERT_TRUE(shot);
+    int inked = 0;
+    for (int x = 0; x < W; ++x)
+        for (int y = 76; y < 116; ++y) inked += shot->GetPixel(x, y).r > 0.5f;
+    EXPECT_GT(inked, 200);
+    EXPECT_TRUE(Near(Pixel(54, 10), {0, 0, 0, 255})) << "nothing outside the label";
+}
+
+}  // namespace
