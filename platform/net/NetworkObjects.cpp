@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+#include "platform/net/NetworkObjects.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/net/NetworkView.h"
+#include "platform/net/RoomClient.h"
+
+namespace net {
+
+NetworkObjects::NetworkObjects(RoomClient& client, TemplateRegistry& templates)
+    : _client(client), _templates(templates) {
+    _client.SetObjectHandler(this);
+}
+
+NetworkObjects::~NetworkObjects() {
+    _client.SetObjectHandler(nullptr);
+}
+
+bool NetworkObjects::AssignViews(engine::SceneObject& object, std::uint32_t firstId, std::uint32_t expected) {
+    auto views = object.GetComponentsInChildren<NetworkView>(true);
+    if (views.size() != expected) return false;
+    for (std::uint32_t i = 0; i < views.size(); ++i) views[i]->SetViewId(firstId + i, &_client);
+    return true;
+}
+
+engine::SceneObject* NetworkObjects::Instantiate(const std::string& templateName, engine::Vec3 position,
+                                                 float rotation) {
+    if (!_client.InRoom()) return nullptr;
+    engine::SceneObject* object = _templates.Create(templateName, position, rotation);
+    if (!object) {
+        engine::Log::Error("network: no networked template named " + templateName);
+        return nullptr;
+    }
+    const auto views = object->GetComponentsInChildren<NetworkView>(true);
+    const auto count = static_cast<std::uint32_t>(std::max<std::size_t>(views.size(), 1));
+    const std::uint32_t id =
+        _client.Instantiate(templateName, {position.x, position.y, position.z}, rotation, count);
+    if (id == 0) {
+        engine::Destroy(object);
+        return nullptr;
+    }
+    AssignViews(*object, id, static_cast<std::uint32_t>(views.size()));
+    _objects[id] = engine::Ref<engine::SceneObject>(object);
+    return object;
+}
+
+bool NetworkObjects::Destroy(engine::SceneObject* object) {
+    for (auto& [id, ref] : _objects)
+        if (ref.get() == object) return _client.Destroy(id);  // comes back through OnObjectDestroyed
+    return false;
+}
+
+bool NetworkObjects::DestroyAll() {
+    return _client.DestroyAll();
+}
+
+void NetworkObjects::OnRemoteInstantiate(const ObjectInfo& info) {
+    engine::SceneObject* object = _templates.Create(
+        info.templateName, {info.position.x, info.position.y, info.position.z}, info.rotation);
+    if (!object) {
+        engine::Log::Error("network: another player created \"" + info.templateName + "\", unknown here");
+        return;
+    }
+    const auto views = object->GetComponentsInChildren<NetworkView>(true).size();
+    const bool matches = views == info.viewCount || (views == 0 && info.viewCount == 1);
+    if (!matches || !AssignViews(*object, info.objectId, static_cast<std::uint32_t>(views))) {
+        engine::Log::Error("network: \"" + info.templateName + "\" has a different number of views here");
+        engine::Destroy(object);
+        return;
+    }
+    _objects[info.objectId] = engine::Ref<engine::SceneObject>(object);
+}
+
+void NetworkObjects::OnObjectDestroyed(std::uint32_t objectId) {
+    auto it = _objects.find(objectId);
+    if (it == _objects.end()) return;
+    if (auto* object = it->second.get()) {
+        for (auto* v : object->GetComponentsInChildren<NetworkView>(true)) v->SetViewId(0);
+        engine::Destroy(object);
+    }
+    _objects.erase(it);
+}
+
+}  // namespace net
