@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
 #include "platform/ui/ExecuteEvents.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/IDragHandler.h"
@@ -27,6 +28,9 @@ SceneObject* ParentOf(SceneObject* o) {
 }  // namespace
 
 EventSystem::EventSystem(Engine& engine) : engine_(engine) {
+    // The input state must be read for the frame before the pointer is routed: the input
+    // system's hook has to come first.
+    engine_.Service<InputSystem>();
     hook_ = engine_.AddHook(Engine::Phase::Input, [this](float) {
         if (readInput) ProcessInput();
     });

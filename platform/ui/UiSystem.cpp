@@ -13,6 +13,8 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/IUiDrawable.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiMesh.h"
 
@@ -41,8 +43,12 @@ Vec2 UiSystem::screenSize() {
 
 void UiSystem::Refresh() {
     auto canvases = canvases_;
-    for (Canvas* c : canvases)
+    for (Canvas* c : canvases) {
         if (c->needsScreenLayout()) c->rectTransform().ApplyLayout();
+        // Outer groups first: an inner group lays out inside the place the outer one gave it.
+        for (LayoutGroup* g : c->sceneObject().GetComponentsInChildren<LayoutGroup>())
+            if (g->enabled()) g->Arrange();
+    }
 }
 
 void UiSystem::Register(Canvas* canvas) {
@@ -70,18 +76,43 @@ void UiSystem::Draw(RenderDevice& device) {
     UiMesh mesh;
     std::vector<Vertex> vertices;
     std::vector<int> indices;
-    for (Graphic* g : GraphicsInDrawOrder()) {
-        if (CanvasGroup::AlphaAt(g->sceneObject()) <= 0 || g->color.a <= 0) continue;
-        g->BuildScreenMesh(mesh);
-        if (mesh.indices.empty()) continue;
+    auto submit = [&](const Texture* texture, const Material* material) {
+        if (mesh.indices.empty()) return;
         vertices.clear();
         indices.clear();
         // Screen space is y up; the device is y down.
         for (const UiVertex& v : mesh.vertices)
             vertices.push_back({{v.position.x, screenHeight - v.position.y}, v.color, v.uv});
         for (uint32_t i : mesh.indices) indices.push_back(static_cast<int>(i));
-        device.DrawTriangles(vertices, indices, g->mainTexture(), g->material.get());
+        device.DrawTriangles(vertices, indices, texture, material);
+    };
+    for (Component* c : DrawablesInDrawOrder()) {
+        if (CanvasGroup::AlphaAt(c->sceneObject()) <= 0) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c)) {
+            if (g->color.a <= 0) continue;
+            g->BuildScreenMesh(mesh);
+            submit(g->mainTexture(), g->material.get());
+        } else if (auto* d = dynamic_cast<IUiDrawable*>(c)) {
+            const Texture* texture = nullptr;
+            const Material* material = nullptr;
+            d->BuildUiMesh(mesh, texture, material);
+            submit(texture, material);
+        }
     }
+}
+
+std::vector<Component*> UiSystem::DrawablesInDrawOrder() const {
+    std::vector<Component*> out;
+    std::function<void(const Transform&)> walk = [&](const Transform& t) {
+        const SceneObject& o = t.sceneObject();
+        if (!o.activeSelf()) return;
+        for (auto& c : o.components())
+            if (c->enabled() && (dynamic_cast<Graphic*>(c.get()) || dynamic_cast<IUiDrawable*>(c.get())))
+                out.push_back(c.get());
+        for (Transform* child : t.children()) walk(*child);
+    };
+    for (Canvas* c : SortedCanvases()) walk(c->transform());
+    return out;
 }
 
 std::vector<Graphic*> UiSystem::GraphicsInDrawOrder() const {

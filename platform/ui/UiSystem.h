@@ -9,6 +9,7 @@
 namespace engine {
 
 class Canvas;
+class Component;
 class Engine;
 class Graphic;
 class RenderDevice;
@@ -36,6 +37,8 @@ public:
     std::vector<Canvas*> SortedCanvases() const;
     // Every graphic that would be drawn, back to front.
     std::vector<Graphic*> GraphicsInDrawOrder() const;
+    // Graphics and other canvas drawables (particles), back to front.
+    std::vector<Component*> DrawablesInDrawOrder() const;
 
     // Draws every canvas onto the device: canvases in order, elements in hierarchy order.
     void Draw(RenderDevice& device);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "UiTestScene.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/IDragHandler.h"
@@ -173,6 +175,17 @@ TEST_F(PointerTest, EventsBubbleToTheNearestHandlerAndDragsStartPastTheThreshold
     events().ProcessPointer(mouse, onButton, false);
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(recorder->log, (std::vector<std::string>{"begin", "drag 15", "end"}));
+}
+
+TEST_F(PointerTest, ScriptedMouseAndTouchInputReachTheButton) {
+    auto script = std::make_shared<ScriptedInput>();
+    engine.Service<InputSystem>().AddSource(script);
+    events().readInput = true;
+    script->Click(0, onButton);
+    script->Tap(4, onButton);
+    script->Tap(8, outside);
+    for (int i = 0; i < 12; ++i) engine.Tick(1.0f / 60);
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(PointerTest, EachFingerIsItsOwnPointer) {

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "UiTestScene.h"
-#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -17,7 +18,7 @@ namespace {
 class InputFieldTest : public uitest::UiTestScene {
 protected:
     InputFieldTest() {
-        Input::Reset();
+        engine.Service<InputSystem>().AddSource(script);
         auto* box = MakeImage("CodeInput", &canvas->transform(), {0.5f, 0.5f}, {0, 0}, {600, 120});
         auto* label = RectTransform::Create("Text", &box->transform());
         label->SetStretch();
@@ -27,30 +28,16 @@ protected:
         field->onValueChanged.AddListener([this](const std::string& t) { changes.push_back(t); });
         field->onEndEdit.AddListener([this](const std::string& t) { ends.push_back(t); });
     }
-    ~InputFieldTest() override { Input::Reset(); }
 
-    // One frame with this keyboard input.
+    // Keyboard input in one frame (keys are let go in the next).
     void Type(const std::string& text, std::vector<Key> keys = {}) {
-        Input::BeginFrame();
-        InputEvent e;
-        if (!text.empty()) {
-            e.type = InputEvent::Type::Text;
-            e.text = text;
-            Input::Apply(e);
-        }
-        for (Key k : keys) {
-            e.type = InputEvent::Type::KeyDown;
-            e.key = k;
-            Input::Apply(e);
-        }
+        if (!text.empty()) script->Text(script->frame(), text);
+        for (Key k : keys) script->KeyPress(script->frame(), k);
         engine.Tick(1.0f / 60);
-        for (Key k : keys) {
-            e.type = InputEvent::Type::KeyUp;
-            e.key = k;
-            Input::Apply(e);
-        }
+        engine.Tick(1.0f / 60);
     }
 
+    std::shared_ptr<ScriptedInput> script = std::make_shared<ScriptedInput>();
     Text* labelText = nullptr;
     InputField* field = nullptr;
     std::vector<std::string> changes, ends;
