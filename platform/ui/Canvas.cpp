@@ -5,6 +5,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 
@@ -33,6 +34,15 @@ float Canvas::scaleFactor() const {
     float lh = std::log2(screen.y / referenceResolution.y);
     float m = math::Clamp01(matchWidthOrHeight);
     return std::exp2(lw + (lh - lw) * m);
+}
+
+float Canvas::pixelsPerWorldUnit() const {
+    const Canvas* root = this;
+    for (Transform* t = transform().parent(); t; t = t->parent())
+        if (auto* c = t->sceneObject().GetComponent<Canvas>()) root = c;
+    if (root->renderMode == RenderMode::ScreenSpaceOverlay) return 1;
+    const Camera* camera = Camera::main();
+    return camera ? camera->pixelsPerUnit() : 1;
 }
 
 bool Canvas::isRootCanvas() const {

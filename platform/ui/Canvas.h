@@ -15,6 +15,10 @@ class RectTransform;
 // screen centre with the scale factor as its scale, so every element below has its screen pixel
 // position as its world position. Canvases are drawn in ascending sortingOrder, ties in the
 // order they were enabled; the pointer meets the last drawn first.
+//
+// A world-space canvas (floating labels over the stack) keeps the pose and size it is given, in
+// world units, and is drawn through the main camera over the world. It takes no part in
+// pointer ray-casts.
 class Canvas : public Behaviour<Canvas> {
 public:
     enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
@@ -28,6 +32,9 @@ public:
 
     // Screen pixels per canvas unit.
     float scaleFactor() const;
+    // Screen pixels per unit of an element's world space: 1 for a screen-space canvas (world
+    // positions are pixels), the main camera's pixels per unit for a world-space one.
+    float pixelsPerWorldUnit() const;
     // Screen size in pixels as the interface sees it.
     static Vec2 screenSize();
 

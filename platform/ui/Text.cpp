@@ -6,6 +6,7 @@
 
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/FontLibrary.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/TextCache.h"
@@ -60,8 +61,10 @@ void Text::OnPopulateMesh(UiMesh& mesh, Color c) const {
     Rect r = rectTransform().rect();
     Vec3 lossy = transform().lossyScale();
     // Rasterise at the size the text covers on screen, so it stays sharp at any window size.
-    float scale = std::fabs(lossy.y);
-    float scaleX = std::fabs(lossy.x);
+    float ppu = 1;
+    if (Canvas* c = canvas()) ppu = c->pixelsPerWorldUnit();
+    float scale = std::fabs(lossy.y) * ppu;
+    float scaleX = std::fabs(lossy.x) * ppu;
     if (scale <= 0 || scaleX <= 0) return;
     bool bold = fontStyle == FontStyle::Bold;
     FontLibrary& fonts = FontLibrary::Get();

@@ -6,6 +6,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
@@ -24,6 +25,9 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine) {
     // The renderer is made first, so it outlives this (services go newest first).
     renderer_ = &engine_.Service<Renderer>();
     overlay_ = renderer_->AddOverlay(OVERLAY_ORDER, [this](RenderDevice& device) { Draw(device); });
+    // Lay out again at the start of each frame, so code reading element positions (to place
+    // world objects on interface markers) sees a resized window at once.
+    hook_ = engine_.AddHook(Engine::Phase::Input, [this](float) { Refresh(); });
     // Pointer routing starts with the first canvas.
     engine_.Service<EventSystem>();
 }
@@ -76,32 +80,44 @@ void UiSystem::Draw(RenderDevice& device) {
     UiMesh mesh;
     std::vector<Vertex> vertices;
     std::vector<int> indices;
+    const Camera* worldCamera = nullptr;
     auto submit = [&](const Texture* texture, const Material* material) {
         if (mesh.indices.empty()) return;
         vertices.clear();
         indices.clear();
-        // Screen space is y up; the device is y down.
-        for (const UiVertex& v : mesh.vertices)
-            vertices.push_back({{v.position.x, screenHeight - v.position.y}, v.color, v.uv});
+        for (const UiVertex& v : mesh.vertices) {
+            // Overlay positions are screen pixels, y up; the device is y down. A world-space
+            // canvas is seen through the main camera.
+            Vec2 p = worldCamera ? worldCamera->WorldToDevicePoint(Vec3(v.position))
+                                 : Vec2{v.position.x, screenHeight - v.position.y};
+            vertices.push_back({p, v.color, v.uv});
+        }
         for (uint32_t i : mesh.indices) indices.push_back(static_cast<int>(i));
         device.DrawTriangles(vertices, indices, texture, material);
     };
-    for (Component* c : DrawablesInDrawOrder()) {
-        if (CanvasGroup::AlphaAt(c->sceneObject()) <= 0) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c)) {
-            if (g->color.a <= 0) continue;
-            g->BuildScreenMesh(mesh);
-            submit(g->mainTexture(), g->material.get());
-        } else if (auto* d = dynamic_cast<IUiDrawable*>(c)) {
-            const Texture* texture = nullptr;
-            const Material* material = nullptr;
-            d->BuildUiMesh(mesh, texture, material);
-            submit(texture, material);
+    for (Canvas* canvas : SortedCanvases()) {
+        worldCamera = nullptr;
+        if (canvas->renderMode == Canvas::RenderMode::WorldSpace) {
+            worldCamera = Camera::main();
+            if (!worldCamera) continue;
+        }
+        for (Component* c : DrawablesOf(*canvas)) {
+            if (CanvasGroup::AlphaAt(c->sceneObject()) <= 0) continue;
+            if (auto* g = dynamic_cast<Graphic*>(c)) {
+                if (g->color.a <= 0) continue;
+                g->BuildScreenMesh(mesh);
+                submit(g->mainTexture(), g->material.get());
+            } else if (auto* d = dynamic_cast<IUiDrawable*>(c)) {
+                const Texture* texture = nullptr;
+                const Material* material = nullptr;
+                d->BuildUiMesh(mesh, texture, material);
+                submit(texture, material);
+            }
         }
     }
 }
 
-std::vector<Component*> UiSystem::DrawablesInDrawOrder() const {
+std::vector<Component*> UiSystem::DrawablesOf(const Canvas& canvas) {
     std::vector<Component*> out;
     std::function<void(const Transform&)> walk = [&](const Transform& t) {
         const SceneObject& o = t.sceneObject();
@@ -111,7 +127,16 @@ std::vector<Component*> UiSystem::DrawablesInDrawOrder() const {
                 out.push_back(c.get());
         for (Transform* child : t.children()) walk(*child);
     };
-    for (Canvas* c : SortedCanvases()) walk(c->transform());
+    walk(canvas.transform());
+    return out;
+}
+
+std::vector<Component*> UiSystem::DrawablesInDrawOrder() const {
+    std::vector<Component*> out;
+    for (Canvas* c : SortedCanvases()) {
+        auto part = DrawablesOf(*c);
+        out.insert(out.end(), part.begin(), part.end());
+    }
     return out;
 }
 
@@ -124,7 +149,10 @@ std::vector<Graphic*> UiSystem::GraphicsInDrawOrder() const {
             if (g->enabled()) out.push_back(g);
         for (Transform* child : t.children()) walk(*child);
     };
-    for (Canvas* c : SortedCanvases()) walk(c->transform());
+    // World-space canvases (floating labels) never catch the pointer: they must not swallow
+    // the taps that play the game.
+    for (Canvas* c : SortedCanvases())
+        if (c->renderMode == Canvas::RenderMode::ScreenSpaceOverlay) walk(c->transform());
     return out;
 }
 

@@ -35,10 +35,12 @@ public:
 
     // Live canvases in draw order: ascending sortingOrder, then enable order.
     std::vector<Canvas*> SortedCanvases() const;
-    // Every graphic that would be drawn, back to front.
+    // Every graphic of the screen-space canvases that would be drawn, back to front: what the
+    // pointer can meet.
     std::vector<Graphic*> GraphicsInDrawOrder() const;
-    // Graphics and other canvas drawables (particles), back to front.
+    // Graphics and other canvas drawables (particles) of every canvas, back to front.
     std::vector<Component*> DrawablesInDrawOrder() const;
+    static std::vector<Component*> DrawablesOf(const Canvas& canvas);
 
     // Draws every canvas onto the device: canvases in order, elements in hierarchy order.
     void Draw(RenderDevice& device);
@@ -54,6 +56,7 @@ private:
     Engine& engine_;
     Renderer* renderer_ = nullptr;
     int overlay_ = 0;
+    int hook_ = 0;
     std::vector<Canvas*> canvases_;
     uint64_t serial_ = 0;
 };

@@ -6,11 +6,13 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Display.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/FontLibrary.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
@@ -60,6 +62,10 @@ protected:
         return {int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f), int(c.a * 255 + 0.5f)};
     }
     void Frame() { engine->Tick(1.0f / 60); }
+    template <class T>
+    T& Service() {
+        return engine->Service<T>();
+    }
     static bool Near(Bytes a, Bytes b, int tolerance = 3) {
         for (int i = 0; i < 3; ++i)
             if (std::abs(a[i] - b[i]) > tolerance) return false;
@@ -133,6 +139,28 @@ TEST_F(DrawTest, SpritesDrawTheirPartOfTheTexture) {
     EXPECT_TRUE(Near(Pixel(10, 180), {255, 255, 0, 255}));
     img->SetNativeSize();
     EXPECT_EQ(img->rectTransform().sizeDelta(), (Vec2{1, 1}));
+}
+
+TEST_F(DrawTest, AWorldSpaceCanvasIsSeenThroughTheMainCameraAndCatchesNoPointer) {
+    auto* cam = SceneObject::Create("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->transform().SetPosition({2, 0, -10});
+    auto* camera = cam->AddComponent<Camera>();
+    camera->orthographicSize = 4.8f;  // 20 pixels per unit on this 192-pixel-high display
+    camera->backgroundColor = {0, 0, 0, 1};
+    auto* label = MakeCanvas("Floating", 0);
+    label->renderMode = Canvas::RenderMode::WorldSpace;
+    label->transform().SetPosition({2, 1, 0});
+    label->transform().SetLocalScale({0.01f, 0.01f, 1});
+    label->rectTransform().SetSizeDelta({100, 100});  // one world unit
+    auto* rt = RectTransform::Create("Square", &label->transform());
+    rt->SetStretch();
+    rt->sceneObject().AddComponent<Image>()->color = {1, 0, 1, 1};
+    Frame();
+    // World (2, 1) is 20 pixels above the centre (54, 96).
+    EXPECT_TRUE(Near(Pixel(54, 76), {255, 0, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(54, 96), {0, 0, 0, 255}));
+    EXPECT_TRUE(Service<EventSystem>().RaycastAll({54, 116}).empty());
 }
 
 TEST_F(DrawTest, TextInksItsRectangle) {
