@@ -9,10 +9,11 @@
 
 namespace engine {
 
-// Builds the triangles of a thick polyline in screen pixels: one quad per segment, a disc at
-// every round join and cap (the union is the round-joined stroke), and a `feather`-pixel fringe
-// fading to transparent along every outer edge for anti-aliasing. Pieces overlap, so a
-// translucent line must be drawn as one shape (RenderDevice::DrawShape).
+// Builds the triangles of a thick polyline in screen pixels: one quad per segment, a round
+// wedge filling the outer side of every join, a half disc at each end (the union is the
+// round-joined, round-capped stroke), and a `feather`-pixel fringe fading to transparent along
+// the outline for anti-aliasing. Pieces overlap on the inner side of bends, so a translucent
+// line must be drawn as one shape (RenderDevice::DrawShape).
 class LineMeshBuilder {
 public:
     struct Point {
@@ -34,8 +35,10 @@ public:
     const std::vector<int>& indices() const { return indices_; }
 
 private:
-    void AddSegment(const Point& a, const Point& b, float feather);
-    void AddDisc(const Point& p, Vec2 normal, float feather);
+    void AddSegment(Point a, Point b, float feather, bool extendA, bool extendB);
+    // A fan about p from direction `from` turning by `sweep` radians (counter-clockwise when
+    // positive); `normal` is the line's normal there, for texture coordinates.
+    void AddArc(const Point& p, Vec2 from, float sweep, Vec2 normal, float feather);
     int Add(Vec2 pos, Color c, Vec2 uv);
 
     std::vector<Point> clean_;

@@ -18,7 +18,9 @@ uint64_t gSerial = 0;
 }
 
 Renderer::Renderer(Engine& engine) : engine_(engine) {
-    hook_ = engine_.AddHook(Engine::Phase::Render, [this](float) { Render(); });
+    hook_ = engine_.AddHook(Engine::Phase::Render, [this](float) {
+        if (enabled_) Render();
+    });
 }
 
 Renderer::~Renderer() {

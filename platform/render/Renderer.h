@@ -39,6 +39,11 @@ public:
     // Draws one frame now (the render phase calls this).
     void Render();
 
+    // A disabled renderer skips its render phase (a long headless run that only wants the
+    // picture of its last frame enables it for that frame). Render() still draws when called.
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+
     // Registration, done by the components themselves when enabled/disabled.
     void Register(RenderComponent* component);
     void Unregister(RenderComponent* component);
@@ -66,6 +71,7 @@ private:
     std::vector<OverlayEntry> overlays_;
     int nextOverlay_ = 1;
     bool rendering_ = false;
+    bool enabled_ = true;
 };
 
 }  // namespace engine

@@ -135,3 +135,58 @@ TEST(LineMeshBuilderTest, DegenerateLinesGiveSmallOrNoMeshes) {
     EXPECT_EQ(solid, 4);
     EXPECT_EQ(clear, 4);
 }
+
+namespace {
+
+float DistanceToPolyline(Vec2 q, const std::vector<Vec2>& pts) {
+    float best = 1e30f;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        Vec2 a = pts[i], b = pts[i + 1], ab = b - a;
+        float len2 = ab.x * ab.x + ab.y * ab.y;
+        float t = len2 > 0 ? math::Clamp01(((q.x - a.x) * ab.x + (q.y - a.y) * ab.y) / len2) : 0;
+        best = std::min(best, Vec2::Distance(q, a + ab * t));
+    }
+    return best;
+}
+
+}  // namespace
+
+// Every pixel well inside the stroke is painted and every pixel well outside is not, for
+// zig-zags with sharp and gentle bends at several widths: no cracks at joins or caps.
+TEST(LineMeshBuilderTest, StrokeHasNoHolesAndNoSpill) {
+    auto display = Display::Open({.headless = true, .width = 160, .height = 160});
+    ASSERT_TRUE(display);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (float halfWidth : {2.0f, 4.0f, 9.0f, 17.0f}) {
+        for (int round = 0; round < 4; ++round) {
+            std::vector<Vec2> pts;
+            std::vector<LineMeshBuilder::Point> line;
+            for (int i = 0; i < 9; ++i) {
+                Vec2 p{30 + next() * 100, 30 + next() * 100};
+                pts.push_back(p);
+                line.push_back({p, halfWidth, {1, 1, 1, 1}, 0});
+            }
+            LineMeshBuilder b;
+            b.Build(line, {});
+            display->device().Clear({0, 0, 0, 1});
+            display->device().DrawShape(b.vertices(), b.indices(), nullptr);
+            auto shot = display->Capture();
+            int holes = 0, spill = 0;
+            for (int y = 0; y < 160; ++y)
+                for (int x = 0; x < 160; ++x) {
+                    float d = DistanceToPolyline({x + 0.5f, y + 0.5f}, pts);
+                    float r = shot->GetPixel(x, y).r;
+                    // Half a pixel of anti-aliased edge, plus the software rasteriser's snapping
+                    // of corners to half pixels; a crack would read as background deep inside.
+                    if (d < halfWidth - 1.5f && r < 0.5f) ++holes;
+                    if (d > halfWidth + 1.5f && r > 0.5f) ++spill;
+                }
+            EXPECT_EQ(holes, 0) << "half width " << halfWidth << " round " << round;
+            EXPECT_EQ(spill, 0) << "half width " << halfWidth << " round " << round;
+        }
+    }
+}

@@ -281,3 +281,15 @@ TEST(DisplayTest, RefusesImpossibleSizes) {
     EXPECT_EQ(RenderDevice::Current(), nullptr);
     EXPECT_THROW(RenderDevice::Get(), std::logic_error);
 }
+
+TEST_F(HeadlessTest, ADisabledRendererLeavesTheLastPictureAlone) {
+    auto* sr = Square("S", {0, 0, 0}, {1, 0, 0, 1});
+    engine->Tick(1.0f / 60);
+    Renderer::Get().SetEnabled(false);
+    sr->color = {0, 1, 0, 1};
+    engine->Tick(1.0f / 60);
+    EXPECT_PRED2(Near, Pixel(50, 100), (std::array<int, 4>{255, 0, 0, 255}));
+    Renderer::Get().SetEnabled(true);
+    engine->Tick(1.0f / 60);
+    EXPECT_PRED2(Near, Pixel(50, 100), (std::array<int, 4>{0, 255, 0, 255}));
+}
