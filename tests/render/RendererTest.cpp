@@ -283,7 +283,8 @@ TEST(DisplayTest, RefusesImpossibleSizes) {
 }
 
 TEST_F(HeadlessTest, ADisabledRendererLeavesTheLastPictureAlone) {
-    auto* sr = Square("S", {0, 0, 0}, {1, 0, 0, 1});
+    auto* sr = Square("S", {0, 0, 0}, {1, 1, 1, 1});
+    sr->color = {1, 0, 0, 1};
     engine->Tick(1.0f / 60);
     Renderer::Get().SetEnabled(false);
     sr->color = {0, 1, 0, 1};
