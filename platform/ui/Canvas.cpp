@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/engine/CloneMap.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Camera.h"
@@ -36,13 +37,28 @@ float Canvas::scaleFactor() const {
     return std::exp2(lw + (lh - lw) * m);
 }
 
-float Canvas::pixelsPerWorldUnit() const {
+const Canvas& Canvas::rootCanvas() const {
     const Canvas* root = this;
     for (Transform* t = transform().parent(); t; t = t->parent())
         if (auto* c = t->sceneObject().GetComponent<Canvas>()) root = c;
-    if (root->renderMode == RenderMode::ScreenSpaceOverlay) return 1;
-    const Camera* camera = Camera::main();
+    return *root;
+}
+
+const Camera* Canvas::drawCamera() const {
+    const Canvas& root = rootCanvas();
+    if (root.renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
+    if (const Camera* c = root.worldCamera.get()) return c;
+    return Camera::main();
+}
+
+float Canvas::pixelsPerWorldUnit() const {
+    if (rootCanvas().renderMode == RenderMode::ScreenSpaceOverlay) return 1;
+    const Camera* camera = drawCamera();
     return camera ? camera->pixelsPerUnit() : 1;
+}
+
+void Canvas::RemapReferences(const CloneMap& map) {
+    map.Remap(worldCamera);
 }
 
 bool Canvas::isRootCanvas() const {

@@ -5,9 +5,11 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
 
 namespace engine {
 
+class Camera;
 class RectTransform;
 
 // The root of an interface tree, drawn over the world. A screen-space canvas is laid out in
@@ -16,9 +18,11 @@ class RectTransform;
 // position as its world position. Canvases are drawn in ascending sortingOrder, ties in the
 // order they were enabled; the pointer meets the last drawn first.
 //
-// A world-space canvas (floating labels over the stack) keeps the pose and size it is given, in
-// world units, and is drawn through the main camera over the world. It takes no part in
-// pointer ray-casts.
+// A world-space canvas (floating labels over the stack, a player's half of the split screen)
+// keeps the pose and size it is given, in world units, and is drawn over the world through its
+// worldCamera (inside that camera's viewport), or the main camera when none is set. Only a
+// world-space canvas with a worldCamera takes part in pointer ray-casts, through that camera:
+// a floating label must not swallow the taps that play the game.
 class Canvas : public Behaviour<Canvas> {
 public:
     enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
@@ -29,12 +33,18 @@ public:
     // 0 scales with the screen width, 1 with its height, values between blend the two (in
     // log space, so halfway is the geometric mean).
     float matchWidthOrHeight = 0;
+    // World-space only: the camera it is seen and pointed at through.
+    Ref<Camera> worldCamera;
 
     // Screen pixels per canvas unit.
     float scaleFactor() const;
     // Screen pixels per unit of an element's world space: 1 for a screen-space canvas (world
     // positions are pixels), the main camera's pixels per unit for a world-space one.
     float pixelsPerWorldUnit() const;
+    // The camera a world-space canvas is drawn through (worldCamera, else the main camera).
+    const Camera* drawCamera() const;
+    // The root canvas of this one (itself when it is a root).
+    const Canvas& rootCanvas() const;
     // Screen size in pixels as the interface sees it.
     static Vec2 screenSize();
 
@@ -51,6 +61,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void RemapReferences(const CloneMap& map) override;
 
     // Engine bookkeeping: enable order, for stable sorting among equal orders.
     uint64_t enableSerial() const { return enableSerial_; }

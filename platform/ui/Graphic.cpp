@@ -2,6 +2,7 @@
 #include "platform/ui/Graphic.h"
 
 #include "platform/engine/SceneObject.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/IMeshModifier.h"
@@ -39,7 +40,14 @@ void Graphic::BuildScreenMesh(UiMesh& out) const {
 }
 
 bool Graphic::Raycast(Vec2 screenPosition) const {
-    return rectTransform().ContainsWorldPoint(screenPosition);
+    const Canvas* c = canvas();
+    if (!c || c->rootCanvas().renderMode == Canvas::RenderMode::ScreenSpaceOverlay)
+        return rectTransform().ContainsWorldPoint(screenPosition);
+    // A world-space canvas is pointed at through its own camera, inside that camera's view.
+    const Camera* camera = c->rootCanvas().worldCamera.get();
+    if (!camera || !camera->pixelRect().Contains(screenPosition)) return false;
+    Vec3 world = camera->ScreenToWorldPoint({screenPosition.x, screenPosition.y, 0});
+    return rectTransform().ContainsWorldPoint(world.xy());
 }
 
 bool Graphic::IsRaycastable() const {

@@ -97,9 +97,14 @@ void UiSystem::Draw(RenderDevice& device) {
     };
     for (Canvas* canvas : SortedCanvases()) {
         worldCamera = nullptr;
+        bool clipped = false;
         if (canvas->renderMode == Canvas::RenderMode::WorldSpace) {
-            worldCamera = Camera::main();
+            worldCamera = canvas->drawCamera();
             if (!worldCamera) continue;
+            // Inside its camera's viewport only (one half of a split screen).
+            Rect view = worldCamera->pixelRect();
+            device.PushClipRect({view.x, screenHeight - view.yMax(), view.width, view.height});
+            clipped = true;
         }
         for (Component* c : DrawablesOf(*canvas)) {
             if (CanvasGroup::AlphaAt(c->sceneObject()) <= 0) continue;
@@ -114,6 +119,7 @@ void UiSystem::Draw(RenderDevice& device) {
                 submit(texture, material);
             }
         }
+        if (clipped) device.PopClipRect();
     }
 }
 
@@ -149,10 +155,9 @@ std::vector<Graphic*> UiSystem::GraphicsInDrawOrder() const {
             if (g->enabled()) out.push_back(g);
         for (Transform* child : t.children()) walk(*child);
     };
-    // World-space canvases (floating labels) never catch the pointer: they must not swallow
-    // the taps that play the game.
+    // A world-space canvas catches the pointer only through a camera of its own.
     for (Canvas* c : SortedCanvases())
-        if (c->renderMode == Canvas::RenderMode::ScreenSpaceOverlay) walk(c->transform());
+        if (c->renderMode == Canvas::RenderMode::ScreenSpaceOverlay || c->worldCamera) walk(c->transform());
     return out;
 }
 

@@ -35,8 +35,8 @@ public:
 
     // Live canvases in draw order: ascending sortingOrder, then enable order.
     std::vector<Canvas*> SortedCanvases() const;
-    // Every graphic of the screen-space canvases that would be drawn, back to front: what the
-    // pointer can meet.
+    // Every graphic the pointer can meet, back to front: those of screen-space canvases and of
+    // world-space canvases with a camera of their own.
     std::vector<Graphic*> GraphicsInDrawOrder() const;
     // Graphics and other canvas drawables (particles) of every canvas, back to front.
     std::vector<Component*> DrawablesInDrawOrder() const;

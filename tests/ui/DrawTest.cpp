@@ -163,6 +163,33 @@ TEST_F(DrawTest, AWorldSpaceCanvasIsSeenThroughTheMainCameraAndCatchesNoPointer)
     EXPECT_TRUE(Service<EventSystem>().RaycastAll({54, 116}).empty());
 }
 
+TEST_F(DrawTest, AHalfOfTheSplitScreenDrawsAndCatchesThePointerThroughItsOwnCamera) {
+    // The opponent's half: a camera over the top half of the screen looking at x = 1000.
+    auto* camObject = SceneObject::Create("Opponent camera");
+    camObject->transform().SetPosition({1000, 0, -10});
+    auto* camera = camObject->AddComponent<Camera>();
+    camera->rect = {0, 0.5f, 1, 0.5f};
+    camera->orthographicSize = 2.4f;  // 96 pixels high: 20 pixels per unit
+    camera->backgroundColor = {0, 0, 0, 1};
+    auto* half = MakeCanvas("Opponent interface", 0);
+    half->renderMode = Canvas::RenderMode::WorldSpace;
+    half->worldCamera = camera;
+    half->transform().SetPosition({1000, 0, 0});
+    half->transform().SetLocalScale({0.01f, 0.01f, 1});
+    half->rectTransform().SetSizeDelta({400, 800});  // 4 x 8 units: taller than the view
+    auto* rt = RectTransform::Create("Panel", &half->transform());
+    rt->SetStretch();
+    rt->sceneObject().AddComponent<Image>()->color = {0, 1, 1, 1};
+    Frame();
+    // Drawn in the top half around its centre (54, 48), clipped at the viewport's lower edge.
+    EXPECT_TRUE(Near(Pixel(54, 48), {0, 255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(54, 94), {0, 255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(54, 98), {0, 0, 0, 255}));
+    // Pointer (y up): the top half's centre is (54, 144); the bottom half sees nothing of it.
+    EXPECT_EQ(Service<EventSystem>().RaycastAll({54, 144}).size(), 1u);
+    EXPECT_TRUE(Service<EventSystem>().RaycastAll({54, 40}).empty());
+}
+
 TEST_F(DrawTest, TextInksItsRectangle) {
     if (!FontLibrary::Get().available()) GTEST_SKIP() << "DejaVu Sans is not installed";
     auto* rt = RectTransform::Create("Title", &canvas->transform());
