@@ -48,8 +48,16 @@ std::unique_ptr<Display> Display::Open(const Options& options) {
         }
         d->videoInit_ = true;
         Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        // A tall portrait window may not fit a landscape monitor: shrink it, keeping its shape.
+        int w0 = options.width, h0 = options.height;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h0 > usable.h * 9 / 10) {
+            int h = usable.h * 9 / 10;
+            w0 = std::max(1, w0 * h / h0);
+            h0 = h;
+        }
         SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                         SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+                                         SDL_WINDOWPOS_CENTERED, w0, h0, flags);
         if (!w) {
             Log::Error(std::string("could not open a window: ") + SDL_GetError());
             return nullptr;
