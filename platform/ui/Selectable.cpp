@@ -68,6 +68,8 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::Update() {
+    // A graphic added after the control still becomes its target.
+    if (!targetGraphic) targetGraphic = sceneObject().GetComponent<Graphic>();
     Graphic* g = targetGraphic.get();
     if (!g) return;
     Color want = TargetTint();

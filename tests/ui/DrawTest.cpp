@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -207,6 +208,47 @@ TEST_F(DrawTest, TextInksItsRectangle) {
         for (int y = 76; y < 116; ++y) inked += shot->GetPixel(x, y).r > 0.5f;
     EXPECT_GT(inked, 200);
     EXPECT_TRUE(Near(Pixel(54, 10), {0, 0, 0, 255})) << "nothing outside the label";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImageMeshTest, SlicedImagesKeepTheirBordersAndShrinkThemWhenTooSmall) {
+    Engine engine;
+    auto* canvas = SceneObject::Create("Canvas")->AddComponent<Canvas>();
+    auto tex = Texture::Create(40, 40, Color{1, 1, 1, 1});
+    auto sprite = Sprite::Create(tex);
+    sprite->border = {10, 10, 10, 10};
+    auto* rt = RectTransform::Create("Panel", &canvas->transform());
+    rt->SetFixed({0.5f, 0.5f}, {0, 0}, {200, 100});
+    auto* img = rt->sceneObject().AddComponent<Image>();
+    img->sprite = sprite;
+    img->type = Image::Type::Sliced;
+    img->raycastTarget = false;
+
+    auto columns = [&] {
+        UiMesh mesh;
+        img->BuildScreenMesh(mesh);
+        std::vector<float> xs;
+        for (auto& v : mesh.vertices) xs.push_back(v.position.x);
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        return std::make_pair(mesh.vertices.size() / 4, xs);
+    };
+    const float k = canvas->scaleFactor();
+    // Nine pieces; the corners stay 10 units wide.
+    auto [pieces, xs] = columns();
+    EXPECT_EQ(pieces, 9u);
+    ASSERT_EQ(xs.size(), 4u);
+    EXPECT_NEAR(xs[1] - xs[0], 10 * k, 1e-3f);
+    EXPECT_NEAR(xs[3] - xs[2], 10 * k, 1e-3f);
+    // Narrower than both borders: they share the width and the middle column goes.
+    rt->SetSizeDelta({10, 100});
+    auto [fewer, narrow] = columns();
+    EXPECT_EQ(fewer, 6u);
+    ASSERT_EQ(narrow.size(), 3u);
+    EXPECT_NEAR(narrow[1] - narrow[0], 5 * k, 1e-3f);
 }
 
 }  // namespace
