@@ -8,10 +8,16 @@
 
 #include "game/scene/SceneRegistry.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/Vibration.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/SdlEventSource.h"
+#include "platform/net/RoomService.h"
+#include "platform/render/Display.h"
 #include "platform/storage/DataDirectories.h"
 #include "platform/storage/SettingsStore.h"
 
@@ -23,6 +29,7 @@ void OnSignal(int) { gStop = true; }
 int App::Run() {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    gStop = false;
 
     if (!options_.dataDir.empty()) storage::DataDirectories::SetDataDir(options_.dataDir);
     storage::SettingsStore::Open(storage::DataDirectories::DataDir());
@@ -33,11 +40,28 @@ int App::Run() {
     engine::Random::InitState(seed);
     engine::Application::headless = options_.headless;
 
+    auto display = engine::Display::Open({.headless = options_.headless});
+    if (!display) {
+        engine::Log::Error("no window could be opened; run with --headless on a machine without a display");
+        storage::SettingsStore::Close();
+        return 1;
+    }
     auto audio = audio::AudioDevice::Open({.headless = options_.headless, .deviceName = {}});
 
     int64_t frame = 0;
+    bool screenshotOk = true;
     {
         engine::Engine engine;
+        auto& input = engine.Service<engine::InputSystem>();
+        if (!options_.headless) input.AddSource(std::make_shared<engine::SdlEventSource>());
+
+        net::RoomService rooms;
+        std::string serverError;
+        if (!rooms.Configure(options_.server, &serverError)) engine::Log::Error(serverError);
+        // The room client is served once a frame on the main thread; what a frame sends leaves together.
+        engine.AddHook(engine::Engine::Phase::Input, [&rooms](float) { rooms.client().Service(); });
+        engine.AddHook(engine::Engine::Phase::EndOfFrame, [&rooms](float) { rooms.client().Flush(); });
+
         SceneRegistry::RegisterAll(engine.scenes());
         if (!engine.scenes().LoadScene(SceneRegistry::FIRST_SCENE)) return 1;
 
@@ -56,10 +80,22 @@ int App::Run() {
             }
             engine.Tick(dt);
             ++frame;
+            if (engine::Input::quitRequested()) break;
+            bool lastFrame = options_.frames && frame == *options_.frames;
+            if (lastFrame && !options_.screenshot.empty()) screenshotOk = display->SavePng(options_.screenshot);
+            display->Present();
         }
+        if (!options_.screenshot.empty() && !(options_.frames && frame == *options_.frames))
+            screenshotOk = display->SavePng(options_.screenshot);  // stopped early: the frame on screen
     }
+    audio::Vibration::Shutdown();
     audio::AudioDevice::CloseCurrent();
+    display.reset();
     storage::SettingsStore::Close();
     engine::Log::Info("stopped after " + std::to_string(frame) + " frames");
+    if (!screenshotOk) {
+        engine::Log::Error("could not write the screenshot to " + options_.screenshot);
+        return 1;
+    }
     return 0;
 }

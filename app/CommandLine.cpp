@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "platform/net/ServerAddress.h"
+
 namespace {
 
 template <class T>
@@ -24,6 +26,9 @@ std::string CommandLine::Usage() {
            "  --seed S          seed the random generator (0 to 4294967295) for a reproducible run\n"
            "  --data-dir DIR    keep the profile and settings in DIR (default: $PLONKWICH_DATA_DIR,\n"
            "                    else $XDG_DATA_HOME/plonkwich or ~/.local/share/plonkwich)\n"
+           "  --screenshot FILE write the last frame to FILE as PNG\n"
+           "  --server HOST:PORT  play versus on this room server (default: $PLONKWICH_SERVER, else\n"
+           "                    a server started inside the game on this machine)\n"
            "  --help            show this text\n";
 }
 
@@ -67,6 +72,22 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.dataDir = *v;
+        } else if (a == "--screenshot") {
+            const std::string* v = value("a file name");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+            cl.screenshot = *v;
+        } else if (a == "--server") {
+            const std::string* v = value("HOST:PORT");
+            if (!v) return std::nullopt;
+            if (!net::ServerAddress::Parse(*v)) {
+                error = "--server needs HOST:PORT with a port from 1 to 65535, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.server = *v;
         } else {
             error = "unknown option \"" + a + "\" (see --help)";
             return std::nullopt;
