@@ -50,10 +50,10 @@ void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<Rayc
     UiSystem* ui = UiSystem::current();
     if (!ui) return;
     ui->Refresh();
-    auto graphics = ui->GraphicsInDrawOrder();
+    auto graphics = ui->RaycastTargetsInDrawOrder();
     for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
         Graphic* g = *it;
-        if (!g->IsRaycastable() || !g->Raycast(eventData.position)) continue;
+        if (!g->Raycast(eventData.position)) continue;
         results.push_back({g, &g->sceneObject(), static_cast<int>(results.size())});
     }
 }

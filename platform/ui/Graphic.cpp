@@ -11,11 +11,17 @@
 namespace engine {
 
 RectTransform& Graphic::rectTransform() const {
-    return RectTransform::Of(sceneObject());
+    if (RectTransform* rt = rect_.get(); rt && &rt->sceneObject() == &sceneObject()) return *rt;
+    RectTransform& rt = RectTransform::Of(sceneObject());
+    rect_ = &rt;
+    return rt;
 }
 
 Canvas* Graphic::canvas() const {
-    return sceneObject().GetComponentInParent<Canvas>();
+    if (Canvas* c = canvas_.get(); c && transform().IsChildOf(&c->transform())) return c;
+    Canvas* c = sceneObject().GetComponentInParent<Canvas>();
+    canvas_ = c;
+    return c;
 }
 
 void Graphic::Awake() {

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
 #include "platform/ui/UiMesh.h"
 
 namespace engine {
@@ -55,6 +56,9 @@ protected:
 
 private:
     Color tint_{1, 1, 1, 1};
+    // Looked up once; the canvas is checked to still be above on each use.
+    mutable Ref<RectTransform> rect_;
+    mutable Ref<Canvas> canvas_;
 };
 
 }  // namespace engine

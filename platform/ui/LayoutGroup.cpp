@@ -3,8 +3,22 @@
 
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 
 namespace engine {
+
+void LayoutGroup::OnEnable() {
+    if (UiSystem* ui = UiSystem::current()) ui->Register(this);
+    Arrange();
+}
+
+void LayoutGroup::OnDisable() {
+    if (UiSystem* ui = UiSystem::current()) ui->Unregister(this);
+}
+
+void LayoutGroup::OnDestroy() {
+    if (UiSystem* ui = UiSystem::current()) ui->Unregister(this);
+}
 
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     std::vector<RectTransform*> out;

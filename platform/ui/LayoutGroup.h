@@ -30,7 +30,9 @@ public:
     // Places the children now.
     virtual void Arrange() = 0;
 
-    void OnEnable() override { Arrange(); }
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
     void LateUpdate() override { Arrange(); }
 
 protected:

@@ -21,7 +21,13 @@ RectTransform& RectTransform::Of(SceneObject& object) {
 
 RectTransform* RectTransform::parentRect() const {
     Transform* parent = transform().parent();
-    return parent ? parent->sceneObject().GetComponent<RectTransform>() : nullptr;
+    if (!parent) return nullptr;
+    if (parent == cachedParent_)
+        if (RectTransform* rt = cachedParentRect_.get()) return rt;
+    RectTransform* rt = parent->sceneObject().GetComponent<RectTransform>();
+    cachedParent_ = parent;
+    cachedParentRect_ = rt;
+    return rt;
 }
 
 Canvas* RectTransform::canvas() const {

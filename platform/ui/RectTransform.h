@@ -6,6 +6,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
 #include "platform/render/Rect.h"
 
 namespace engine {
@@ -95,6 +96,9 @@ private:
     mutable Vec3 writtenLocal_{};
     mutable Vec2 writtenReference_{};
     mutable bool written_ = false;
+    // The parent's RectTransform, kept while the parent stays the same.
+    mutable const Transform* cachedParent_ = nullptr;
+    mutable Ref<RectTransform> cachedParentRect_;
 };
 
 }  // namespace engine

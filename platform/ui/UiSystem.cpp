@@ -47,12 +47,21 @@ Vec2 UiSystem::screenSize() {
 
 void UiSystem::Refresh() {
     auto canvases = canvases_;
-    for (Canvas* c : canvases) {
+    for (Canvas* c : canvases)
         if (c->needsScreenLayout()) c->rectTransform().ApplyLayout();
-        // Outer groups first: an inner group lays out inside the place the outer one gave it.
-        for (LayoutGroup* g : c->sceneObject().GetComponentsInChildren<LayoutGroup>())
-            if (g->enabled()) g->Arrange();
-    }
+    if (layoutGroups_.empty()) return;
+    // Outer groups first: an inner group lays out inside the place the outer one gave it.
+    auto depth = [](const LayoutGroup* g) {
+        int d = 0;
+        for (const Transform* t = g->transform().parent(); t; t = t->parent()) ++d;
+        return d;
+    };
+    std::vector<std::pair<int, LayoutGroup*>> order;
+    for (LayoutGroup* g : layoutGroups_)
+        if (g->isActiveAndEnabled()) order.emplace_back(depth(g), g);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [d, g] : order) g->Arrange();
 }
 
 void UiSystem::Register(Canvas* canvas) {
@@ -61,6 +70,15 @@ void UiSystem::Register(Canvas* canvas) {
 
 void UiSystem::Unregister(Canvas* canvas) {
     std::erase(canvases_, canvas);
+}
+
+void UiSystem::Register(LayoutGroup* group) {
+    if (std::find(layoutGroups_.begin(), layoutGroups_.end(), group) == layoutGroups_.end())
+        layoutGroups_.push_back(group);
+}
+
+void UiSystem::Unregister(LayoutGroup* group) {
+    std::erase(layoutGroups_, group);
 }
 
 std::vector<Canvas*> UiSystem::SortedCanvases() const {
@@ -146,18 +164,35 @@ std::vector<Component*> UiSystem::DrawablesInDrawOrder() const {
     return out;
 }
 
-std::vector<Graphic*> UiSystem::GraphicsInDrawOrder() const {
+std::vector<Graphic*> UiSystem::RaycastTargetsInDrawOrder() const {
     std::vector<Graphic*> out;
-    std::function<void(const Transform&)> walk = [&](const Transform& t) {
+    // The canvas-group rule is carried down the tree, so each element costs one visit.
+    std::function<void(const Transform&, bool)> walk = [&](const Transform& t, bool blocks) {
         const SceneObject& o = t.sceneObject();
-        if (!o.activeSelf()) return;
-        for (Graphic* g : o.GetComponents<Graphic>())
-            if (g->enabled()) out.push_back(g);
-        for (Transform* child : t.children()) walk(*child);
+        if (!o.activeSelf() || o.pendingDestroy()) return;
+        bool ignoreParents = false, own = true, any = false;
+        for (auto& c : o.components()) {
+            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            if (!g || !g->enabled()) continue;
+            any = true;
+            own = own && g->blocksRaycasts;
+            ignoreParents = ignoreParents || g->ignoreParentGroups;
+        }
+        if (any) blocks = ignoreParents ? own : blocks && own;
+        // Below a group that lets the pointer through, only a group ignoring its parents can
+        // catch it again, so the walk goes on.
+        if (blocks)
+            for (auto& c : o.components())
+                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->raycastTarget)
+                    out.push_back(g);
+        for (Transform* child : t.children()) walk(*child, blocks);
     };
     // A world-space canvas catches the pointer only through a camera of its own.
-    for (Canvas* c : SortedCanvases())
-        if (c->renderMode == Canvas::RenderMode::ScreenSpaceOverlay || c->worldCamera) walk(c->transform());
+    for (Canvas* c : SortedCanvases()) {
+        if (c->renderMode != Canvas::RenderMode::ScreenSpaceOverlay && !c->worldCamera) continue;
+        Transform* parent = c->transform().parent();
+        walk(c->transform(), parent ? CanvasGroup::BlocksRaycastsAt(parent->sceneObject()) : true);
+    }
     return out;
 }
 

@@ -12,6 +12,7 @@ class Canvas;
 class Component;
 class Engine;
 class Graphic;
+class LayoutGroup;
 class RenderDevice;
 class Renderer;
 
@@ -37,7 +38,9 @@ public:
     std::vector<Canvas*> SortedCanvases() const;
     // Every graphic the pointer can meet, back to front: those of screen-space canvases and of
     // world-space canvases with a camera of their own.
-    std::vector<Graphic*> GraphicsInDrawOrder() const;
+    // Only graphics that take part in ray-casts (raycastTarget on, enabled, active, let through
+    // by their canvas groups) are listed.
+    std::vector<Graphic*> RaycastTargetsInDrawOrder() const;
     // Graphics and other canvas drawables (particles) of every canvas, back to front.
     std::vector<Component*> DrawablesInDrawOrder() const;
     static std::vector<Component*> DrawablesOf(const Canvas& canvas);
@@ -50,6 +53,8 @@ public:
     // Canvas bookkeeping.
     void Register(Canvas* canvas);
     void Unregister(Canvas* canvas);
+    void Register(LayoutGroup* group);
+    void Unregister(LayoutGroup* group);
     uint64_t NextSerial() { return ++serial_; }
 
 private:
@@ -58,6 +63,7 @@ private:
     int overlay_ = 0;
     int hook_ = 0;
     std::vector<Canvas*> canvases_;
+    std::vector<LayoutGroup*> layoutGroups_;
     uint64_t serial_ = 0;
 };
 
