@@ -12,10 +12,6 @@
 namespace engine {
 
 namespace {
-float SmoothInOut(float t) {
-    return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-}
-
 // The element's present values for the fields `like` sets.
 AnimatorTarget Capture(const AnimatorTarget& like) {
     AnimatorTarget now = like;
@@ -30,22 +26,18 @@ AnimatorTarget Capture(const AnimatorTarget& like) {
     return now;
 }
 
-// At t = 1 the target values are written as they are, so a layout ends exactly where it is set.
-template <class T>
-T Blend(const T& a, const T& b, float t) {
-    return t >= 1 ? b : math::Lerp(a, b, t);
-}
-
-void Write(const AnimatorTarget& from, const AnimatorTarget& to, float t) {
+// A finished blend writes the target values as they are, so a layout ends exactly where it is
+// set (eased progress itself may pass 1 on curves that overshoot).
+void Write(const AnimatorTarget& from, const AnimatorTarget& to, float t, bool finished) {
+    auto mix = [&](const auto& a, const auto& b) { return finished ? b : math::Lerp(a, b, t); };
     if (RectTransform* rt = to.rect.get()) {
-        if (to.anchoredPosition)
-            rt->SetAnchoredPosition(Blend(*from.anchoredPosition, *to.anchoredPosition, t));
-        if (to.sizeDelta) rt->SetSizeDelta(Blend(*from.sizeDelta, *to.sizeDelta, t));
-        if (to.scale) rt->transform().SetLocalScale(Blend(*from.scale, *to.scale, t));
-        if (to.rotation) rt->transform().SetLocalRotation(Blend(*from.rotation, *to.rotation, t));
+        if (to.anchoredPosition) rt->SetAnchoredPosition(mix(*from.anchoredPosition, *to.anchoredPosition));
+        if (to.sizeDelta) rt->SetSizeDelta(mix(*from.sizeDelta, *to.sizeDelta));
+        if (to.scale) rt->transform().SetLocalScale(mix(*from.scale, *to.scale));
+        if (to.rotation) rt->transform().SetLocalRotation(mix(*from.rotation, *to.rotation));
     }
     if (CanvasGroup* g = to.group.get())
-        if (to.alpha) g->alpha = Blend(*from.alpha, *to.alpha, t);
+        if (to.alpha) g->alpha = mix(*from.alpha, *to.alpha);
 }
 
 void WriteFlags(const AnimatorTarget& to) {
@@ -78,7 +70,7 @@ const Animator::State* Animator::FindState(const std::string& name) const {
 
 void Animator::Apply(const State& state) {
     for (const AnimatorTarget& t : state.targets) {
-        Write(t, t, 1);
+        Write(t, t, 1, true);
         WriteFlags(t);
     }
 }
@@ -137,6 +129,7 @@ void Animator::BeginTransition(const Transition& t) {
         blends_.push_back({Capture(target), target});
     }
     easing_ = t.easing;
+    ease_ = t.ease;
     duration_ = t.duration;
     elapsed_ = 0;
     transitioning_ = true;
@@ -148,8 +141,8 @@ void Animator::Step(float dt) {
     elapsed_ += dt;
     bool done = duration_ <= 0 || elapsed_ >= duration_;
     float t = done ? 1.0f : elapsed_ / duration_;
-    float e = done ? 1.0f : (easing_ ? easing_(t) : SmoothInOut(t));
-    for (const Blend& b : blends_) Write(b.from, b.to, e);
+    float e = done ? 1.0f : (easing_ ? easing_(t) : Easing::Evaluate(ease_, t));
+    for (const Blend& b : blends_) Write(b.from, b.to, e, done);
     if (done) {
         transitioning_ = false;
         blends_.clear();

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/tween/Ease.h"
+#include "platform/engine/tween/Easing.h"
 #include "platform/ui/AnimatorTarget.h"
 
 namespace engine {
@@ -20,18 +22,18 @@ namespace engine {
 // current state consumes it, so one set during a transition fires once the transition ends.
 class Animator : public Behaviour<Animator> {
 public:
-    using Easing = std::function<float(float)>;
-
     struct State {
-        std::string name;
-        std::vector<AnimatorTarget> targets;
+        std::string name{};
+        std::vector<AnimatorTarget> targets{};
     };
     struct Transition {
-        std::string from;  // empty: from any state
-        std::string to;
-        std::string trigger;  // empty: leaves `from` as soon as it is reached
+        std::string from{};  // empty: from any state
+        std::string to{};
+        std::string trigger{};  // empty: leaves `from` as soon as it is reached
         float duration = 0.25f;
-        Easing easing;  // none: smooth in-out
+        // A curve of one's own; when empty, `ease` (one of the standard curves) is used.
+        EaseFunction easing{};
+        Ease ease = Ease::InOutQuad;
     };
 
     // Time follows the game clock (paused with it) unless this is set.
@@ -72,7 +74,8 @@ private:
     bool transitioning_ = false;
     float elapsed_ = 0;
     float duration_ = 0;
-    Easing easing_;
+    EaseFunction easing_;
+    Ease ease_ = Ease::InOutQuad;
     std::vector<Blend> blends_;
 };
 

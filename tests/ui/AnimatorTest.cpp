@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "UiTestScene.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Animator.h"
@@ -101,6 +103,24 @@ TEST_F(AnimatorTest, AnAutomaticTransitionReturnsAfterASweep) {
     Run(0.3f);
     EXPECT_EQ(glareAnimator->currentState(), "Idle");
     EXPECT_EQ(glare->anchoredPosition(), (Vec2{-500, 0}));
+}
+
+TEST_F(AnimatorTest, AnOvershootingCurvePassesTheTargetYetEndsOnIt) {
+    auto* card = RectTransform::Create("Card", &canvas->transform());
+    auto* cardAnimator = card->sceneObject().AddComponent<Animator>();
+    cardAnimator->AddState({"Small", {{.rect = card, .scale = Vec3{0, 0, 0}}}});
+    cardAnimator->AddState({"Shown", {{.rect = card, .scale = Vec3{1, 1, 1}}}});
+    cardAnimator->AddTransition(
+        {.from = "Small", .to = "Shown", .trigger = "Pop", .duration = 1.0f, .ease = Ease::OutBack});
+    cardAnimator->Play("Small");
+    cardAnimator->SetTrigger("Pop");
+    float largest = 0;
+    for (int i = 0; i < 10; ++i) {
+        engine.Tick(0.1f);
+        largest = std::max(largest, card->transform().localScale().x);
+    }
+    EXPECT_GT(largest, 1.05f);
+    EXPECT_EQ(card->transform().localScale(), (Vec3{1, 1, 1}));
 }
 
 TEST_F(AnimatorTest, PausedGameTimeHoldsTheTransitionUnlessUnscaled) {
