@@ -28,7 +28,28 @@ public:
     Sequence AppendCallback(std::function<void()> callback) const;
     Sequence InsertCallback(float seconds, std::function<void()> callback) const;
 
+    // The Tween options, keeping the Sequence type for chaining.
+    Sequence SetEase(Ease ease) const { return Same(Tween::SetEase(ease)); }
+    Sequence SetEase(EaseFunction ease) const { return Same(Tween::SetEase(std::move(ease))); }
+    Sequence SetDelay(float seconds) const { return Same(Tween::SetDelay(seconds)); }
+    Sequence SetLoops(int loops, LoopType type = LoopType::Restart) const {
+        return Same(Tween::SetLoops(loops, type));
+    }
+    Sequence SetUpdate(bool unscaled) const { return Same(Tween::SetUpdate(unscaled)); }
+    Sequence SetTarget(const Object& target) const { return Same(Tween::SetTarget(target)); }
+    Sequence SetLink(const Object& link) const { return Same(Tween::SetLink(link)); }
+    Sequence OnComplete(std::function<void()> callback) const {
+        return Same(Tween::OnComplete(std::move(callback)));
+    }
+    Sequence OnUpdate(std::function<void()> callback) const {
+        return Same(Tween::OnUpdate(std::move(callback)));
+    }
+    Sequence OnStepComplete(std::function<void()> callback) const {
+        return Same(Tween::OnStepComplete(std::move(callback)));
+    }
+
 private:
+    Sequence Same(const Tween&) const { return *this; }
     std::shared_ptr<SequenceCore> Timeline() const;
 };
 
