@@ -12,6 +12,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/Utf8.h"
 
 namespace engine {
 
@@ -44,6 +45,14 @@ size_t Utf8Length(unsigned char lead) {
     if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
     if (lead >= 0xC0) return 2;
     return 1;
+}
+
+// Cuts at most MAX_TEXT_BYTES, on a character boundary.
+std::string Capped(const std::string& text) {
+    if (text.size() <= FontLibrary::MAX_TEXT_BYTES) return text;
+    size_t end = FontLibrary::MAX_TEXT_BYTES;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
 }
 
 }  // namespace
@@ -114,8 +123,9 @@ int FontLibrary::LineHeight(int pixelSize, bool bold) {
     return f ? TTF_FontHeight(f->font) : 0;
 }
 
-std::vector<std::string> FontLibrary::WrapLines(const std::string& text, int pixelSize, bool bold,
+std::vector<std::string> FontLibrary::WrapLines(const std::string& fullText, int pixelSize, bool bold,
                                                 float wrapWidth) {
+    const std::string text = Capped(fullText);
     std::vector<std::string> lines;
     size_t start = 0;
     while (start <= text.size()) {
@@ -166,6 +176,17 @@ std::vector<std::string> FontLibrary::WrapLines(const std::string& text, int pix
     return lines;
 }
 
+void FontLibrary::FitLine(std::string& line, int pixelSize, bool bold) {
+    int width = LineWidth(line, pixelSize, bold);
+    if (width <= Texture::MAX_SIZE) return;
+    // A line past the largest picture is cut (only unwrapped runaway text gets here).
+    std::u32string chars = Utf8::Decode(line);
+    size_t keep = chars.size() * Texture::MAX_SIZE / static_cast<size_t>(width);
+    while (keep > 0 && LineWidth(Utf8::Encode(chars.substr(0, keep)), pixelSize, bold) > Texture::MAX_SIZE)
+        keep = keep * 9 / 10;
+    line = Utf8::Encode(chars.substr(0, keep));
+}
+
 Vec2 FontLibrary::Measure(const std::string& text, int pixelSize, bool bold, float wrapWidth,
                           float lineSpacing) {
     if (text.empty() || !Font(pixelSize, bold)) return {};
@@ -189,6 +210,9 @@ std::shared_ptr<Texture> FontLibrary::Render(const std::string& text, int pixelS
     float skip = LineSkip(pixelSize, bold) * std::max(0.0f, lineSpacing);
     const SDL_Color white{255, 255, 255, 255};
     for (size_t i = 0; i < lines.size(); ++i) {
+        int y0 = static_cast<int>(std::lround(skip * static_cast<float>(i)));
+        if (y0 >= h) break;
+        FitLine(lines[i], pixelSize, bold);
         if (lines[i].empty()) continue;
         SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f->font, lines[i].c_str(), white);
         if (!glyphs) continue;
@@ -197,7 +221,6 @@ std::shared_ptr<Texture> FontLibrary::Render(const std::string& text, int pixelS
         if (!rgba) continue;
         int lineW = LineWidth(lines[i], pixelSize, bold);
         int x0 = align == Align::Left ? 0 : align == Align::Center ? (w - lineW) / 2 : w - lineW;
-        int y0 = static_cast<int>(std::lround(skip * static_cast<float>(i)));
         SDL_LockSurface(rgba);
         for (int y = 0; y < rgba->h; ++y) {
             int ty = y0 + y;

@@ -23,6 +23,9 @@ public:
     // Sizes outside this range are clamped: a huge size must not allocate a huge picture.
     static constexpr int MIN_PIXEL_SIZE = 1;
     static constexpr int MAX_PIXEL_SIZE = 512;
+    // Longer texts are cut here before anything is laid out: no label shows that much, and a
+    // runaway string must not make a runaway picture.
+    static constexpr size_t MAX_TEXT_BYTES = 16384;
 
     static FontLibrary& Get();
     ~FontLibrary();
@@ -52,6 +55,7 @@ private:
     FontLibrary();
     struct FontHandle;
     FontHandle* Font(int pixelSize, bool bold);
+    void FitLine(std::string& line, int pixelSize, bool bold);
 
     std::string regularPath_;
     std::string boldPath_;

@@ -71,12 +71,28 @@ void Text::OnPopulateMesh(UiMesh& mesh, Color c) const {
 
     int size = fontSize;
     if (bestFit) {
-        int lo = std::max(1, std::min(bestFitMinSize, fontSize));
-        while (size > lo) {
-            Vec2 m = fonts.Measure(text, size, bold, wrap ? r.width : 0, lineSpacing);
-            if (m.y <= r.height && (wrap || m.x <= r.width)) break;
-            --size;
+        // The search is kept until the text, its size limits or its box change.
+        FitKey fit{text, fontSize, bestFitMinSize, bold, wrap, lineSpacing, r.width, r.height};
+        if (!(fit == fitKey_)) {
+            int lo = std::max(1, std::min(bestFitMinSize, fontSize));
+            auto fits = [&](int s) {
+                Vec2 m = fonts.Measure(text, s, bold, wrap ? r.width : 0, lineSpacing);
+                return m.y <= r.height && (wrap || m.x <= r.width);
+            };
+            // The largest size that fits, by halving (a smaller font never needs more room).
+            int hi = fontSize;
+            if (fits(hi)) {
+                lo = hi;
+            } else {
+                while (hi - lo > 1) {
+                    int mid = (lo + hi) / 2;
+                    (fits(mid) ? lo : hi) = mid;
+                }
+            }
+            fitKey_ = fit;
+            fitSize_ = lo;
         }
+        size = fitSize_;
     }
     resolvedFontSize_ = size;
 

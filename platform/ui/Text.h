@@ -40,8 +40,17 @@ protected:
     void OnPopulateMesh(UiMesh& mesh, Color color) const override;
 
 private:
+    struct FitKey {
+        std::string text;
+        int fontSize = 0, minSize = 0;
+        bool bold = false, wrap = false;
+        float lineSpacing = 0, width = -1, height = -1;
+        bool operator==(const FitKey&) const = default;
+    };
     mutable std::shared_ptr<Texture> texture_;
     mutable int resolvedFontSize_ = 0;
+    mutable FitKey fitKey_;
+    mutable int fitSize_ = 0;
 };
 
 }  // namespace engine

@@ -109,6 +109,14 @@ TEST_F(TextTest, HugeOrEmptyTextsDoNotBuildPictures) {
     t->BuildScreenMesh(mesh);
     ASSERT_NE(t->mainTexture(), nullptr);
     EXPECT_LE(t->mainTexture()->height(), Texture::MAX_SIZE);
+
+    // A runaway string, unwrapped: cut to the largest picture, not allocated whole.
+    t->fontSize = 40;
+    t->wrap = false;
+    t->text = std::string(1 << 20, 'W');
+    t->BuildScreenMesh(mesh);
+    ASSERT_NE(t->mainTexture(), nullptr);
+    EXPECT_LE(t->mainTexture()->width(), Texture::MAX_SIZE);
 }
 
 }  // namespace
