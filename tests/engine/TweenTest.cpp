@@ -276,11 +276,18 @@ TEST_F(TweenTest, ZeroDurationAppliesAtOnceAndCompletesOnTheNextTweenPhase) {
     Run(3);
     EXPECT_EQ(completed, 1);
 
+    // Shown once only: what moves the target after it, in the same frame, stands.
+    Tweens::MoveY(*t, 5, 0);
+    t->SetPosition({0, 9, 0});
+    Tweens::MoveX(*t, 4, 0);
+    Run(1);
+    EXPECT_EQ(t->position(), (Vec3{4, 9, 0}));
+
     // Given a delay, it waits after all.
     Tweens::MoveY(*t, 7, 0).SetDelay(0.3f);
-    EXPECT_EQ(t->position().y, -20);
+    EXPECT_EQ(t->position().y, 9);
     Run(2);
-    EXPECT_EQ(t->position().y, -20);
+    EXPECT_EQ(t->position().y, 9);
     Run(1);
     EXPECT_EQ(t->position().y, 7);
 

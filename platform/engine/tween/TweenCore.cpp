@@ -133,8 +133,12 @@ void TweenCore::MoveTo(double elapsed) {
 void TweenCore::Finish() {
     const int last = loops < 0 ? 0 : Passes() - 1;
     elapsed_ = PlayLength();
-    Evaluate(PassT(last, 1), last);
-    if (killed_) return;
+    // A zero-duration tween already showed its end when it was made; showing it again now would
+    // undo whatever moved the target since.
+    if (!(appliedAtOnce_ && PassT(last, 1) == 1)) {
+        Evaluate(PassT(last, 1), last);
+        if (killed_) return;
+    }
     Call(onUpdate);
     if (killed_) return;
     Call(onStepComplete);
