@@ -23,7 +23,9 @@
 
 namespace {
 std::atomic<bool> gStop{false};
-void OnSignal(int) { gStop = true; }
+void OnSignal(int) {
+    gStop = true;
+}
 }  // namespace
 
 int App::Run() {
@@ -71,8 +73,10 @@ int App::Run() {
             float dt = HEADLESS_FRAME_DELTA;
             if (!options_.headless) {
                 // Pace to the target frame rate the game asked for.
-                int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
-                auto next = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+                int fps =
+                    engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
+                auto next = last + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(1.0 / fps));
                 std::this_thread::sleep_until(next);
                 auto now = Clock::now();
                 dt = std::chrono::duration<float>(now - last).count();
@@ -82,7 +86,8 @@ int App::Run() {
             ++frame;
             if (engine::Input::quitRequested()) break;
             bool lastFrame = options_.frames && frame == *options_.frames;
-            if (lastFrame && !options_.screenshot.empty()) screenshotOk = display->SavePng(options_.screenshot);
+            if (lastFrame && !options_.screenshot.empty())
+                screenshotOk = display->SavePng(options_.screenshot);
             display->Present();
         }
         if (!options_.screenshot.empty() && !(options_.frames && frame == *options_.frames))

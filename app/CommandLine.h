@@ -14,8 +14,8 @@ struct CommandLine {
     uint32_t seed = 0;
     bool seedGiven = false;
     std::string dataDir;
-    std::string screenshot;              // PNG of the last frame
-    std::optional<std::string> server;   // HOST:PORT of the room service
+    std::string screenshot;             // PNG of the last frame
+    std::optional<std::string> server;  // HOST:PORT of the room service
 
     // Parses argv; on a bad flag or value returns nullopt and fills `error` with a message
     // meant for the user.

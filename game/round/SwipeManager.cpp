@@ -23,7 +23,9 @@ void SwipeManager::Update() {
     }
 }
 
-float SwipeManager::VerticalMovementDistance() const { return std::fabs(_fingerDownPosition.y - _fingerUpPosition.y); }
+float SwipeManager::VerticalMovementDistance() const {
+    return std::fabs(_fingerDownPosition.y - _fingerUpPosition.y);
+}
 
 float SwipeManager::HorizontalMovementDistance() const {
     return std::fabs(_fingerDownPosition.x - _fingerUpPosition.x);
@@ -34,7 +36,8 @@ void SwipeManager::DetectSwipe() {
     float vertical = VerticalMovementDistance(), horizontal = HorizontalMovementDistance();
     if (vertical <= _minDistanceForSwipe && horizontal <= _minDistanceForSwipe) return;
     if (vertical > horizontal) {
-        SwipeDirection dir = _fingerDownPosition.y - _fingerUpPosition.y > 0 ? SwipeDirection::Up : SwipeDirection::Down;
+        SwipeDirection dir =
+            _fingerDownPosition.y - _fingerUpPosition.y > 0 ? SwipeDirection::Up : SwipeDirection::Down;
         OnVerticalSwipe.Raise(SwipeData{_fingerDownPosition, _fingerUpPosition, dir});
     }
     _fingerUpPosition = _fingerDownPosition;

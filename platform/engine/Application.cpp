@@ -10,7 +10,11 @@ namespace engine {
 #define PLONKWICH_VERSION "0.0.0"
 #endif
 
-std::string Application::identifier() { return PLONKWICH_APP_ID; }
-std::string Application::version() { return PLONKWICH_VERSION; }
+std::string Application::identifier() {
+    return PLONKWICH_APP_ID;
+}
+std::string Application::version() {
+    return PLONKWICH_VERSION;
+}
 
 }  // namespace engine

@@ -34,7 +34,9 @@ void WaitUntil::await_suspend(Coroutine::Handle h) const {
     h.promise().frameSet = Time::frameCount;
 }
 
-CoroutineScheduler::~CoroutineScheduler() { Clear(); }
+CoroutineScheduler::~CoroutineScheduler() {
+    Clear();
+}
 
 void CoroutineScheduler::DestroyStack(Entry& entry) {
     for (auto it = entry.stack.rbegin(); it != entry.stack.rend(); ++it) it->destroy();
@@ -96,11 +98,20 @@ void CoroutineScheduler::Drive(Entry& entry) {
     bool laterFrame = Time::frameCount > p.frameSet;
     bool ready = false;
     switch (p.wait) {
-        case Coroutine::WaitKind::Seconds: ready = laterFrame && Time::time >= p.resumeAt; break;
-        case Coroutine::WaitKind::RealSeconds: ready = laterFrame && Time::unscaledTime >= p.resumeAt; break;
-        case Coroutine::WaitKind::NextFrame: ready = laterFrame; break;
-        case Coroutine::WaitKind::Until: ready = laterFrame && p.until && p.until(); break;
-        default: break;
+        case Coroutine::WaitKind::Seconds:
+            ready = laterFrame && Time::time >= p.resumeAt;
+            break;
+        case Coroutine::WaitKind::RealSeconds:
+            ready = laterFrame && Time::unscaledTime >= p.resumeAt;
+            break;
+        case Coroutine::WaitKind::NextFrame:
+            ready = laterFrame;
+            break;
+        case Coroutine::WaitKind::Until:
+            ready = laterFrame && p.until && p.until();
+            break;
+        default:
+            break;
     }
     if (ready) Resume(entry);
 }
@@ -118,7 +129,8 @@ void CoroutineScheduler::RunEndOfFrameWaits() {
     size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
         Entry& e = *entries_[i];
-        if (!e.stopped && !e.stack.empty() && e.stack.back().promise().wait == Coroutine::WaitKind::EndOfFrame)
+        if (!e.stopped && !e.stack.empty() &&
+            e.stack.back().promise().wait == Coroutine::WaitKind::EndOfFrame)
             Resume(e);
     }
     --depth_;

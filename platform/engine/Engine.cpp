@@ -39,7 +39,9 @@ Engine& Engine::Get() {
     return *gCurrent;
 }
 
-Engine* Engine::TryGet() { return gCurrent; }
+Engine* Engine::TryGet() {
+    return gCurrent;
+}
 
 Scene& Engine::creationScene() {
     if (Scene* building = sceneManager_->buildingScene()) return *building;

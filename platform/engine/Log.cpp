@@ -22,8 +22,12 @@ void Write(Log::Level level, std::string_view message) {
 }
 }  // namespace
 
-void Log::Info(std::string_view message) { Write(Level::Info, message); }
-void Log::Error(std::string_view message) { Write(Level::Error, message); }
+void Log::Info(std::string_view message) {
+    Write(Level::Info, message);
+}
+void Log::Error(std::string_view message) {
+    Write(Level::Error, message);
+}
 void Log::SetSink(Sink sink) {
     std::lock_guard lock(gMutex);
     gSink = std::move(sink);

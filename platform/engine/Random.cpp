@@ -9,8 +9,12 @@ std::mt19937& Gen() {
 }
 }  // namespace
 
-void Random::InitState(uint32_t seed) { Gen().seed(seed); }
-std::mt19937& Random::generator() { return Gen(); }
+void Random::InitState(uint32_t seed) {
+    Gen().seed(seed);
+}
+std::mt19937& Random::generator() {
+    return Gen();
+}
 
 int Random::Range(int a, int b) {
     if (b <= a) return a;
@@ -25,6 +29,8 @@ float Random::value() {
     return static_cast<float>(d(Gen())) / static_cast<float>(steps);
 }
 
-float Random::Range(float a, float b) { return a + (b - a) * value(); }
+float Random::Range(float a, float b) {
+    return a + (b - a) * value();
+}
 
 }  // namespace engine

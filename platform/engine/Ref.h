@@ -20,7 +20,8 @@ public:
 
     void Reset(T* target = nullptr) {
         ptr_ = target;
-        token_ = target ? static_cast<const Object*>(target)->lifeToken() : std::weak_ptr<Object::LifeToken>{};
+        token_ =
+            target ? static_cast<const Object*>(target)->lifeToken() : std::weak_ptr<Object::LifeToken>{};
     }
 
     T* get() const { return token_.expired() ? nullptr : ptr_; }

@@ -11,7 +11,9 @@ namespace engine {
 
 Scene::Scene(std::string name, bool live) : name_(std::move(name)), live_(live) {}
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+    Clear();
+}
 
 void Scene::MakeLive() {
     if (live_) return;
@@ -33,9 +35,13 @@ SceneObject* Scene::Find(const std::string& name) const {
     return nullptr;
 }
 
-void Scene::Register(std::unique_ptr<SceneObject> object) { objects_.push_back(std::move(object)); }
+void Scene::Register(std::unique_ptr<SceneObject> object) {
+    objects_.push_back(std::move(object));
+}
 
-void Scene::TrackComponent(Component* component) { components_.push_back(component); }
+void Scene::TrackComponent(Component* component) {
+    components_.push_back(component);
+}
 
 template <class F>
 void Scene::ForEachRunning(F&& f) {
@@ -52,7 +58,8 @@ void Scene::RunStarts() {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && !c->started_ && c->awoken_ && !c->destroyed_ && c->enabled_ && c->owner_->activeInHierarchy()) {
+        if (c && !c->started_ && c->awoken_ && !c->destroyed_ && c->enabled_ &&
+            c->owner_->activeInHierarchy()) {
             c->started_ = true;
             c->Start();
         }
@@ -104,7 +111,8 @@ void Scene::TearDown(Component* c) {
 }
 
 void Scene::DestroyNow(SceneObject* object) {
-    if (object->transform().parent()) std::erase(object->transform().parent()->children_, &object->transform());
+    if (object->transform().parent())
+        std::erase(object->transform().parent()->children_, &object->transform());
     object->transform().parent_ = nullptr;
     std::vector<SceneObject*> tree;
     std::vector<SceneObject*> stack{object};

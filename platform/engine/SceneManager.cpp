@@ -7,16 +7,21 @@
 
 namespace engine {
 
-SceneManager::SceneManager(Engine& engine) : engine_(engine), active_(std::make_unique<Scene>("Empty", true)) {}
+SceneManager::SceneManager(Engine& engine)
+    : engine_(engine), active_(std::make_unique<Scene>("Empty", true)) {}
 
 SceneManager::~SceneManager() {
     pending_.reset();
     active_.reset();
 }
 
-void SceneManager::Register(const std::string& name, Builder builder) { builders_[name] = std::move(builder); }
+void SceneManager::Register(const std::string& name, Builder builder) {
+    builders_[name] = std::move(builder);
+}
 
-bool SceneManager::Has(const std::string& name) const { return builders_.count(name) > 0; }
+bool SceneManager::Has(const std::string& name) const {
+    return builders_.count(name) > 0;
+}
 
 bool SceneManager::LoadScene(const std::string& name) {
     auto it = builders_.find(name);
@@ -30,7 +35,8 @@ bool SceneManager::LoadScene(const std::string& name) {
     building_ = nullptr;
     if (engine_.inTick()) {
         // The running frame may be walking the old scene: swap at the start of the next one.
-        pending_ = std::make_unique<Pending>(Pending{name, std::make_shared<AsyncOperation>(), std::move(scene)});
+        pending_ =
+            std::make_unique<Pending>(Pending{name, std::make_shared<AsyncOperation>(), std::move(scene)});
         pending_->op->progress = 0.9f;
         return true;
     }

@@ -33,7 +33,9 @@ bool SceneObject::activeInHierarchy() const {
     return true;
 }
 
-void SceneObject::SetLayer(int layer) { layer_ = layer; }
+void SceneObject::SetLayer(int layer) {
+    layer_ = layer;
+}
 
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -148,7 +150,8 @@ void DontDestroyOnLoad(SceneObject* object) {
     Transform* root = &object->transform();
     while (root->parent()) root = root->parent();
     Scene& persistent = Engine::Get().persistentScene();
-    if (&root->sceneObject().scene() != &persistent) persistent.Adopt(&root->sceneObject(), root->sceneObject().scene());
+    if (&root->sceneObject().scene() != &persistent)
+        persistent.Adopt(&root->sceneObject(), root->sceneObject().scene());
 }
 
 namespace {

@@ -134,14 +134,17 @@ private:
 // callbacks running now may still be using it.
 void Destroy(SceneObject* object);
 void Destroy(Component* component);
-inline void Destroy(SceneObject& object) { Destroy(&object); }
+inline void Destroy(SceneObject& object) {
+    Destroy(&object);
+}
 
 // Keeps an object (a root) alive across scene loads.
 void DontDestroyOnLoad(SceneObject* object);
 
 // Clones an object template or a live object with its whole tree and component state. The copy
 // is placed at world `position`/`rotation` under `parent` and becomes active if the original was.
-SceneObject* Instantiate(const SceneObject& original, Vec3 position, float rotation, Transform* parent = nullptr);
+SceneObject* Instantiate(const SceneObject& original, Vec3 position, float rotation,
+                         Transform* parent = nullptr);
 SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr);
 
 template <class T>

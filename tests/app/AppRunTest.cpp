@@ -24,7 +24,8 @@ TEST(AppRunTest, HeadlessRunCreatesProfileAndSettings) {
     auto dir = std::filesystem::temp_directory_path() / "plonkwich-app-run";
     std::filesystem::remove_all(dir);
     std::string error;
-    auto options = CommandLine::Parse({"--headless", "--frames", "120", "--seed", "3", "--data-dir", dir.string()}, error);
+    auto options = CommandLine::Parse(
+        {"--headless", "--frames", "120", "--seed", "3", "--data-dir", dir.string()}, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(App(*options).Run(), 0);
 
@@ -33,7 +34,7 @@ TEST(AppRunTest, HeadlessRunCreatesProfileAndSettings) {
     EXPECT_EQ(bytes, SaveFileCodec::Encode(SaveFileCodec::NewProfile())) << "exactly the new profile's bytes";
 
     storage::SettingsStore::Open(dir);
-    const std::pair<const char*, int> seeded[] = {{"Sound", 1},       {"Vibrate", 1},         {"Highest", 0},
+    const std::pair<const char*, int> seeded[] = {{"Sound", 1},       {"Vibrate", 1},          {"Highest", 0},
                                                   {"CanShowRate", 1}, {"ShowRateInGames", 20}, {"Theme", 1}};
     for (auto [key, value] : seeded) {
         EXPECT_TRUE(storage::SettingsStore::HasKey(key)) << key;

@@ -8,7 +8,8 @@
 
 TEST(CommandLineTest, AcceptsTheDocumentedFlags) {
     std::string error;
-    auto cl = CommandLine::Parse({"--headless", "--frames", "120", "--seed", "4294967295", "--data-dir", "/tmp/d"}, error);
+    auto cl = CommandLine::Parse(
+        {"--headless", "--frames", "120", "--seed", "4294967295", "--data-dir", "/tmp/d"}, error);
     ASSERT_TRUE(cl) << error;
     EXPECT_TRUE(cl->headless);
     EXPECT_EQ(cl->frames, 120);
@@ -23,14 +24,10 @@ TEST(CommandLineTest, RejectsBadFlagsAndValuesWithAMessage) {
         std::string mentions;
     };
     const Case cases[] = {
-        {{"--bogus"}, "--bogus"},
-        {{"--frames"}, "--frames"},
-        {{"--frames", "0"}, "at least 1"},
-        {{"--frames", "-5"}, "-5"},
-        {{"--frames", "12x"}, "12x"},
-        {{"--seed", "4294967296"}, "4294967296"},
-        {{"--seed", ""}, "--seed"},
-        {{"--data-dir", ""}, "--data-dir"},
+        {{"--bogus"}, "--bogus"},          {{"--frames"}, "--frames"},
+        {{"--frames", "0"}, "at least 1"}, {{"--frames", "-5"}, "-5"},
+        {{"--frames", "12x"}, "12x"},      {{"--seed", "4294967296"}, "4294967296"},
+        {{"--seed", ""}, "--seed"},        {{"--data-dir", ""}, "--data-dir"},
         {{"--data-dir"}, "--data-dir"},
     };
     for (const Case& c : cases) {

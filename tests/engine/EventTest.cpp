@@ -24,8 +24,8 @@ TEST(EventTest, ChangesDuringARaiseAreSafe) {
     Event<>::Id idC = 0;
     e.Subscribe([&] {
         calls.push_back("a");
-        e.Unsubscribe(&ownerB);                                  // removes b, which has not run yet
-        e.Subscribe([&] { calls.push_back("late"); });          // runs from the next raise on
+        e.Unsubscribe(&ownerB);                         // removes b, which has not run yet
+        e.Subscribe([&] { calls.push_back("late"); });  // runs from the next raise on
         e.Unsubscribe(idC);
     });
     e.Subscribe([&] { calls.push_back("b"); }, &ownerB);

@@ -91,8 +91,8 @@ TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_FALSE(ref);
     EXPECT_FALSE(childRef);
     // It still ran this frame, then was torn down.
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "a.OnDisable",
-                                                "a.OnDestroy", "b.OnDisable", "b.OnDestroy"}));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate",
+                                                "a.OnDisable", "a.OnDestroy", "b.OnDisable", "b.OnDestroy"}));
 }
 
 TEST_F(EngineTest, DestroyingAComponentKeepsItsObject) {
@@ -155,7 +155,8 @@ TEST_F(EngineTest, WorldAndLocalTransforms) {
 }
 
 TEST_F(EngineTest, SceneLoadKeepsOnlyPersistentObjects) {
-    engine.scenes().Register("Next", [](Scene&) { SceneObject::Create("FromNext")->AddComponent<Recorder>(); });
+    engine.scenes().Register("Next",
+                             [](Scene&) { SceneObject::Create("FromNext")->AddComponent<Recorder>(); });
     auto* kept = SceneObject::Create("Kept");
     DontDestroyOnLoad(kept);
     Ref<SceneObject> gone(SceneObject::Create("Gone"));
@@ -167,7 +168,8 @@ TEST_F(EngineTest, SceneLoadKeepsOnlyPersistentObjects) {
 }
 
 TEST_F(EngineTest, AsyncLoadWaitsForActivation) {
-    engine.scenes().Register("Main", [](Scene&) { SceneObject::Create("M")->AddComponent<Recorder>()->label = "m"; });
+    engine.scenes().Register("Main",
+                             [](Scene&) { SceneObject::Create("M")->AddComponent<Recorder>()->label = "m"; });
     auto op = engine.scenes().LoadSceneAsync("Main");
     op->allowSceneActivation = false;
     for (int i = 0; i < 5; ++i) engine.Tick(0.016f);

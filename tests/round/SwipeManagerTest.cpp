@@ -64,8 +64,10 @@ TEST_F(SwipeManagerTest, MovementsThatAreNotVerticalSwipes) {
         swipes.clear();
         RunFrames(1);
         int64_t f = script->frame();
-        if (c.buttonHeld) script->PointerDown(f, {100, 100});
-        else script->PointerMove(f, {100, 100});
+        if (c.buttonHeld)
+            script->PointerDown(f, {100, 100});
+        else
+            script->PointerMove(f, {100, 100});
         script->PointerMove(f + 1, c.to);
         if (c.buttonHeld) script->PointerUp(f + 2, c.to);
         RunFrames(4);
