@@ -102,6 +102,10 @@ bool RoomClient::IsConnected() const {
     return _state != State::Disconnected && _state != State::Connecting;
 }
 
+int RoomClient::NativeSocket() const {
+    return _host ? static_cast<int>(_host->socket) : -1;
+}
+
 void RoomClient::Lost(const std::string& reason) {
     ClearRoom();
     _state = State::Disconnected;

@@ -56,6 +56,9 @@ public:
     // loop may call it at the end of a frame to save up to a frame of latency.
     void Flush();
     bool IsConnected() const;
+    // The UDP socket's descriptor (-1 before the first Connect), for a caller that waits on many
+    // clients at once and services only those with something to read.
+    int NativeSocket() const;
     bool IsConnectedAndReady() const { return _state == State::OnMaster || _state == State::InRoom; }
     int RoomsInUse() const { return _roomsInUse; }
 

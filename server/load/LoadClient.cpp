@@ -1,9 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "server/load/LoadClient.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace load {
+namespace {
+// The game's frame loop services its client about this often; the room client's default send rate.
+constexpr auto kFramePeriod = std::chrono::milliseconds(16);
+constexpr auto kStreamPeriod = std::chrono::milliseconds(50);
+}  // namespace
 
 // A streamed view: the owner writes a position and its send time; a copy reads them.
 class LoadClient::View : public net::ViewEndpoint {
@@ -17,6 +27,9 @@ public:
         w.SendNext(-3.5f);
         w.SendNext(NowUs());
         ++_owner._counters.streamsSent;
+        // The client streams again a send period after it started this batch; waking a little
+        // later than that is harmless, earlier would find nothing due.
+        _owner._nextStream = Clock::now() + kStreamPeriod;
     }
     void OnDeserialize(net::StreamReader& r, std::int32_t) override {
         r.ReceiveNext();
@@ -40,7 +53,7 @@ public:
     void OnRpc(const std::string&, std::int32_t argument, std::int32_t sender) override {
         if (sender == _owner.client.ActorNumber()) return;  // the caller's own run
         // The argument carries the low 31 bits of the send time in microseconds.
-        const std::int64_t now = NowUs();
+        const std::int64_t now = _owner.ArrivalUs();
         const std::int64_t elapsed = ((now & 0x7fffffff) - argument) & 0x7fffffff;
         _owner.Delivered(now - elapsed, true);
     }
@@ -57,25 +70,39 @@ LoadClient::LoadClient(std::string nick, std::string code, const LoadClient* hos
     client.SetNickName(std::move(nick));
     _manager = std::make_unique<ManagerView>(*this);
     client.RegisterView(kManagerView, _manager.get());
-    // Spread each kind of message over its period so the clients do not all send at once.
-    const auto now = Clock::now();
-    auto offset = [&](int ms) {
-        return now + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, ms)(_rng));
-    };
-    _nextProps = offset(500), _nextRoomProps = offset(1000), _nextRpc = offset(1000),
-    _nextEvent = offset(1000);
+    _nextFrame = _nextStream = Clock::now();
 }
 
 LoadClient::~LoadClient() {
     client.RemoveListener(this);
 }
 
+void LoadClient::Connect(const net::ServerAddress& address) {
+    client.Connect(address);
+    // Asking once turns on the kernel's receive time stamps for this socket.
+    timespec ts{};
+    if (client.NativeSocket() >= 0) ::ioctl(client.NativeSocket(), SIOCGSTAMPNS, &ts);
+}
+
+// Send times are wall-clock microseconds, the clock the kernel stamps datagrams with.
 std::int64_t LoadClient::NowUs() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+std::int64_t LoadClient::ArrivalUs() const {
+    timespec ts{};
+    if (::ioctl(client.NativeSocket(), SIOCGSTAMPNS, &ts) == 0 && ts.tv_sec > 0) {
+        // The stamp of the last datagram read: this message's own, or a later one's.
+        const std::int64_t us = std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
+        if (us >= _serviceStartUs - 1'000'000) return us;
+    }
+    return _serviceStartUs;
 }
 
 void LoadClient::Delivered(std::int64_t sentUs, bool reliable) {
-    const float us = static_cast<float>(NowUs() - sentUs);
+    const float us = static_cast<float>(ArrivalUs() - sentUs);
     _counters.latencyUs.push_back(us);
     if (reliable) {
         ++_counters.reliableDelivered;
@@ -85,7 +112,28 @@ void LoadClient::Delivered(std::int64_t sentUs, bool reliable) {
     }
 }
 
+void LoadClient::StartTraffic(Clock::time_point now) {
+    // Each kind of message starts at a random point of its period, counted from the start of the
+    // traffic, so the clients neither send at once nor catch up on what fell due while matching.
+    auto offset = [&](int ms) {
+        return now + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, ms)(_rng));
+    };
+    _nextProps = offset(500), _nextRoomProps = offset(1000), _nextRpc = offset(1000),
+    _nextEvent = offset(1000);
+    _trafficStarted = true;
+}
+
+LoadClient::Clock::time_point LoadClient::NextDue() const {
+    auto due = _nextFrame;
+    if (!_streaming) return due;
+    due = std::min({due, _nextStream, _nextProps, _nextEvent});
+    if (client.IsMasterClient()) due = std::min({due, _nextRoomProps, _nextRpc});
+    return due;
+}
+
 void LoadClient::Tick(bool matching, bool sending) {
+    _serviceStartUs = NowUs();
+    _nextFrame = Clock::now() + kFramePeriod;
     client.Service();
     // The host makes the friend room; the guest types the code once the room exists.
     if (matching && _connected && !_joinAsked && !_failed &&
@@ -102,8 +150,14 @@ void LoadClient::Tick(bool matching, bool sending) {
         _objectMade = true;
     }
     _streaming = sending && Matched();  // streams flow in the traffic phase only
-    if (!_streaming) return;
+    if (!_streaming) {
+        client.Flush();  // the join and the object go out now, not a frame later
+        return;
+    }
     const auto now = Clock::now();
+    if (!_trafficStarted) StartTraffic(now);
+    // Until the first batch goes out its time is unknown: look again shortly.
+    if (_nextStream <= now) _nextStream = now + std::chrono::milliseconds(2);
     const std::int64_t t = NowUs();
     if (now >= _nextProps) {
         _nextProps += std::chrono::milliseconds(500);

@@ -22,7 +22,9 @@ struct LoadCounters {
 
 // One player of a load room: matches by friend code, then plays at game rates: player
 // properties, room properties and remote calls from the host, events, and one networked object
-// of five streamed views. Every message carries its send time, read back on delivery.
+// of five streamed views. Every message carries its send time; its delivery time is when the
+// kernel queued its datagram on this client's socket, so however long the tool itself takes to
+// get round to reading it never counts as relay latency.
 class LoadClient : public net::RoomCallbacks, public net::ObjectHandler {
 public:
     using Clock = std::chrono::steady_clock;
@@ -34,9 +36,12 @@ public:
                std::uint32_t seed);
     ~LoadClient() override;
 
-    void Connect(const net::ServerAddress& address) { client.Connect(address); }
+    void Connect(const net::ServerAddress& address);
     // Pumps the network; in the matching phase joins the room, in the traffic phase sends what is due.
     void Tick(bool matching, bool sending);
+    // When this client next has something to do without being spoken to: a frame of the game's
+    // loop, a stream send or a message of the traffic schedule.
+    Clock::time_point NextDue() const;
     bool Matched() const { return client.InRoom() && client.PlayerList().size() == 2 && _objectSeen; }
     bool Failed() const { return _failed; }
 
@@ -59,6 +64,9 @@ private:
     class ManagerView;
 
     void Delivered(std::int64_t sentUs, bool reliable);
+    // Arrival time of the datagram read last, in NowUs() time.
+    std::int64_t ArrivalUs() const;
+    void StartTraffic(Clock::time_point now);
     static std::int64_t NowUs();
 
     std::string _code;
@@ -67,7 +75,9 @@ private:
     LoadCounters& _counters;
     std::mt19937 _rng;
     bool _connected = false, _joinAsked = false, _failed = false, _objectMade = false, _objectSeen = false;
-    Clock::time_point _nextProps, _nextRoomProps, _nextRpc, _nextEvent;
+    bool _trafficStarted = false;
+    Clock::time_point _nextFrame, _nextStream, _nextProps, _nextRoomProps, _nextRpc, _nextEvent;
+    std::int64_t _serviceStartUs = 0;  // when the current Service() started reading the socket
     int _seq = 0;
     std::vector<std::unique_ptr<View>> _views;
     std::unique_ptr<ManagerView> _manager;

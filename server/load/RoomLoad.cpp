@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "server/load/RoomLoad.h"
 
+#include <sys/epoll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -66,29 +69,52 @@ RoomLoad::Result RoomLoad::Run(const Options& o) {
     std::vector<std::thread> pool;
     for (auto& wp : workers) {
         pool.emplace_back([&, w = wp.get()] {
+            // Each thread waits on all its clients' sockets at once and services a client only when
+            // it has something to read or something falls due; polling every socket in a loop would
+            // make the tool's own loop time part of every latency it measures.
+            const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+            auto watch = [&](LoadClient& c) {
+                epoll_event e{};
+                e.events = EPOLLIN;
+                e.data.ptr = &c;
+                if (c.client.NativeSocket() >= 0)
+                    ::epoll_ctl(epoll, EPOLL_CTL_ADD, c.client.NativeSocket(), &e);
+            };
             // Connect in small batches so the server's handshake queue never overflows.
             int started = 0;
             for (auto& c : w->clients) {
                 c.Connect(o.server);
+                watch(c);
                 if (++started % 50 == 0)
                     for (auto& d : w->clients) d.Tick(false, false);
             }
+            std::vector<epoll_event> ready(512);
             while (phase != Phase::Done) {
                 const Phase p = phase;
+                const bool matching = p == Phase::Matching, sending = p == Phase::Traffic;
+                auto next = LoadClient::Clock::now() + std::chrono::milliseconds(20);
+                for (auto& c : w->clients) next = std::min(next, c.NextDue());
+                const auto wait =
+                    std::chrono::ceil<std::chrono::milliseconds>(next - LoadClient::Clock::now());
+                const int n = ::epoll_wait(epoll, ready.data(), static_cast<int>(ready.size()),
+                                           static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
+                for (int i = 0; i < n; ++i)
+                    static_cast<LoadClient*>(ready[i].data.ptr)->Tick(matching, sending);
+                const auto now = LoadClient::Clock::now();
                 int matched = 0, failed = 0;
                 for (auto& c : w->clients) {
-                    c.Tick(p == Phase::Matching, p == Phase::Traffic);
+                    if (c.NextDue() <= now) c.Tick(matching, sending);
                     matched += c.Matched();
                     failed += c.Failed();
                 }
                 w->matched = matched;
                 w->failed = failed;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
             for (auto& c : w->clients) {
                 c.client.RemoveListener(&c);  // a goodbye of our own is no failure
                 c.client.Disconnect();
             }
+            ::close(epoll);
         });
     }
 
@@ -137,6 +163,7 @@ RoomLoad::Result RoomLoad::Run(const Options& o) {
     result.lost = result.reliableSent - result.reliableDelivered;
     result.p50Ms = Percentile(all, 0.50);
     result.p99Ms = Percentile(all, 0.99);
+    result.p50ReliableMs = Percentile(reliable, 0.50);
     result.p99ReliableMs = Percentile(reliable, 0.99);
     result.maxMs = all.empty() ? 0 : *std::max_element(all.begin(), all.end()) / 1000.0;
     if (cpuBefore && cpuAfter) result.serverCpu = (*cpuAfter - *cpuBefore) / trafficSeconds;
@@ -158,14 +185,15 @@ std::string RoomLoad::Result::ToJson() const {
                   "{\"rooms\":%d,\"clients\":%d,\"matched_rooms\":%d,\"failed_clients\":%d,\"sent\":%lld,"
                   "\"delivered\":%lld,\"lost\":%lld,\"reliable_sent\":%lld,\"reliable_delivered\":%lld,"
                   "\"streams_sent\":%lld,\"streams_delivered\":%lld,\"p50_ms\":%.3f,\"p99_ms\":%.3f,"
-                  "\"p99_reliable_ms\":%.3f,\"max_ms\":%.3f,\"server_cpu\":%s,\"server_rss_kib\":%s,"
+                  "\"p50_reliable_ms\":%.3f,\"p99_reliable_ms\":%.3f,\"max_ms\":%.3f,\"server_cpu\":%s,"
+                  "\"server_rss_kib\":%s,"
                   "\"server_kib_per_room\":%s}",
                   rooms, clients, matchedRooms, failedClients, static_cast<long long>(sent),
                   static_cast<long long>(delivered), static_cast<long long>(lost),
                   static_cast<long long>(reliableSent), static_cast<long long>(reliableDelivered),
                   static_cast<long long>(streamsSent), static_cast<long long>(streamsDelivered), p50Ms, p99Ms,
-                  p99ReliableMs, maxMs, opt(serverCpu, "%.3f").c_str(), opt(serverRssKib, "%lld").c_str(),
-                  opt(serverKibPerRoom, "%lld").c_str());
+                  p50ReliableMs, p99ReliableMs, maxMs, opt(serverCpu, "%.3f").c_str(),
+                  opt(serverRssKib, "%lld").c_str(), opt(serverKibPerRoom, "%lld").c_str());
     return line;
 }
 

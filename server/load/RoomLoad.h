@@ -24,7 +24,7 @@ public:
         int rooms = 0, clients = 0, matchedRooms = 0, failedClients = 0;
         std::int64_t sent = 0, delivered = 0, lost = 0;
         std::int64_t reliableSent = 0, reliableDelivered = 0, streamsSent = 0, streamsDelivered = 0;
-        double p50Ms = 0, p99Ms = 0, p99ReliableMs = 0, maxMs = 0;
+        double p50Ms = 0, p99Ms = 0, p50ReliableMs = 0, p99ReliableMs = 0, maxMs = 0;
         std::optional<double> serverCpu;  // cores used by the server during the traffic phase
         std::optional<std::int64_t> serverRssKib, serverKibPerRoom;
         std::string ToJson() const;
