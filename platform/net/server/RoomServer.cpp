@@ -99,8 +99,14 @@ void RoomServer::Stop() {
 
 void RoomServer::Service(int timeoutMs) {
     if (!_host) return;
+    // Every enet_host_service call walks all of the host's peer slots at least twice (it sends
+    // before and after reading the socket) and once more when it had to wait, so it is called once
+    // per batch: it reads everything waiting (up to 256 datagrams) and the rest of that batch's
+    // events come out of enet_host_check_events without touching a peer. The relays the batch
+    // caused go out with the one flush at the end, in a single pass.
     ENetEvent event;
-    auto handle = [&] {
+    int got = enet_host_service(_host, &event, static_cast<enet_uint32>(std::max(timeoutMs, 0)));
+    while (got > 0) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 OnConnect(event.peer);
@@ -116,16 +122,7 @@ void RoomServer::Service(int timeoutMs) {
             case ENET_EVENT_TYPE_NONE:
                 break;
         }
-    };
-    if (enet_host_service(_host, &event, static_cast<enet_uint32>(std::max(timeoutMs, 0))) > 0) {
-        handle();
-        // Drain what arrived with the same read, then send the relays at once rather than on
-        // the next wake-up: that flush is most of the relay latency.
-        for (int i = 0; i < 4096 && enet_host_check_events(_host, &event) > 0; ++i) handle();
-        for (int round = 0; round < 8 && enet_host_service(_host, &event, 0) > 0; ++round) {
-            handle();
-            for (int i = 0; i < 4096 && enet_host_check_events(_host, &event) > 0; ++i) handle();
-        }
+        got = enet_host_check_events(_host, &event);
     }
     enet_host_flush(_host);
     const auto now = Clock::now();
