@@ -8,6 +8,7 @@
 #include "game/presentation/SettingsManager.h"
 #include "game/presentation/SoundManager.h"
 #include "game/progression/SaveManager.h"
+#include "game/round/GameManager.h"
 #include "game/scene/ContentDirectory.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundLibrary.h"
@@ -22,7 +23,8 @@ const audio::SoundLibrary& Sounds() {
     // Synthesised once per run; scenes loaded again share the clips.
     static const audio::SoundLibrary library = [] {
         std::vector<std::string> errors;
-        auto lib = audio::SoundLibrary::LoadFile(ContentDirectory::Path() / "sounds" / "sounds.json", &errors);
+        auto lib =
+            audio::SoundLibrary::LoadFile(ContentDirectory::Path() / "sounds" / "sounds.json", &errors);
         for (auto& e : errors) engine::Log::Error(e);
         return lib;
     }();
@@ -57,4 +59,14 @@ void MainScene::Build(engine::Scene&) {
 
     SceneObject::Create("SettingsManager")->AddComponent<SettingsManager>();
 
+    auto* bottomBun = SceneObject::Create("BottomBun");
+    auto* gameObject = SceneObject::Create("GameManager");
+    auto* game = gameObject->AddComponent<GameManager>();
+    game->State = GameState::Nothing;  // so the first frame runs the main-menu action in full
+    game->_bottomBun = &bottomBun->transform();
+    game->_success = sounds.Find("success");
+    game->_orderUpClip = sounds.Find("order_up");
+    game->plonkwich = sounds.Find("plonkwich");
+    game->_servedClip = sounds.Find("served");
+    game->_badServedClip = sounds.Find("bad_served");
 }

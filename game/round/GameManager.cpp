@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: MIT
+#include "game/round/GameManager.h"
+
+#include <cmath>
+
+#include "game/presentation/SoundManager.h"
+#include "game/progression/SaveManager.h"
+#include "platform/engine/Coroutine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/input/Input.h"
+#include "platform/physics/EdgeCollider2D.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
+
+using engine::Ref;
+using engine::SceneObject;
+using engine::Transform;
+using engine::Vec3;
+
+namespace {
+
+engine::Coroutine FadeOutAndRemove(Ref<engine::CanvasGroup> fader, float seconds) {
+    float start = fader ? fader->alpha : 0;
+    for (float t = 0; t < seconds && fader;) {
+        co_await engine::NextFrame{};
+        t += engine::Time::deltaTime;
+        if (fader) fader->alpha = start * (1 - std::min(1.0f, t / seconds));
+    }
+    if (fader) engine::Destroy(&fader->sceneObject());
+}
+
+}  // namespace
+
+void GameManager::Awake() {
+    if (_fader) {
+        _fader->sceneObject().SetActive(true);
+        _fader->alpha = 1;
+    }
+    Instance = this;
+    ToggleSharePanel(false);
+    if (_tutorialObject) _tutorialObject->SetActive(false);
+    if (_fader) StartCoroutine(FadeOutAndRemove(_fader, FADER_SECONDS));
+}
+
+void GameManager::OnEnable() {
+    SaveManager::KeysUpdated.Subscribe(this, &GameManager::KeysUpdatedHandler);
+}
+
+void GameManager::OnDisable() {
+    SaveManager::KeysUpdated.Unsubscribe(this);
+}
+
+void GameManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::Start() {
+    bool firstRun = SaveManager::Instance && SaveManager::Instance->SaveData.IsFirstRun;
+    if (firstRun) {
+        if (_tutorialArrow) _tutorialArrow->SetActive(true);
+    } else {
+        DestroyTutorialArrow();
+    }
+    ChangeState(GameState::MainMenu);
+}
+
+void GameManager::Update() {
+    // The back key opens the options while a game runs, as the pause button does.
+    if (engine::Input::GetKeyDown(engine::Key::Escape) && _playing && _optionsButton)
+        _optionsButton->onClick.Invoke();
+}
+
+void GameManager::KeysUpdatedHandler(int) {
+    ToggleNewIngredientButton();
+}
+
+void GameManager::ChangeState(GameState state) {
+    if (state == State) return;
+    _lastState = State;
+    State = state;
+    ApplyKillCollider(state);
+    if (Links.SetContinueAdText) Links.SetContinueAdText("CONTINUE");
+    OnStateChanged.Raise(state);
+
+    switch (state) {
+        case GameState::MainMenu:
+            MainMenuAction();
+            break;
+        case GameState::Spawning: {
+            _comingFromAd = false;
+            _calledHandleThisRound = false;
+            _playing = true;
+            bool spawnKey =
+                SaveManager::Instance && SaveManager::Instance->SaveData.IngredientsUntilNextKey <= 0;
+            if (Links.SpawnNext) Links.SpawnNext(spawnKey);
+            break;
+        }
+        case GameState::PlayerTurn:
+            hasShownTutorial = true;
+            break;
+        case GameState::Falling:
+            if (_tutorialObject) _tutorialObject->SetActive(false);
+            break;
+        case GameState::Victory:
+            VictoryAction();
+            break;
+        case GameState::GameOver:
+            PerformEndOfGame();
+            break;
+        case GameState::Continue:
+            if (Links.StartContinueScreen) Links.StartContinueScreen();
+            break;
+        case GameState::Play:
+            if (_topBunSpawn) engine::Destroy(_topBunSpawn.get());
+            // The video step of a new game starts it at once; without that part in the scene
+            // the game starts directly, which is what the video step does on its way out.
+            if (Links.ShowVideoAd)
+                Links.ShowVideoAd();
+            else
+                ContinueHandlePlay();
+            break;
+        case GameState::Stabilizing:
+        case GameState::Nothing:
+            break;
+    }
+}
+
+void GameManager::ApplyKillCollider(GameState state) {
+    if (!_killCollider) return;
+    bool menu = state == GameState::MainMenu;
+    _killCollider->SetIsTrigger(!menu);
+    _killCollider->SetOffset(menu ? engine::Vec2{0, 0} : engine::Vec2{0, KILL_OFFSET_IN_GAME});
+}
+
+void GameManager::FireMenuGameTrigger() {
+    if (_canvasAnimator) _canvasAnimator->SetTrigger(MENU_GAME_TRIGGER);
+}
+
+void GameManager::PlayClip(const Clip& clip) {
+    if (clip && SoundManager::Instance) SoundManager::Instance->PlaySound(clip, 1, 1);
+}
+
+void GameManager::MoveBottomBunTo(float y) {
+    if (!_bottomBun) return;
+    Vec3 p = _bottomBun->position();
+    _bottomBun->SetPosition({p.x, y, p.z});
+}
+
+void GameManager::MainMenuAction() {
+    if (_tutorialObject) _tutorialObject->SetActive(false);
+    _playing = false;
+    MoveBottomBunTo(-20);
+    if (_firstStart)
+        _firstStart = false;
+    else
+        FireMenuGameTrigger();
+    PlayClip(plonkwich);
+}
+
+void GameManager::Play() {
+    ChangeState(GameState::Play);
+}
+
+void GameManager::ContinueHandlePlay() {
+    engine::Log::Info("starting a game");
+    ToggleSharePanel(false);
+    if (_tutorialObject) _tutorialObject->SetActive(!hasShownTutorial);
+    if (Links.SetCurrentScoreLevel) {
+        ScoreLevels start;
+        start.BurgerName = START_BURGER_NAME;
+        start.BurgerDesc = START_BURGER_DESC;
+        Links.SetCurrentScoreLevel(start);
+    }
+    PlayClip(_orderUpClip);
+    if (Links.ToggleTracking) Links.ToggleTracking(true);
+    if (Links.SetControllingCamera) Links.SetControllingCamera(false);
+    if (_bottomBun && Links.DressBottomBun) Links.DressBottomBun(_bottomBun->sceneObject());
+    if (_bottomBunPivot && Links.BottomBunPivotWorldY)
+        MoveBottomBunTo(Links.BottomBunPivotWorldY(*_bottomBunPivot));
+    score = 0;
+    UsedContinue = false;
+    if (Links.SetScoreText) Links.SetScoreText(0);
+    HighestIngredient = nullptr;
+    _highestIngredientY = _bottomBun ? _bottomBun->position().y : 0;
+    if (_lastState == GameState::Nothing || _lastState == GameState::MainMenu) FireMenuGameTrigger();
+    ChangeState(GameState::Spawning);
+}
+
+void GameManager::VictoryAction() {
+    if (!_comingFromAd) {
+        PlayClip(_success);
+        score += 1;
+        if (Links.SetScoreText) Links.SetScoreText(score);
+        // In memory only: it reaches the file with the next save.
+        if (SaveManager::Instance) SaveManager::Instance->SaveData.IngredientsUntilNextKey -= 1;
+    }
+    _comingFromAd = false;
+    ChangeState(GameState::Spawning);
+}
+
+void GameManager::HandleLoseCondition() {
+    if (_calledHandleThisRound) return;
+    _calledHandleThisRound = true;
+    if (UsedContinue) {
+        ChangeState(GameState::GameOver);
+    } else {
+        _comingFromAd = true;
+        UsedContinue = true;
+        ChangeState(GameState::Continue);
+    }
+}
+
+void GameManager::ContinuePressed() {
+    if (Links.HideContinueScreen) Links.HideContinueScreen();
+    if (Links.ToggleContinueObjects) Links.ToggleContinueObjects(true);
+    ChangeState(GameState::Victory);
+}
+
+void GameManager::SetHighestIngredient(Transform* newIngredientTransform) {
+    if (!newIngredientTransform) return;
+    float y = newIngredientTransform->position().y;
+    if (!HighestIngredient || HighestIngredient->position().y <= y) {
+        HighestIngredient = newIngredientTransform;
+        _highestIngredientY = y;
+    }
+}
+
+std::pair<float, engine::Vec2> GameManager::GetBurgerHeight() const {
+    float top =
+        HighestIngredient ? HighestIngredient->position().y : (_bottomBun ? _bottomBun->position().y : 0);
+    return {top, engine::Vec2{0, top}};
+}
+
+void GameManager::MenuFromShare() {
+    ToggleSharePanel(false);
+    ChangeState(GameState::MainMenu);
+}
+
+void GameManager::Menu() {
+    TogglePause();
+    ChangeState(GameState::MainMenu);
+}
+
+void GameManager::TogglePause() {
+    engine::Time::timeScale = engine::Time::timeScale == 0 ? 1.0f : 0.0f;
+}
+
+void GameManager::DestroyTutorialArrow() {
+    if (_tutorialArrow) engine::Destroy(_tutorialArrow.get());
+}
+
+void GameManager::ToggleNewIngredientButton() {
+    if (!_unlockNewIngredientButton) return;
+    bool hasKeys = SaveManager::Instance && SaveManager::Instance->SaveData.Keys > 0;
+    _unlockNewIngredientButton->SetActive(hasKeys);
+}
+
+int64_t GameManager::BurgerHeightForLeaderboard(float referenceY, float bottomBunY) {
+    double height = static_cast<double>(referenceY) + std::fabs(static_cast<double>(bottomBunY));
+    return static_cast<int64_t>(std::nearbyint(height));  // default rounding mode: half to even
+}
+
+void GameManager::PerformEndOfGame() {
+    ToggleSharePanel(true);
+    if (Links.SetTrackingProgress) Links.SetTrackingProgress(false);
+    if (Links.SetControllingCamera) Links.SetControllingCamera(true);
+
+    Transform* reference = nullptr;
+    if (HighestIngredient && HighestIngredient->childCount() > 0)
+        reference = HighestIngredient->GetChild(0);
+    else if (HighestIngredient)
+        reference = HighestIngredient.get();
+    else if (_bottomBun)
+        reference = _bottomBun.get();
+    float referenceY = reference ? reference->position().y : 0;
+
+    if (_topBun) {
+        Transform* parent = Links.IngredientParent ? Links.IngredientParent() : nullptr;
+        SceneObject* bun = engine::Instantiate(*_topBun, Vec3{0, referenceY + TOP_BUN_HEIGHT, 0}, 0, parent);
+        bun->SetActive(true);
+        _topBunSpawn = bun;
+        if (Links.DressTopBun) Links.DressTopBun(*bun);
+    }
+    PlayClip(score > 1 ? _servedClip : _badServedClip);
+    ToggleNewIngredientButton();
+    if (Links.ShowWholeBurger) Links.ShowWholeBurger();
+    if (Links.ReportLeaderboard) {
+        Links.ReportLeaderboard(MostIngredientsLeaderboard, score);
+        float bottomY = _bottomBun ? _bottomBun->position().y : 0;
+        Links.ReportLeaderboard(HighestBurgerLeaderboard, BurgerHeightForLeaderboard(referenceY, bottomY));
+    }
+    if (Links.UnlockEndGameAchievement) Links.UnlockEndGameAchievement();
+    ScoreLevels level;
+    if (Links.CurrentScoreLevel) level = Links.CurrentScoreLevel();
+    if (_sharePrice) _sharePrice->text = "$" + std::to_string(score);
+    if (_shareTitle) _shareTitle->text = level.BurgerName;
+    if (_shareDesc) _shareDesc->text = level.BurgerDesc;
+    if (Links.ShowRatePanel) Links.ShowRatePanel();
+    if (Links.CompleteLevel) Links.CompleteLevel(score);
+}
+
+void GameManager::ToggleSharePanel(bool on) {
+    for (auto& g : _enableForShare)
+        if (g) {
+            g->alpha = on ? 1.0f : 0.0f;
+            g->interactable = on;
+            g->blocksRaycasts = on;
+        }
+    for (auto& g : _disableForShare)
+        if (g) {
+            g->alpha = on ? 0.0f : 1.0f;
+            g->interactable = !on;
+            g->blocksRaycasts = !on;
+        }
+}

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/round/GameState.h"
+#include "game/round/RoundLinks.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/SceneObject.h"
+
+namespace audio {
+class AudioClip;
+}
+namespace engine {
+class Animator;
+class Button;
+class CanvasGroup;
+class EdgeCollider2D;
+class RectTransform;
+class Text;
+}  // namespace engine
+
+// The controller of one single-player burger: owns the state, changes it through ChangeState
+// only, decides between the one continue of a game and its end, and builds the end of the game.
+class GameManager : public engine::Behaviour<GameManager> {
+public:
+    using StateChanged = engine::Event<GameState>;
+    using Clip = std::shared_ptr<audio::AudioClip>;
+
+    static inline GameManager* Instance = nullptr;
+    // Raised inside ChangeState after State is stored and before the new state's action runs.
+    static inline StateChanged OnStateChanged;
+    // Set when any ingredient first reaches PlayerTurn; never cleared while the program runs.
+    static inline bool hasShownTutorial = false;
+
+    static constexpr const char* MENU_GAME_TRIGGER = "ToggleMenuGame";
+    static constexpr const char* START_BURGER_NAME = "Hopeless Burger";
+    static constexpr const char* START_BURGER_DESC = "You get what you pay for I suppose...";
+    static constexpr float KILL_OFFSET_IN_GAME = -6.0f;
+    static constexpr float TOP_BUN_HEIGHT = 7.0f;
+    static constexpr float FADER_SECONDS = 0.2f;
+
+    // Current state; the scene starts it at Nothing so the first frame's MainMenu runs in full.
+    GameState State = GameState::MainMenu;
+    engine::Ref<engine::Transform> HighestIngredient;
+    int score = 0;
+    bool UsedContinue = false;
+
+    // Scene-configured.
+    engine::Ref<engine::SceneObject> _tutorialObject;
+    engine::Ref<engine::Animator> _canvasAnimator;
+    engine::Ref<engine::RectTransform> _bottomBunPivot;
+    engine::Ref<engine::Transform> _bottomBun;
+    engine::Ref<engine::EdgeCollider2D> _killCollider;
+    Clip _success;
+    Clip _orderUpClip;
+    Clip plonkwich;
+    std::vector<engine::Ref<engine::CanvasGroup>> _enableForShare;
+    std::vector<engine::Ref<engine::CanvasGroup>> _disableForShare;
+    engine::Ref<engine::CanvasGroup> _fader;
+    engine::Ref<engine::SceneObject> _tutorialArrow;
+    engine::Ref<engine::Button> _optionsButton;
+    engine::Ref<engine::SceneObject> _topBun;  // object template
+    Clip _servedClip;
+    Clip _badServedClip;
+    engine::Ref<engine::Text> _sharePrice;
+    engine::Ref<engine::Text> _shareTitle;
+    engine::Ref<engine::Text> _shareDesc;
+    engine::Ref<engine::SceneObject> _unlockNewIngredientButton;
+    // Configuration of the games service.
+    std::string MostIngredientsLeaderboard = "most_ingredients";
+    std::string HighestBurgerLeaderboard = "highest_burger";
+    // The rest of the round, filled by the parts present in the scene.
+    RoundLinks Links;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void ChangeState(GameState state);
+    void Play();
+    void ContinueHandlePlay();
+    void HandleLoseCondition();
+    void ContinuePressed();
+    void SetHighestIngredient(engine::Transform* newIngredientTransform);
+    // The top of the stack: its y and the point (0, y).
+    std::pair<float, engine::Vec2> GetBurgerHeight() const;
+    float GetHighest() const { return _highestIngredientY; }
+    void MenuFromShare();
+    void Menu();
+    void TogglePause();
+    void DestroyTutorialArrow();
+    void ToggleNewIngredientButton();
+    void PerformEndOfGame();
+    void ToggleSharePanel(bool on);
+
+    // The height sent to the height leaderboard: rounded half to even, as the service expects.
+    static int64_t BurgerHeightForLeaderboard(float referenceY, float bottomBunY);
+
+    GameState lastState() const { return _lastState; }
+    engine::Ref<engine::SceneObject> topBunSpawn() const { return _topBunSpawn; }
+
+private:
+    void MainMenuAction();
+    void VictoryAction();
+    void PlayClip(const Clip& clip);
+    void MoveBottomBunTo(float y);
+    void ApplyKillCollider(GameState state);
+    void FireMenuGameTrigger();
+    void KeysUpdatedHandler(int keys);
+
+    float _highestIngredientY = 0;
+    bool _firstStart = true;
+    bool _playing = false;
+    GameState _lastState = GameState::Nothing;
+    bool _comingFromAd = false;
+    bool _calledHandleThisRound = false;
+    engine::Ref<engine::SceneObject> _topBunSpawn;
+};

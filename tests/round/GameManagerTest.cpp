@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/presentation/SoundManager.h"
+#include "game/progression/SaveManager.h"
+#include "game/round/GameManager.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/physics/EdgeCollider2D.h"
+#include "platform/storage/DataDirectories.h"
+#include "platform/storage/SettingsStore.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+
+using namespace engine;
+
+namespace {
+
+class GameManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("plonkwich-gm-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        storage::DataDirectories::SetDataDir(dir);
+        storage::SettingsStore::Open(dir);
+        GameManager::hasShownTutorial = false;
+        SceneObject::Create("SaveManager")->AddComponent<SaveManager>();
+        audio::AudioDevice::Open({.headless = true, .deviceName = {}});
+        auto* soundObject = SceneObject::Create("Sound");
+        auto* sound = soundObject->AddComponent<SoundManager>();
+        auto* source = soundObject->AddComponent<audio::AudioSource>();
+        source->SetPlayOnAwake(false);
+        sound->_sources.push_back(source);
+        engine.Service<InputSystem>().AddSource(script);
+
+        bun = SceneObject::Create("BottomBun");
+        bun->transform().SetPosition({0, -4, 0});
+        auto* holder = SceneObject::Create("GameManager");
+        holder->SetActive(false);  // configure before it wakes, as a scene file would
+        gm = holder->AddComponent<GameManager>();
+        gm->State = GameState::Nothing;
+        gm->_bottomBun = &bun->transform();
+        auto* kill = SceneObject::Create("Kill");
+        kill->SetTag("Kill");
+        gm->_killCollider = kill->AddComponent<EdgeCollider2D>();
+        auto* canvas = SceneObject::Create("Canvas");
+        animator = canvas->AddComponent<Animator>();
+        animator->AddState({"Menu", {}});
+        animator->AddState({"Game", {}});
+        animator->AddTransition({"Menu", "Game", GameManager::MENU_GAME_TRIGGER, 0.01f, {}});
+        animator->AddTransition({"Game", "Menu", GameManager::MENU_GAME_TRIGGER, 0.01f, {}});
+        animator->Play("Menu");
+        gm->_canvasAnimator = animator;
+        options = SceneObject::Create("Options")->AddComponent<Button>();
+        options->onClick.AddListener([this] { ++optionsOpened; });
+        gm->_optionsButton = options;
+        gm->_bottomBunPivot = SceneObject::Create("BunMarker")->AddComponent<RectTransform>();
+        gm->Links.BottomBunPivotWorldY = [](const RectTransform&) { return -4.0f; };
+        gm->_servedClip = served;
+        gm->_badServedClip = badServed;
+        gm->Links.SpawnNext = [this](bool key) {
+            calls.push_back(std::string("SpawnNext:") + (key ? "key" : "plain"));
+            gm->ChangeState(GameState::PlayerTurn);  // the spawner hands over to the player
+        };
+        gm->Links.StartContinueScreen = [this] { calls.push_back("StartContinueScreen"); };
+        gm->Links.ReportLeaderboard = [this](const std::string& id, int64_t v) {
+            calls.push_back("Leaderboard:" + id + "=" + std::to_string(v));
+        };
+        GameManager::OnStateChanged.Subscribe([this](GameState s) { states.push_back(s); }, this);
+        holder->SetActive(true);
+        engine.Tick(1.0f / 60);  // first frame: MainMenu
+    }
+    void TearDown() override {
+        GameManager::OnStateChanged.Unsubscribe(this);
+        Time::timeScale = 1;
+        storage::SettingsStore::Close();
+        storage::DataDirectories::SetDataDir({});
+        std::filesystem::remove_all(dir);
+    }
+
+    std::filesystem::path dir;
+    Engine engine;
+    SceneObject* bun = nullptr;
+    GameManager* gm = nullptr;
+    std::vector<std::string> calls;
+    std::vector<GameState> states;
+    Animator* animator = nullptr;
+    Button* options = nullptr;
+    int optionsOpened = 0;
+    std::shared_ptr<ScriptedInput> script = std::make_shared<ScriptedInput>();
+    audio::AudioClipPtr served =
+        std::make_shared<audio::AudioClip>("served", 44100, std::vector<float>(441, 0.1f));
+    audio::AudioClipPtr badServed =
+        std::make_shared<audio::AudioClip>("bad_served", 44100, std::vector<float>(441, 0.1f));
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Tick(1.0f / 60);
+    }
+    void StackOneAndLoseTwice() {
+        gm->Play();
+        gm->ChangeState(GameState::Falling);
+        gm->ChangeState(GameState::Victory);
+        gm->ChangeState(GameState::Falling);
+        gm->HandleLoseCondition();
+        gm->ContinuePressed();
+        gm->ChangeState(GameState::Falling);
+        gm->HandleLoseCondition();
+    }
+    std::string LastClipPlayed() {
+        auto& plays = audio::AudioDevice::Current()->recentPlays();
+        auto clip = plays.empty() ? nullptr : plays.back().clip.lock();
+        return clip ? clip->name() : "";
+    }
+};
+
+}  // namespace
+
+TEST_F(GameManagerTest, FirstFrameEntersTheMainMenu) {
+    EXPECT_EQ(gm->State, GameState::MainMenu);
+    EXPECT_EQ(states, (std::vector<GameState>{GameState::MainMenu}));
+    EXPECT_FLOAT_EQ(bun->transform().position().y, -20) << "the bun waits below the menu";
+}
+
+TEST_F(GameManagerTest, PlayRaisesNestedChangesInOrderWithinOneCall) {
+    states.clear();
+    gm->Play();
+    EXPECT_EQ(states, (std::vector<GameState>{GameState::Play, GameState::Spawning, GameState::PlayerTurn}));
+    EXPECT_EQ(gm->State, GameState::PlayerTurn);
+    EXPECT_EQ(calls, (std::vector<std::string>{"SpawnNext:plain"}));
+    EXPECT_TRUE(GameManager::hasShownTutorial);
+    EXPECT_EQ(gm->lastState(), GameState::Spawning);
+}
+
+TEST_F(GameManagerTest, ChangingToTheCurrentStateDoesNothing) {
+    states.clear();
+    gm->ChangeState(GameState::MainMenu);
+    EXPECT_TRUE(states.empty());
+}
+
+TEST_F(GameManagerTest, VictoryScoresAndLowersTheKeyCounterInMemory) {
+    gm->Play();
+    int before = SaveManager::Instance->SaveData.IngredientsUntilNextKey;
+    gm->ChangeState(GameState::Falling);
+    gm->ChangeState(GameState::Victory);
+    EXPECT_EQ(gm->score, 1);
+    EXPECT_EQ(SaveManager::Instance->SaveData.IngredientsUntilNextKey, before - 1);
+    EXPECT_EQ(gm->State, GameState::PlayerTurn);
+    // The next spawn carries a key once the counter runs out.
+    gm->ChangeState(GameState::Falling);
+    gm->ChangeState(GameState::Victory);
+    EXPECT_EQ(calls.back(), "SpawnNext:key");
+}
+
+TEST_F(GameManagerTest, FirstLossOffersTheContinueAndTheSecondEndsTheGame) {
+    gm->Play();
+    gm->ChangeState(GameState::Falling);
+    gm->HandleLoseCondition();
+    EXPECT_EQ(gm->State, GameState::Continue);
+    EXPECT_TRUE(gm->UsedContinue);
+    gm->HandleLoseCondition();  // the same ingredient reported again (kill line and timeout)
+    EXPECT_EQ(gm->State, GameState::Continue);
+
+    int keysBefore = SaveManager::Instance->SaveData.IngredientsUntilNextKey;
+    gm->ContinuePressed();
+    EXPECT_EQ(gm->State, GameState::PlayerTurn) << "a new ingredient replaces the lost one";
+    EXPECT_EQ(gm->score, 0) << "the continue scores nothing";
+    EXPECT_EQ(SaveManager::Instance->SaveData.IngredientsUntilNextKey, keysBefore);
+
+    gm->ChangeState(GameState::Falling);
+    states.clear();
+    gm->HandleLoseCondition();
+    EXPECT_EQ(states, (std::vector<GameState>{GameState::GameOver}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "StartContinueScreen"), 1);
+}
+
+TEST_F(GameManagerTest, EndOfGameReportsBothLeaderboardsFromTheTopOfTheStack) {
+    gm->Play();
+    EXPECT_FLOAT_EQ(bun->transform().position().y, -4) << "the game moved the bun onto its marker";
+    auto* segment = SceneObject::Create("MiddleSegment");
+    segment->transform().SetPosition({0, 3, 0});
+    SceneObject::Create("Point", &segment->transform())->transform().SetPosition({0, 3.5f, 0});
+    gm->ChangeState(GameState::Falling);
+    gm->SetHighestIngredient(&segment->transform());
+    gm->ChangeState(GameState::Victory);
+    gm->ChangeState(GameState::Falling);
+    gm->UsedContinue = true;
+    calls.clear();
+    gm->HandleLoseCondition();
+    ASSERT_EQ(gm->State, GameState::GameOver);
+    // The segment's first child at 3.5 over the bun at -4: 7.5, which the board gets as 8.
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"Leaderboard:most_ingredients=1", "Leaderboard:highest_burger=8"}));
+}
+
+TEST(GameManagerHeight, RoundsHalfToEven) {
+    struct Case {
+        float reference, bottom;
+        int64_t expected;
+    };
+    for (Case c :
+         {Case{3.5f, -4, 8}, Case{2.5f, -4, 6}, Case{0.4f, -4, 4}, Case{-4, -4, 0}, Case{10.6f, -4, 15}})
+        EXPECT_EQ(GameManager::BurgerHeightForLeaderboard(c.reference, c.bottom), c.expected)
+            << c.reference << " over " << c.bottom;
+}
+
+TEST_F(GameManagerTest, MenuFromThePauseMenuRestoresTime) {
+    gm->Play();
+    gm->TogglePause();
+    EXPECT_EQ(Time::timeScale, 0);
+    gm->Menu();
+    EXPECT_EQ(Time::timeScale, 1);
+    EXPECT_EQ(gm->State, GameState::MainMenu);
+}
+
+TEST_F(GameManagerTest, HighestIngredientKeepsTheTopAndTakesTies) {
+    auto* a = SceneObject::Create("A");
+    auto* b = SceneObject::Create("B");
+    auto* c = SceneObject::Create("C");
+    a->transform().SetPosition({0, 2, 0});
+    b->transform().SetPosition({0, 1, 0});
+    c->transform().SetPosition({1, 2, 0});
+    gm->SetHighestIngredient(&a->transform());
+    gm->SetHighestIngredient(&b->transform());
+    EXPECT_EQ(gm->HighestIngredient.get(), &a->transform());
+    gm->SetHighestIngredient(&c->transform());
+    EXPECT_EQ(gm->HighestIngredient.get(), &c->transform()) << "same height replaces";
+    EXPECT_FLOAT_EQ(gm->GetHighest(), 2);
+}
+
+TEST_F(GameManagerTest, KillLineIsSolidOnTheMenuAndATriggerBelowTheStackInGame) {
+    EXPECT_FALSE(gm->_killCollider->isTrigger());
+    EXPECT_EQ(gm->_killCollider->offset(), (Vec2{0, 0}));
+    gm->Play();
+    EXPECT_TRUE(gm->_killCollider->isTrigger());
+    EXPECT_EQ(gm->_killCollider->offset(), (Vec2{0, -6}));
+}
+
+TEST_F(GameManagerTest, MenuGameLayoutFlipsOnlyWhenComingFromOrGoingToTheMenu) {
+    Frames(3);
+    EXPECT_EQ(animator->currentState(), "Menu") << "the first menu entry fires nothing";
+    gm->Play();
+    Frames(3);
+    EXPECT_EQ(animator->currentState(), "Game");
+    StackOneAndLoseTwice();
+    ASSERT_EQ(gm->State, GameState::GameOver);
+    gm->Play();  // again from the end menu: the layout stays
+    Frames(3);
+    EXPECT_EQ(animator->currentState(), "Game");
+    EXPECT_FALSE(animator->IsTriggerSet(GameManager::MENU_GAME_TRIGGER));
+    StackOneAndLoseTwice();
+    gm->MenuFromShare();
+    Frames(3);
+    EXPECT_EQ(animator->currentState(), "Menu");
+}
+
+TEST_F(GameManagerTest, EndOfGameSoundDependsOnTheScore) {
+    struct Case {
+        int stacked;
+        const char* clip;
+    };
+    for (Case c : {Case{0, "bad_served"}, Case{1, "bad_served"}, Case{2, "served"}, Case{5, "served"}}) {
+        gm->MenuFromShare();
+        gm->Play();
+        for (int i = 0; i < c.stacked; ++i) {
+            gm->ChangeState(GameState::Falling);
+            gm->ChangeState(GameState::Victory);
+        }
+        gm->UsedContinue = true;
+        gm->ChangeState(GameState::Falling);
+        gm->HandleLoseCondition();
+        ASSERT_EQ(gm->State, GameState::GameOver);
+        EXPECT_EQ(LastClipPlayed(), c.clip) << c.stacked << " stacked";
+    }
+}
+
+TEST_F(GameManagerTest, BackKeyOpensTheOptionsOnlyDuringAGame) {
+    script->KeyPressNow(Key::Escape);
+    Frames(2);
+    EXPECT_EQ(optionsOpened, 0) << "nothing on the main menu";
+    gm->Play();
+    script->KeyPressNow(Key::Escape);
+    Frames(2);
+    EXPECT_EQ(optionsOpened, 1);
+}
