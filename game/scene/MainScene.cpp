@@ -10,6 +10,7 @@
 #include "game/progression/SaveManager.h"
 #include "game/round/GameManager.h"
 #include "game/scene/ContentDirectory.h"
+#include "game/scene/RoundSceneBuilder.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/engine/Log.h"
@@ -69,4 +70,6 @@ void MainScene::Build(engine::Scene&) {
     game->plonkwich = sounds.Find("plonkwich");
     game->_servedClip = sounds.Find("served");
     game->_badServedClip = sounds.Find("bad_served");
+    // Courses, spawner, bottom bun, kill line and the markers they stand on.
+    RoundSceneBuilder::Build(sounds, *game);
 }

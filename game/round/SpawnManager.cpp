@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: MIT
+#include "game/round/SpawnManager.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "game/presentation/SoundManager.h"
+#include "game/round/Course.h"
+#include "game/round/GameManager.h"
+#include "game/round/Helpers.h"
+#include "game/round/Ingredient.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Time.h"
+#include "platform/input/Input.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Material.h"
+#include "platform/ui/RectTransform.h"
+
+using engine::Ref;
+using engine::SceneObject;
+using engine::Transform;
+using engine::Vec3;
+
+void SpawnManager::Awake() {
+    _spawnDebugFirst = false;
+    Instance = this;
+    CollectCourses();
+    ShuffleCourses();
+    GameManager::OnStateChanged.Subscribe(this, &SpawnManager::GameManagerOnOnStateChanged);
+}
+
+void SpawnManager::OnDestroy() {
+    GameManager::OnStateChanged.Unsubscribe(this);
+    if (Instance == this) Instance = nullptr;
+}
+
+void SpawnManager::CollectCourses() {
+    _courses.clear();
+    _debugCourse = nullptr;
+    if (!_courseParent) return;
+    // Depth first, parents before children, as the hierarchy lists them.
+    for (Course* course : _courseParent->sceneObject().GetComponentsInChildren<Course>())
+        _courses.emplace_back(course);
+    if (!_courses.empty()) _debugCourse = _courses.front();
+}
+
+void SpawnManager::ShuffleCourses() {
+    // One uniform key per course, sorted ascending; equal keys keep their order.
+    std::vector<std::pair<float, Ref<Course>>> keyed;
+    keyed.reserve(_courses.size());
+    for (auto& course : _courses) keyed.emplace_back(engine::Random::value(), course);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) _courses[i] = keyed[i].second;
+}
+
+Course* SpawnManager::GetNextCourse() {
+    if (_courses.empty()) return nullptr;
+    if (_courseIndex < 0 || _courseIndex >= static_cast<int>(_courses.size())) _courseIndex = 0;
+    Course* course = _courses[static_cast<size_t>(_courseIndex)].get();
+    ++_courseIndex;
+    if (_courseIndex == static_cast<int>(_courses.size())) _courseIndex = 0;
+    return course;
+}
+
+Course* SpawnManager::GetCourseByName(const std::string& courseName) const {
+    if (!_courseParent) return nullptr;
+    for (Transform* child : _courseParent->children())
+        if (child->sceneObject().name() == courseName) return child->sceneObject().GetComponent<Course>();
+    return nullptr;
+}
+
+void SpawnManager::SpawnNext(bool spawnKey) {
+    Course* course =
+        GameManager::hasShownTutorial || !_tutorialCourse ? GetNextCourse() : _tutorialCourse.get();
+    if (_spawnDebugFirst && _debugCourse) course = _debugCourse.get();
+    std::vector<Ingredient*> templates;
+    for (auto& t : IngredientPrefabs)
+        if (t) templates.push_back(t.get());
+    if (!course || templates.empty()) {
+        engine::Log::Error("SpawnManager: no course or no ingredient template to spawn");
+        return;
+    }
+
+    // The last two points are never a start.
+    int startIndex = engine::Random::Range(0, course->PositionCount() - 2);
+    engine::Vec2 origin = SpawnPoint ? Helpers::GetWorldPositionOfCanvasElement(*SpawnPoint) : engine::Vec2{};
+    course->SetOffset({origin.x, origin.y, 0});
+
+    Ingredient* chosen =
+        templates[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(templates.size())))];
+    SceneObject* made = engine::Instantiate(chosen->sceneObject(), course->GetPosition(startIndex), 0,
+                                            IngredientParent.get());
+    Ingredient* ingredient = made->GetComponent<Ingredient>();
+    CurrentIngredient = ingredient;
+    if (ingredient) ingredient->Init(course, startIndex, nullptr);
+
+    if (_lineMaterial) _lineMaterial->SetColor(_mainLineColor);
+    if (_lineParent) DrawLines(*course, *_lineParent, false);
+
+    if (spawnKey && _ingredientKeyPrefab) {
+        const Transform& own = _ingredientKeyPrefab->transform();
+        SceneObject* key = engine::Instantiate(*_ingredientKeyPrefab, own.position(), own.rotation());
+        if (ingredient && ingredient->MiddleSegment() && FollowIngredient)
+            FollowIngredient(*key, *ingredient->MiddleSegment());
+        _keys.emplace_back(key);
+    }
+
+    if (GameManager::Instance) GameManager::Instance->ChangeState(GameState::PlayerTurn);
+}
+
+void SpawnManager::DrawLines(Course& course, Transform& lineParent, bool useMultiplayerLine) {
+    const Ref<SceneObject>& piece = useMultiplayerLine ? _multiplayerLine : _pathDotsPrefab;
+    std::vector<Transform*> old = lineParent.children();
+    for (Transform* child : old) engine::Destroy(&child->sceneObject());
+    if (piece) {
+        Vec3 base = lineParent.position();
+        for (int i = 0; i < course.PositionCount(); ++i) {
+            Vec3 a = course.GetPosition(i) + base;
+            Vec3 b = course.GetPosition(i + 1) + base;
+            SceneObject* made = engine::Instantiate(*piece, a, 0, &lineParent);
+            if (auto* line = made->GetComponent<engine::LineRenderer>()) {
+                line->useWorldSpace = true;
+                line->SetPositionCount(2);
+                line->SetPosition(0, a);
+                line->SetPosition(1, b);
+            }
+        }
+    }
+    lineParent.sceneObject().SetActive(true);
+}
+
+void SpawnManager::Update() {
+    GameManager* game = GameManager::Instance;
+    if (!game || game->State != GameState::PlayerTurn) return;
+    if (engine::Time::timeScale <= 0) return;
+    bool pressed = engine::Input::GetMouseButtonDown(0) || engine::Input::GetKeyDown(engine::Key::G);
+    if (!pressed || Helpers::IsOverUi()) return;
+    Drop();
+}
+
+void SpawnManager::Drop() {
+    GameManager::Instance->ChangeState(GameState::Falling);
+    if (_dropAudio && SoundManager::Instance)
+        SoundManager::Instance->PlaySound(_dropAudio, engine::Random::Range(DROP_PITCH_MIN, DROP_PITCH_MAX),
+                                          DROP_VOLUME);
+    if (_lineParent) _lineParent->sceneObject().SetActive(false);
+    if (CurrentIngredient) CurrentIngredient->StartFalling();
+}
+
+void SpawnManager::GameManagerOnOnStateChanged(GameState state) {
+    if (state != GameState::MainMenu && state != GameState::Play) return;
+    if (IngredientParent) {
+        std::vector<Transform*> burger = IngredientParent->children();
+        for (Transform* child : burger) engine::Destroy(&child->sceneObject());
+    }
+    for (auto& key : _keys)
+        if (key) engine::Destroy(key.get());
+    _keys = {};
+    if (_lineParent) _lineParent->sceneObject().SetActive(false);
+    ShuffleCourses();
+}
+
+void SpawnManager::RemapReferences(const engine::CloneMap& map) {
+    for (auto& t : IngredientPrefabs) map.Remap(t);
+    map.Remap(SpawnPoint);
+    map.Remap(IngredientParent);
+    map.Remap(_courseParent);
+    map.Remap(_tutorialCourse);
+    map.Remap(_ingredientKeyPrefab);
+    map.Remap(_pathDotsPrefab);
+    map.Remap(_multiplayerLine);
+    map.Remap(_lineParent);
+    map.Remap(CurrentIngredient);
+    for (auto& c : _courses) map.Remap(c);
+    map.Remap(_debugCourse);
+}
