@@ -277,3 +277,19 @@ TEST_F(RoundPlayTest, TheEquippedSkinDressesTheIngredient) {
     for (Material* m : glitched) fromNext += m == Current()->_renderer->material();
     EXPECT_EQ(glitched.size() - stopped, fromNext) << "only the next ingredient still flickers";
 }
+
+// Leaving for the menu removes the burger at the end of the frame; what its links report in
+// the meantime must not start a continue in the menu.
+TEST_F(RoundPlayTest, AnIngredientBeingClearedAwayReportsNothing) {
+    StartGame();
+    Ingredient* ingredient = Current();
+    ASSERT_TRUE(DropAt(0));
+    game->TogglePause();  // the pause menu is open
+    game->Menu();
+    ASSERT_EQ(game->State, GameState::MainMenu);
+    ingredient->HandleKillCollider();
+    EXPECT_EQ(game->State, GameState::MainMenu);
+    EXPECT_EQ(Count(GameState::Continue), 0);
+    Frames(1);
+    EXPECT_EQ(spawner->IngredientParent->childCount(), 0);
+}
