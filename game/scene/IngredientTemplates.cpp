@@ -144,9 +144,10 @@ SceneObject* IngredientTemplates::BuildSplatMark(const IngredientRecipe& r, engi
                                             {0.5f, 0.5f}, PIXELS_PER_UNIT);
     sprite->color = r.splatColor;
     sprite->sortingOrder = SPLAT_SORTING_ORDER;
-    // About three times the ingredient's thickness across when fully spread.
+    // About three times the ingredient's thickness across when fully spread, and flatter than
+    // wide once the splat's quarter turn lays it along the surface.
     float size = r.thickness * 3 / (SPLAT_TEXTURE / PIXELS_PER_UNIT);
-    mark->transform().SetLocalScale({size, size * 0.6f, 1});
+    mark->transform().SetLocalScale({size * 0.6f, size, 1});
     mark->AddComponent<SplatMark>()->_sprite = sprite;
     return mark;
 }

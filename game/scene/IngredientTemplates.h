@@ -18,9 +18,9 @@ class Ingredient;
 // them). Each is a chain of hinge-jointed links drawn as one thick line.
 class IngredientTemplates {
 public:
-    // Draw order of the bodies' lines, and of the splat marks just behind them.
+    // Draw order of the bodies' lines, and of the splat marks: a wet flash over the landing.
     static constexpr int LINE_SORTING_ORDER = 10;
-    static constexpr int SPLAT_SORTING_ORDER = 9;
+    static constexpr int SPLAT_SORTING_ORDER = 11;
     static constexpr int BUN_SORTING_ORDER = 5;
 
     explicit IngredientTemplates(engine::Engine& engine);
