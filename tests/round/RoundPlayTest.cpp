@@ -109,7 +109,9 @@ TEST_F(RoundPlayTest, AnIngredientThatMissesIsLostOnce) {
         EXPECT_EQ(Count(GameState::GameOver), 0);
         EXPECT_EQ(game->State, GameState::Continue);
         EXPECT_EQ(bool(root), c.objectRemains);
-        if (root) EXPECT_EQ(root->GetComponent<Ingredient>(), nullptr);
+        if (root) {
+            EXPECT_EQ(root->GetComponent<Ingredient>(), nullptr);
+        }
         EXPECT_EQ(game->score, 0);
 
         // Accepting the continue replaces the ingredient without scoring; back to the menu clears.
