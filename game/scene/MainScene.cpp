@@ -8,13 +8,18 @@
 #include "game/presentation/SettingsManager.h"
 #include "game/presentation/SoundManager.h"
 #include "game/progression/SaveManager.h"
+#include "game/round/CameraManager.h"
 #include "game/round/GameManager.h"
+#include "game/round/SwipeManager.h"
 #include "game/scene/ContentDirectory.h"
+#include "game/scene/InterfaceBuilder.h"
 #include "game/scene/RoundSceneBuilder.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundLibrary.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/render/Camera.h"
 
 using engine::SceneObject;
 
@@ -58,7 +63,7 @@ void MainScene::Build(engine::Scene&) {
     for (const char* name : {"splat_1", "splat_2", "splat_3", "splat_4"})
         if (auto clip = sounds.Find(name)) soundManager->_splats.push_back(clip);
 
-    SceneObject::Create("SettingsManager")->AddComponent<SettingsManager>();
+    auto* settings = SceneObject::Create("SettingsManager")->AddComponent<SettingsManager>();
 
     auto* bottomBun = SceneObject::Create("BottomBun");
     auto* gameObject = SceneObject::Create("GameManager");
@@ -72,4 +77,26 @@ void MainScene::Build(engine::Scene&) {
     game->_badServedClip = sounds.Find("bad_served");
     // Courses, spawner, bottom bun, kill line and the markers they stand on.
     RoundSceneBuilder::Build(sounds, *game);
+
+    InterfaceBuilder::Build(*game, settings);
+
+    // The camera follows the stack; swipes drag it on the end screen.
+    SceneObject::Create("SwipeManager")->AddComponent<SwipeManager>();
+    // On the camera itself, so a drag starts from where the view is.
+    if (SceneObject* cam = engine::Engine::Get().creationScene().Find("Main Camera")) {
+        auto* cameraManager = cam->AddComponent<CameraManager>();
+        cameraManager->_camera = cam->GetComponent<engine::Camera>();
+    }
+    game->Links.ToggleTracking = [](bool track) {
+        if (CameraManager::Instance) CameraManager::Instance->ToggleTracking(track);
+    };
+    game->Links.ShowWholeBurger = [] {
+        if (CameraManager::Instance) CameraManager::Instance->ShowWholeBurger();
+    };
+    game->Links.SetTrackingProgress = [](bool on) {
+        if (CameraManager::Instance) CameraManager::Instance->TrackingProgress = on;
+    };
+    game->Links.SetControllingCamera = [](bool on) {
+        if (CameraManager::Instance) CameraManager::Instance->ControllingCamera = on;
+    };
 }

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#include "game/round/CameraManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/round/GameManager.h"
+#include "game/round/SwipeManager.h"
+#include "platform/engine/CloneMap.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/render/Camera.h"
+
+using engine::Vec2;
+using engine::Vec3;
+
+void CameraManager::Awake() {
+    Instance = this;
+    _target = _camera ? _camera->transform().position() : transform().position();
+    GameManager::OnStateChanged.Subscribe(this, &CameraManager::GameManagerOnOnStateChanged);
+    SwipeManager::OnVerticalSwipe.Subscribe(this, &CameraManager::SwipeManagerOnSwipe);
+}
+
+void CameraManager::OnDestroy() {
+    GameManager::OnStateChanged.Unsubscribe(this);
+    SwipeManager::OnVerticalSwipe.Unsubscribe(this);
+    if (Instance == this) Instance = nullptr;
+}
+
+void CameraManager::RemapReferences(const engine::CloneMap& map) {
+    map.Remap(_camera);
+}
+
+void CameraManager::ToggleTracking(bool track) {
+    if (track) {
+        _target = Vec3{_resetPoint.x, _resetPoint.y, 0};
+        TrackingProgress = true;
+    } else {
+        TrackingProgress = false;
+    }
+}
+
+void CameraManager::ShowWholeBurger() {
+    if (_camera) _resetPoint = _camera->transform().position().xy();
+    if (!GameManager::Instance) return;
+    auto [top, point] = GameManager::Instance->GetBurgerHeight();
+    (void)top;
+    _target = Vec3{point.x, point.y, -10};
+}
+
+void CameraManager::Update() {
+    if (TrackingProgress && GameManager::Instance)
+        _target = Vec3{0, std::max(0.0f, GameManager::Instance->GetHighest() + _ingredientOffset), -10};
+}
+
+float CameraManager::SmoothDamp(float current, float target, float& velocity, float smoothTime,
+                                float deltaTime) {
+    smoothTime = std::max(0.0001f, smoothTime);
+    float omega = 2.0f / smoothTime;
+    float x = omega * deltaTime;
+    float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    float change = current - target;
+    float temp = (velocity + omega * change) * deltaTime;
+    velocity = (velocity - omega * temp) * decay;
+    float result = target + (change + temp) * decay;
+    // Never overshoot past the target.
+    if ((target - current > 0) == (result > target)) {
+        result = target;
+        velocity = deltaTime > 0 ? (result - target) / deltaTime : 0;
+    }
+    return result;
+}
+
+void CameraManager::LateUpdate() {
+    if (!_camera) return;
+    engine::Transform& t = _camera->transform();
+    Vec3 p = t.position();
+    float dt = engine::Time::deltaTime;
+    float x = SmoothDamp(p.x, _target.x, _velocity.x, smoothTime, dt);
+    float y = SmoothDamp(p.y, _target.y, _velocity.y, smoothTime, dt);
+    t.SetPosition({x, y, -10});
+}
+
+void CameraManager::GameManagerOnOnStateChanged(GameState state) {
+    if (state != GameState::MainMenu && state != GameState::Play) return;
+    _target = DefaultPos;
+    _velocity = {};
+    if (_camera) _camera->transform().SetPosition(DefaultPos);
+}
+
+void CameraManager::SwipeManagerOnSwipe(SwipeData data) {
+    if (!ControllingCamera) return;
+    Vec2 delta = data.StartPosition - data.EndPosition;
+    float len = delta.Length();
+    if (len <= 0) return;
+    Vec2 d = delta / len;
+    float dy = d.y * _cameraDragSpeed * engine::Time::deltaTime;
+    Vec3 from = transform().position();
+    Vec3 goal{0, _target.y + dy, -10};
+    Vec3 step = goal - from;
+    float dist = step.Length();
+    _target = dist <= _cameraDragSpeed || dist == 0 ? goal : from + step / dist * _cameraDragSpeed;
+}

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "game/round/GameState.h"
+#include "game/round/SwipeData.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+
+namespace engine {
+class Camera;
+}
+
+// Moves the main camera along y only: above the top of the stack during a game, onto the top of
+// the finished burger at the end (where swipes drag the view), and back to rest on the menu.
+class CameraManager : public engine::Behaviour<CameraManager> {
+public:
+    static inline CameraManager* Instance = nullptr;
+    static constexpr engine::Vec3 DefaultPos{0, 0, -10};
+
+    engine::Ref<engine::Camera> _camera;
+    float _ingredientOffset = 10;
+    float smoothTime = 0.3f;
+    bool TrackingProgress = false;
+    bool ControllingCamera = false;
+    float _cameraDragSpeed = 6;
+
+    void ToggleTracking(bool track);
+    void ShowWholeBurger();
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+    void LateUpdate() override;
+    void RemapReferences(const engine::CloneMap& map) override;
+
+    engine::Vec3 target() const { return _target; }
+
+    // The critically damped follow of game engines, one axis; `velocity` carries between calls.
+    static float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime);
+
+private:
+    void GameManagerOnOnStateChanged(GameState state);
+    void SwipeManagerOnSwipe(SwipeData data);
+
+    engine::Vec3 _target{};
+    engine::Vec3 _velocity{};
+    engine::Vec2 _resetPoint{};
+};

@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: MIT
+#include "game/scene/InterfaceBuilder.h"
+
+#include "game/presentation/SettingsManager.h"
+#include "game/presentation/SoundManager.h"
+#include "game/round/GameManager.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/TextureFactory.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Shadow.h"
+#include "platform/ui/Text.h"
+
+using engine::Button;
+using engine::CanvasGroup;
+using engine::Color;
+using engine::Image;
+using engine::RectTransform;
+using engine::SceneObject;
+using engine::Text;
+using engine::TextAnchor;
+using engine::Vec2;
+
+namespace {
+
+const Color INK = Color::FromHex("#2B2F4A");
+const Color CREAM = Color::FromHex("#FFF4DE");
+const Color MUSTARD = Color::FromHex("#F2B233");
+const Color TOMATO = Color::FromHex("#E5533D");
+const Color LETTUCE = Color::FromHex("#6DBE45");
+const Color SHADE{0, 0, 0, 0.55f};
+
+constexpr Vec2 CENTER{0.5f, 0.5f};
+constexpr Vec2 TOP{0.5f, 1};
+constexpr Vec2 BOTTOM{0.5f, 0};
+constexpr Vec2 TOP_RIGHT{1, 1};
+constexpr Vec2 TOP_LEFT{0, 1};
+
+CanvasGroup* GroupOf(RectTransform& rect) {
+    auto* group = rect.sceneObject().GetComponent<CanvasGroup>();
+    return group ? group : rect.sceneObject().AddComponent<CanvasGroup>();
+}
+
+void ShowPanel(RectTransform* panel, bool on) {
+    CanvasGroup* g = GroupOf(*panel);
+    g->alpha = on ? 1.0f : 0.0f;
+    g->interactable = on;
+    g->blocksRaycasts = on;
+}
+
+Image* Backdrop(RectTransform& panel, Color color) {
+    auto* shade = RectTransform::Create("Backdrop", &panel.transform());
+    shade->SetStretch();
+    auto* image = shade->sceneObject().AddComponent<Image>();
+    image->color = color;
+    return image;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Sprite> InterfaceBuilder::RoundedSprite() {
+    static std::shared_ptr<engine::Sprite> sprite = [] {
+        auto s = engine::Sprite::Create(engine::TextureFactory::RoundedRect(96, 96, 40));
+        s->border = {44, 44, 44, 44};
+        s->name = "Rounded";
+        return s;
+    }();
+    return sprite;
+}
+
+RectTransform* InterfaceBuilder::MakePanel(const std::string& name, RectTransform& parent) {
+    auto* panel = RectTransform::Create(name, &parent.transform());
+    panel->SetStretch();
+    panel->sceneObject().AddComponent<CanvasGroup>();
+    return panel;
+}
+
+Text* InterfaceBuilder::MakeText(const std::string& name, RectTransform& parent, Vec2 anchor, Vec2 position,
+                                 Vec2 size, const std::string& content, int fontSize, Color color,
+                                 bool bold) {
+    auto* rect = RectTransform::Create(name, &parent.transform());
+    rect->SetFixed(anchor, position, size);
+    auto* text = rect->sceneObject().AddComponent<Text>();
+    text->text = content;
+    text->fontSize = fontSize;
+    text->color = color;
+    text->alignment = TextAnchor::MiddleCenter;
+    text->fontStyle = bold ? Text::FontStyle::Bold : Text::FontStyle::Normal;
+    text->raycastTarget = false;
+    text->wrap = false;
+    text->bestFit = true;  // long words shrink rather than break
+    return text;
+}
+
+Button* InterfaceBuilder::MakeButton(const std::string& name, RectTransform& parent, Vec2 anchor,
+                                     Vec2 position, Vec2 size, const std::string& label, Color color,
+                                     int fontSize) {
+    auto* rect = RectTransform::Create(name, &parent.transform());
+    rect->SetFixed(anchor, position, size);
+    auto* image = rect->sceneObject().AddComponent<Image>();
+    image->sprite = RoundedSprite();
+    image->type = Image::Type::Sliced;
+    image->color = color;
+    auto* shadow = rect->sceneObject().AddComponent<engine::Shadow>();
+    shadow->effectColor = Color{0, 0, 0, 0.25f};
+    shadow->effectDistance = {0, -10};
+    auto* button = rect->sceneObject().AddComponent<Button>();
+    button->onClick.AddListener([] {
+        if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
+    });
+    auto* text = MakeText("Label", *rect, CENTER, {0, 0}, size, label, fontSize, CREAM, true);
+    RectTransform::Of(text->sceneObject()).SetStretch();
+    return button;
+}
+
+InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsManager* settingsManager) {
+    Interface ui;
+    auto* canvasObject = SceneObject::Create(CANVAS);
+    ui.canvas = canvasObject->AddComponent<engine::Canvas>();
+    RectTransform& root = RectTransform::Of(*canvasObject);
+
+    // Main menu: the title and Play.
+    RectTransform* menu = MakePanel("MainMenu", root);
+    ui.mainMenu = menu;
+    MakeText("Title", *menu, TOP, {0, -330}, {1000, 220}, "PLONKWICH", 150, CREAM, true);
+    MakeText("Subtitle", *menu, TOP, {0, -500}, {1000, 90}, "stack it. wobble it. serve it.", 52, MUSTARD);
+    Button* play = MakeButton(PLAY_BUTTON, *menu, BOTTOM, {0, 330}, {600, 210}, "PLAY", TOMATO, 110);
+    play->onClick.AddListener([] {
+        if (GameManager::Instance) GameManager::Instance->Play();
+    });
+    Button* settings = MakeButton("SettingsButton", *menu, TOP_LEFT, {110, -110}, {150, 150}, "...", INK, 70);
+
+    // Settings panel: the sound and vibration switches with their off marks.
+    RectTransform* panel = MakePanel("SettingsPanel", root);
+    ui.settingsPanel = panel;
+    Backdrop(*panel, SHADE)->raycastTarget = true;
+    MakeText("SettingsTitle", *panel, CENTER, {0, 420}, {900, 140}, "SETTINGS", 100, CREAM, true);
+    Button* sound = MakeButton("SoundButton", *panel, CENTER, {0, 160}, {620, 170}, "SOUND", LETTUCE);
+    Button* vibrate = MakeButton("VibrateButton", *panel, CENTER, {0, -60}, {620, 170}, "VIBRATION", LETTUCE);
+    auto offMark = [](Button* b) {
+        auto* mark = RectTransform::Create("Off", &b->transform());
+        mark->SetStretch();
+        auto* image = mark->sceneObject().AddComponent<Image>();
+        image->sprite = RoundedSprite();
+        image->type = Image::Type::Sliced;
+        image->color = Color{0.15f, 0.15f, 0.2f, 0.7f};
+        image->raycastTarget = false;
+        MakeText("OffLabel", *mark, CENTER, {0, 0}, {600, 160}, "OFF", 70, CREAM, true);
+        mark->sceneObject().SetActive(false);
+        return &mark->sceneObject();
+    };
+    SceneObject* soundOff = offMark(sound);
+    SceneObject* vibrateOff = offMark(vibrate);
+    Button* close = MakeButton("CloseSettings", *panel, CENTER, {0, -320}, {420, 150}, "DONE", INK);
+    ShowPanel(panel, false);
+    settings->onClick.AddListener([panel = engine::Ref<RectTransform>(panel)] {
+        if (panel) ShowPanel(panel.get(), true);
+    });
+    close->onClick.AddListener([panel = engine::Ref<RectTransform>(panel)] {
+        if (panel) ShowPanel(panel.get(), false);
+    });
+    sound->onClick.AddListener([] {
+        if (SettingsManager::Instance) SettingsManager::Instance->ToggleSound();
+    });
+    vibrate->onClick.AddListener([] {
+        if (SettingsManager::Instance) SettingsManager::Instance->ToggleVibrate();
+    });
+    if (settingsManager) {
+        settingsManager->_soundOff = soundOff;
+        settingsManager->_vibrateOff = vibrateOff;
+    }
+
+    // In-game HUD: the pause button.
+    RectTransform* hud = MakePanel("Hud", root);
+    ui.hud = hud;
+    // The game buttons step aside while the end menu is up.
+    RectTransform* gameButtons = MakePanel("GameButtons", *hud);
+    Button* pause =
+        MakeButton(PAUSE_BUTTON, *gameButtons, TOP_RIGHT, {-110, -110}, {150, 150}, "II", INK, 70);
+
+    // Pause menu.
+    RectTransform* pauseMenu = MakePanel("PauseMenu", root);
+    ui.pauseMenu = pauseMenu;
+    Backdrop(*pauseMenu, SHADE)->raycastTarget = true;
+    MakeText("PausedTitle", *pauseMenu, CENTER, {0, 300}, {900, 160}, "PAUSED", 120, CREAM, true);
+    Button* resume = MakeButton("ResumeButton", *pauseMenu, CENTER, {0, 40}, {560, 180}, "RESUME", LETTUCE);
+    Button* toMenu = MakeButton("PauseMenuButton", *pauseMenu, CENTER, {0, -180}, {560, 180}, "MENU", TOMATO);
+    ShowPanel(pauseMenu, false);
+    engine::Ref<RectTransform> pauseRef(pauseMenu);
+    pause->onClick.AddListener([pauseRef] {
+        if (!GameManager::Instance || !pauseRef) return;
+        GameManager::Instance->TogglePause();
+        ShowPanel(pauseRef.get(), engine::Time::timeScale == 0);
+    });
+    resume->onClick.AddListener([pauseRef] {
+        if (!GameManager::Instance || !pauseRef) return;
+        GameManager::Instance->TogglePause();
+        ShowPanel(pauseRef.get(), false);
+    });
+    toMenu->onClick.AddListener([pauseRef] {
+        if (!GameManager::Instance || !pauseRef) return;
+        ShowPanel(pauseRef.get(), false);
+        GameManager::Instance->Menu();
+    });
+
+    // End menu: the burger's price, name and description.
+    RectTransform* end = MakePanel("EndMenu", root);
+    ui.endMenu = end;
+    auto* card = RectTransform::Create("Card", &end->transform());
+    card->SetFixed(TOP, {0, -120}, {960, 560});
+    auto* cardImage = card->sceneObject().AddComponent<Image>();
+    cardImage->sprite = RoundedSprite();
+    cardImage->type = Image::Type::Sliced;
+    cardImage->color = Color{1, 0.96f, 0.87f, 0.94f};
+    cardImage->raycastTarget = false;
+    Text* price = MakeText("Price", *card, TOP, {0, -100}, {900, 160}, "$0", 140, TOMATO, true);
+    Text* title = MakeText("BurgerName", *card, TOP, {0, -245}, {900, 110}, "", 70, INK, true);
+    Text* desc = MakeText("BurgerDesc", *card, TOP, {0, -400}, {860, 200}, "", 46, INK);
+    desc->wrap = true;
+    Button* again = MakeButton(END_PLAY_BUTTON, *end, BOTTOM, {0, 360}, {600, 200}, "PLAY", TOMATO, 100);
+    Button* endMenu = MakeButton(END_MENU_BUTTON, *end, BOTTOM, {-250, 130}, {420, 160}, "MENU", INK);
+    MakeButton("ShareButton", *end, BOTTOM, {250, 130}, {420, 160}, "SHARE", LETTUCE);
+    again->onClick.AddListener([] {
+        if (GameManager::Instance) GameManager::Instance->Play();
+    });
+    endMenu->onClick.AddListener([] {
+        if (GameManager::Instance) GameManager::Instance->MenuFromShare();
+    });
+
+    // Full-screen cover that fades at start-up.
+    RectTransform* fader = MakePanel("Fader", root);
+    Backdrop(*fader, INK)->raycastTarget = false;
+
+    // Menu and game layouts: the menu slides up and out while the HUD fades in.
+    auto* animator = canvasObject->AddComponent<engine::Animator>();
+    CanvasGroup* menuGroup = GroupOf(*menu);
+    CanvasGroup* hudGroup = GroupOf(*hud);
+    animator->AddState(
+        {"Menu",
+         {{.rect = menu, .anchoredPosition = Vec2{0, 0}},
+          {.group = menuGroup, .alpha = 1.0f, .interactable = true, .blocksRaycasts = true},
+          {.group = hudGroup, .alpha = 0.0f, .interactable = false, .blocksRaycasts = false}}});
+    animator->AddState({"Game",
+                        {{.rect = menu, .anchoredPosition = Vec2{0, 900}},
+                         {.group = menuGroup, .alpha = 0.0f, .interactable = false, .blocksRaycasts = false},
+                         {.group = hudGroup, .alpha = 1.0f, .interactable = true, .blocksRaycasts = true}}});
+    animator->AddTransition({"Menu", "Game", GameManager::MENU_GAME_TRIGGER, 0.35f, {}});
+    animator->AddTransition({"Game", "Menu", GameManager::MENU_GAME_TRIGGER, 0.35f, {}});
+    animator->Play("Menu");
+
+    game._canvasAnimator = animator;
+    game._optionsButton = pause;
+    game._enableForShare = {GroupOf(*end)};
+    game._disableForShare = {GroupOf(*gameButtons)};
+    game._fader = GroupOf(*fader);
+    game._sharePrice = price;
+    game._shareTitle = title;
+    game._shareDesc = desc;
+    return ui;
+}

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/progression/SaveManager.h"
+#include "game/round/CameraManager.h"
+#include "game/round/GameManager.h"
+#include "game/round/SwipeManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/storage/DataDirectories.h"
+#include "platform/storage/SettingsStore.h"
+
+using namespace engine;
+
+namespace {
+
+class CameraManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / "plonkwich-camera-test";
+        std::filesystem::remove_all(dir);
+        storage::DataDirectories::SetDataDir(dir);
+        storage::SettingsStore::Open(dir);
+        SceneObject::Create("SaveManager")->AddComponent<SaveManager>();
+        auto* holder = SceneObject::Create("GameManager");
+        holder->SetActive(false);
+        gm = holder->AddComponent<GameManager>();
+        gm->State = GameState::Nothing;
+        auto* camObject = SceneObject::Create("Main Camera");
+        camObject->SetTag("MainCamera");
+        camObject->transform().SetPosition({0, 0, -10});
+        camera = camObject->AddComponent<Camera>();
+        // As in the scene: the manager sits on the camera it moves, so drags start from the view.
+        auto* managerObject = camObject;
+        managerObject->SetActive(false);
+        manager = managerObject->AddComponent<CameraManager>();
+        manager->_camera = camera;
+        gm->Links.ToggleTracking = [this](bool t) { manager->ToggleTracking(t); };
+        gm->Links.ShowWholeBurger = [this] { manager->ShowWholeBurger(); };
+        gm->Links.SetTrackingProgress = [this](bool on) { manager->TrackingProgress = on; };
+        gm->Links.SetControllingCamera = [this](bool on) { manager->ControllingCamera = on; };
+        holder->SetActive(true);
+        managerObject->SetActive(true);
+        Frames(1);
+    }
+    void TearDown() override {
+        storage::SettingsStore::Close();
+        storage::DataDirectories::SetDataDir({});
+        std::filesystem::remove_all(dir);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Tick(1.0f / 60);
+    }
+    float CameraY() const { return camera->transform().position().y; }
+    void StackAt(float y) {
+        auto* top = SceneObject::Create("Top");
+        top->transform().SetPosition({0, y, 0});
+        gm->SetHighestIngredient(&top->transform());
+    }
+    void Swipe(float fromY, float toY) {
+        SwipeManager::OnVerticalSwipe.Raise(
+            SwipeData{{0, toY}, {0, fromY}, toY > fromY ? SwipeDirection::Up : SwipeDirection::Down});
+    }
+
+    std::filesystem::path dir;
+    Engine engine;
+    GameManager* gm = nullptr;
+    Camera* camera = nullptr;
+    CameraManager* manager = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CameraManagerTest, TracksTheStackAtAnOffsetButNeverBelowRest) {
+    struct Case {
+        float top, expected;
+    };
+    for (Case c : {Case{-12, 0}, Case{4.5f, 14.5f}, Case{-10, 0}, Case{1, 11}}) {
+        gm->Play();
+        StackAt(c.top);
+        Frames(240);  // four seconds: the follow has settled
+        EXPECT_NEAR(CameraY(), c.expected, 0.01f) << "top at " << c.top;
+        gm->Menu();
+        gm->TogglePause();  // Menu() flipped time off from a running game
+    }
+}
+
+TEST_F(CameraManagerTest, TheMenuPutsTheCameraAtRestAtOnce) {
+    gm->Play();
+    StackAt(6);
+    Frames(240);
+    ASSERT_GT(CameraY(), 10);
+    gm->MenuFromShare();
+    EXPECT_EQ(camera->transform().position(), CameraManager::DefaultPos);
+}
+
+TEST_F(CameraManagerTest, SwipesMoveTheViewOnlyAfterTheGame) {
+    gm->Play();
+    StackAt(2);
+    Frames(240);
+    float before = manager->target().y;
+    Swipe(100, 200);
+    EXPECT_FLOAT_EQ(manager->target().y, before) << "no dragging during a game";
+
+    gm->UsedContinue = true;
+    gm->ChangeState(GameState::Falling);
+    gm->HandleLoseCondition();
+    ASSERT_EQ(gm->State, GameState::GameOver);
+    EXPECT_FLOAT_EQ(manager->target().y, 2) << "the whole burger: centred on its top";
+    Frames(1);
+    Swipe(100, 200);
+    EXPECT_GT(manager->target().y, 2) << "the view follows the finger up";
+}
