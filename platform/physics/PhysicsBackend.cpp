@@ -20,6 +20,19 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 
 }  // namespace
 
+void ParentFrame::Use(const Transform* p) {
+    uint64_t v = p->version();
+    if (p == parent && v == version) return;
+    parent = p;
+    version = v;
+    Vec3 o = p->TransformPoint({0, 0, 0}), x = p->TransformPoint({1, 0, 0}), y = p->TransformPoint({0, 1, 0});
+    a00 = x.x - o.x, a10 = x.y - o.y, a01 = y.x - o.x, a11 = y.y - o.y, tx = o.x, ty = o.y;
+    Vec3 io = p->InverseTransformPoint({0, 0, 0}), ix = p->InverseTransformPoint({1, 0, 0}),
+         iy = p->InverseTransformPoint({0, 1, 0});
+    b00 = ix.x - io.x, b10 = ix.y - io.y, b01 = iy.x - io.x, b11 = iy.y - io.y, ux = io.x, uy = io.y;
+    rotation = p->rotation();
+}
+
 PhysicsBackend::PhysicsBackend() {
     std::fill(std::begin(masks_), std::end(masks_), 0xffffffffu);
     world_.SetContactListener(this);
@@ -123,11 +136,13 @@ void PhysicsBackend::Step(float dt, int velocityIterations, int positionIteratio
     }
     if (!newStatics_.empty()) SyncStatics(false);
     if (simulatedDirty_) SortSimulated();
-    for (size_t i = 0; i < simulated_.size(); ++i) simulated_[i]->PreStep();
+    frame_.parent = nullptr;
+    for (size_t i = 0; i < simulated_.size(); ++i) simulated_[i]->PreStep(frame_);
     stepping_ = true;
     world_.Step(dt, velocityIterations, positionIterations);
     stepping_ = false;
-    for (size_t i = 0; i < simulated_.size(); ++i) simulated_[i]->PostStep();
+    frame_.parent = nullptr;
+    for (size_t i = 0; i < simulated_.size(); ++i) simulated_[i]->PostStep(frame_);
 }
 
 void PhysicsBackend::BeginContact(b2Contact* contact) {

@@ -17,6 +17,27 @@ class Collider2D;
 class HingeJoint2D;
 class Rigidbody2D;
 class SceneObject;
+class Transform;
+
+// A parent transform's world mapping, worked out once for all the bodies under it in a step
+// (the links of a chain share their ingredient's root). Both maps are affine, so three points
+// give them exactly.
+struct ParentFrame {
+    const Transform* parent = nullptr;
+    uint64_t version = 0;
+    // world = A local + t (forward), local = B world + u (inverse)
+    float a00 = 1, a01 = 0, a10 = 0, a11 = 1, tx = 0, ty = 0;
+    float b00 = 1, b01 = 0, b10 = 0, b11 = 1, ux = 0, uy = 0;
+    float rotation = 0;
+
+    void Use(const Transform* p);
+    Vec2 ToWorld(Vec2 local) const {
+        return {a00 * local.x + a01 * local.y + tx, a10 * local.x + a11 * local.y + ty};
+    }
+    Vec2 ToLocal(Vec2 world) const {
+        return {b00 * world.x + b01 * world.y + ux, b10 * world.x + b11 * world.y + uy};
+    }
+};
 
 // The Box2D world and what the components share about it: the layer filter, the queue of
 // contact events (Box2D forbids changing the world inside its callbacks, so they wait until the
@@ -100,6 +121,7 @@ private:
     // Touching fixture contacts per collider pair: a pair begins at its first and ends at its last.
     std::unordered_map<uint64_t, int> pairs_;
     std::vector<Event> events_;
+    ParentFrame frame_;
     std::vector<Rigidbody2D*> simulated_;
     bool simulatedDirty_ = false;
     std::vector<Collider2D*> statics_;

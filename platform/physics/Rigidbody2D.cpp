@@ -112,6 +112,7 @@ void Rigidbody2D::DestroyBody(bool keepColliders) {
     std::vector<Collider2D*> colliders = colliders_;
     for (Collider2D* c : colliders) c->DestroyFixtures();
     colliders_.clear();
+    childColliders_ = 0;
     backend.RemoveSimulated(this);
     // Joints on this body break here; the world tells each of them.
     backend.world().DestroyBody(body_);
@@ -176,49 +177,70 @@ int Rigidbody2D::Depth() const {
     return d;
 }
 
-void Rigidbody2D::PreStep() {
-    Transform& t = transform();
+void Rigidbody2D::PreStep(ParentFrame& frame) {
+    SceneObject& self = sceneObject();
+    Transform& t = self.transform();
     uint64_t v = t.version();
     wasAwake_ = body_->IsAwake();
-    if (v != syncedVersion_) {
+    teleported_ = v != syncedVersion_;
+    if (teleported_) {
         // Code moved the transform (or a parent): the body jumps there, keeping its velocity.
-        Vec3 p = t.position();
-        body_->SetTransform(b2Vec2(p.x, p.y), t.rotation() * math::DEG2RAD);
+        Vec2 p = t.localPosition().xy();
+        float degrees = t.localRotation();
+        if (const Transform* parent = t.parent()) {
+            frame.Use(parent);
+            p = frame.ToWorld(p);
+            degrees += frame.rotation;
+        }
+        body_->SetTransform(b2Vec2(p.x, p.y), degrees * math::DEG2RAD);
         if (bodyType_ != BodyType::Static) {
             body_->SetAwake(true);
             wasAwake_ = true;
         }
     }
-    Collider2D* moved[8];
-    int movedCount = 0;
+    // A sleeping body makes no new contacts of its own; its layer is looked at when it wakes.
+    if (wasAwake_)
+        for (Collider2D* c : colliders_)
+            if (c->filterLayer_ != PhysicsBackend::ClampLayer(c->sceneObject().layer())) c->ApplyLayer();
+    if (childColliders_ == 0) return;
+    bool childMoved = false;
     for (Collider2D* c : colliders_) {
-        if (PhysicsBackend::ClampLayer(c->sceneObject().layer()) != c->filterLayer_) c->ApplyLayer();
-        if (&c->sceneObject() != &sceneObject() && c->transform().version() != c->syncedVersion_ &&
-            c->transform().version() > v && movedCount < 8)
-            moved[movedCount++] = c;
+        if (&c->sceneObject() == &self) continue;
+        uint64_t cv = c->sceneObject().transform().version();
+        // Newer than the body's own: the child moved on its own, not with the body.
+        childMoved |= cv != c->syncedVersion_ && cv > v;
     }
-    // Rebuilding re-attaches, which reorders the list: do it after the walk.
-    for (int i = 0; i < movedCount; ++i) moved[i]->Build();
+    if (childMoved) {
+        // Rebuilding re-attaches, which reorders the list: walk a copy.
+        std::vector<Collider2D*> colliders = colliders_;
+        for (Collider2D* c : colliders)
+            if (&c->sceneObject() != &self && c->sceneObject().transform().version() > v) c->Build();
+    }
 }
 
-void Rigidbody2D::PostStep() {
-    Transform& t = transform();
+void Rigidbody2D::PostStep(ParentFrame& frame) {
+    // Asleep before and after, and not moved: nothing changed.
+    if (!wasAwake_ && !teleported_ && !body_->IsAwake()) return;
+    Transform& t = sceneObject().transform();
     // A body that fell asleep in this step still moved in it.
-    if (bodyType_ != BodyType::Static && (wasAwake_ || body_->IsAwake())) {
+    if (bodyType_ != BodyType::Static) {
         b2Vec2 p = body_->GetPosition();
         float degrees = body_->GetAngle() * math::RAD2DEG;
-        if (Transform* parent = t.parent()) {
-            Vec3 local = parent->InverseTransformPoint(Vec3(p.x, p.y, 0));
+        if (const Transform* parent = t.parent()) {
+            frame.Use(parent);
+            Vec2 local = frame.ToLocal({p.x, p.y});
             t.SetLocalPosition({local.x, local.y, t.localPosition().z});
-            t.SetLocalRotation(degrees - parent->rotation());
+            t.SetLocalRotation(degrees - frame.rotation);
         } else {
             t.SetLocalPosition({p.x, p.y, t.localPosition().z});
             t.SetLocalRotation(degrees);
         }
     }
     syncedVersion_ = t.version();
-    for (Collider2D* c : colliders_)
-        if (&c->sceneObject() != &sceneObject()) c->syncedVersion_ = c->transform().version();
+    if (childColliders_ > 0)
+        for (Collider2D* c : colliders_)
+            if (&c->sceneObject() != &sceneObject())
+                c->syncedVersion_ = c->sceneObject().transform().version();
 }
 
 void Rigidbody2D::SetBodyType(BodyType type) {

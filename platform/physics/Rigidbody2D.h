@@ -13,6 +13,7 @@ namespace engine {
 
 class Collider2D;
 class PhysicsWorld;
+struct ParentFrame;
 
 // A 2D rigid body. Colliders on this object and on children without a body of their own belong
 // to it. Moving the transform by code teleports the body before the next step; after each step
@@ -91,9 +92,9 @@ private:
     void AttachCollider(Collider2D* collider);
     void DetachCollider(Collider2D* collider);
     // Per step: teleport when code moved the transform; pick up layer changes of the colliders.
-    void PreStep();
+    void PreStep(ParentFrame& frame);
     // Per step: write the pose back and remember the transform's version.
-    void PostStep();
+    void PostStep(ParentFrame& frame);
     int Depth() const;
 
     BodyType bodyType_ = BodyType::Dynamic;
@@ -111,11 +112,13 @@ private:
     PhysicsWorld* world_ = nullptr;
     b2Body* body_ = nullptr;
     std::vector<Collider2D*> colliders_;
+    int childColliders_ = 0;
     uint64_t syncedVersion_ = 0;
     int listIndex_ = -1;
     int depth_ = 0;
     bool removing_ = false;
     bool wasAwake_ = false;
+    bool teleported_ = false;
 };
 
 }  // namespace engine

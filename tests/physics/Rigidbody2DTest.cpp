@@ -222,3 +222,20 @@ TEST(Rigidbody2DTest, CopyMakesItsOwnBody) {
     EXPECT_NEAR(copy->transform().position().y, -5, 1e-4);
     EXPECT_NEAR(copy->transform().position().x, 2 * 11 * STEP, 1e-3);
 }
+
+// The bottom bun: a fixed body the game moves between games; what falls lands where it now is.
+TEST(Rigidbody2DTest, StaticBodyMovedByCodeTakesItsColliderAlong) {
+    Engine engine;
+    SceneObject* bun = SceneObject::Create("Bun");
+    bun->AddComponent<Rigidbody2D>()->SetBodyType(Rigidbody2D::BodyType::Static);
+    bun->AddComponent<BoxCollider2D>()->SetSize({4, 1});
+    Steps(engine, 1);
+    bun->transform().SetPosition({0, -20, 0});
+    Steps(engine, 1);
+    bun->transform().SetPosition({0, -4, 0});
+    SceneObject* box = DynamicBox("Box", {0, 0});
+    Steps(engine, 100);
+    EXPECT_NEAR(box->transform().position().y, -3, 0.03f);
+    EXPECT_EQ(bun->transform().position(), Vec3(0, -4, 0)) << "a fixed body is never written back";
+    EXPECT_EQ(PhysicsWorld::Get().OverlapPoint({0, 0}), nullptr);
+}
