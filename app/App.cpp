@@ -4,8 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <iostream>
 #include <thread>
 
+#include "app/AutoPlayer.h"
+#include "app/GameSummary.h"
 #include "game/scene/SceneRegistry.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/Vibration.h"
@@ -15,6 +18,7 @@
 #include "platform/engine/Random.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/input/SdlEventSource.h"
 #include "platform/net/RoomService.h"
 #include "platform/render/Display.h"
@@ -56,6 +60,15 @@ int App::Run() {
         engine::Engine engine;
         auto& input = engine.Service<engine::InputSystem>();
         if (!options_.headless) input.AddSource(std::make_shared<engine::SdlEventSource>());
+        std::unique_ptr<AutoPlayer> bot;
+        if (options_.autoplay) {
+            auto fingers = std::make_shared<engine::ScriptedInput>();
+            input.AddSource(fingers);
+            bot = std::make_unique<AutoPlayer>(engine, fingers);
+        }
+        GameSummary summary([this](const std::string& line) {
+            if (options_.summary) std::cout << line << std::endl;
+        });
 
         net::RoomService rooms;
         std::string serverError;
@@ -69,7 +82,8 @@ int App::Run() {
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
-        while (!gStop && (!options_.frames || frame < *options_.frames)) {
+        auto gamesDone = [&] { return options_.games && summary.finishedGames() >= *options_.games; };
+        while (!gStop && (!options_.frames || frame < *options_.frames) && !gamesDone()) {
             float dt = HEADLESS_FRAME_DELTA;
             if (!options_.headless) {
                 // Pace to the target frame rate the game asked for.
@@ -90,8 +104,13 @@ int App::Run() {
                 screenshotOk = display->SavePng(options_.screenshot);
             display->Present();
         }
-        if (!options_.screenshot.empty() && !(options_.frames && frame == *options_.frames))
-            screenshotOk = display->SavePng(options_.screenshot);  // stopped early: the frame on screen
+        if (!options_.screenshot.empty() && !(options_.frames && frame == *options_.frames)) {
+            // Stopped by the game count or a signal: one more frame so the end of the game shows.
+            bot.reset();  // hands off: nothing may start another game now
+            if (gamesDone())
+                for (int i = 0; i < END_SCREEN_FRAMES; ++i) engine.Tick(HEADLESS_FRAME_DELTA);
+            screenshotOk = display->SavePng(options_.screenshot);
+        }
     }
     audio::Vibration::Shutdown();
     audio::AudioDevice::CloseCurrent();

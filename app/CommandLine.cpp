@@ -26,6 +26,9 @@ std::string CommandLine::Usage() {
            "  --seed S          seed the random generator (0 to 4294967295) for a reproducible run\n"
            "  --data-dir DIR    keep the profile and settings in DIR (default: $PLONKWICH_DATA_DIR,\n"
            "                    else $XDG_DATA_HOME/plonkwich or ~/.local/share/plonkwich)\n"
+           "  --autoplay        let the bot play: it presses the buttons and taps to drop\n"
+           "  --games N         stop after N finished games (N >= 1)\n"
+           "  --summary         print one JSON line per finished game\n"
            "  --screenshot FILE write the last frame to FILE as PNG\n"
            "  --server HOST:PORT  play versus on this room server (default: $PLONKWICH_SERVER, else\n"
            "                    a server started inside the game on this machine)\n"
@@ -72,6 +75,19 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.dataDir = *v;
+        } else if (a == "--autoplay") {
+            cl.autoplay = true;
+        } else if (a == "--summary") {
+            cl.summary = true;
+        } else if (a == "--games") {
+            const std::string* v = value("a number of games");
+            int64_t n = 0;
+            if (!v) return std::nullopt;
+            if (!ParseNumber<int64_t>(*v, n, 1, std::numeric_limits<int64_t>::max())) {
+                error = "--games needs a whole number of at least 1, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.games = n;
         } else if (a == "--screenshot") {
             const std::string* v = value("a file name");
             if (!v) return std::nullopt;

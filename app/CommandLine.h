@@ -14,6 +14,9 @@ struct CommandLine {
     uint32_t seed = 0;
     bool seedGiven = false;
     std::string dataDir;
+    bool autoplay = false;
+    bool summary = false;
+    std::optional<int64_t> games;       // stop after this many finished games
     std::string screenshot;             // PNG of the last frame
     std::optional<std::string> server;  // HOST:PORT of the room service
 

@@ -263,18 +263,24 @@ int64_t GameManager::BurgerHeightForLeaderboard(float referenceY, float bottomBu
     return static_cast<int64_t>(std::nearbyint(height));  // default rounding mode: half to even
 }
 
+Transform* GameManager::EndReference() const {
+    if (HighestIngredient && HighestIngredient->childCount() > 0) return HighestIngredient->GetChild(0);
+    if (HighestIngredient) return HighestIngredient.get();
+    return _bottomBun.get();
+}
+
+int64_t GameManager::BurgerHeightNow() const {
+    Transform* reference = EndReference();
+    return BurgerHeightForLeaderboard(reference ? reference->position().y : 0,
+                                      _bottomBun ? _bottomBun->position().y : 0);
+}
+
 void GameManager::PerformEndOfGame() {
     ToggleSharePanel(true);
     if (Links.SetTrackingProgress) Links.SetTrackingProgress(false);
     if (Links.SetControllingCamera) Links.SetControllingCamera(true);
 
-    Transform* reference = nullptr;
-    if (HighestIngredient && HighestIngredient->childCount() > 0)
-        reference = HighestIngredient->GetChild(0);
-    else if (HighestIngredient)
-        reference = HighestIngredient.get();
-    else if (_bottomBun)
-        reference = _bottomBun.get();
+    Transform* reference = EndReference();
     float referenceY = reference ? reference->position().y : 0;
 
     if (_topBun) {

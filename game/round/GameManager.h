@@ -103,6 +103,8 @@ public:
 
     // The height sent to the height leaderboard: rounded half to even, as the service expects.
     static int64_t BurgerHeightForLeaderboard(float referenceY, float bottomBunY);
+    // What the height leaderboard gets for the burger as it stands now.
+    int64_t BurgerHeightNow() const;
 
     GameState lastState() const { return _lastState; }
     engine::Ref<engine::SceneObject> topBunSpawn() const { return _topBunSpawn; }
@@ -115,6 +117,8 @@ private:
     void ApplyKillCollider(GameState state);
     void FireMenuGameTrigger();
     void KeysUpdatedHandler(int keys);
+    // The top of the burger for the end of a game: the highest ingredient's first point, or the bun.
+    engine::Transform* EndReference() const;
 
     float _highestIngredientY = 0;
     bool _firstStart = true;

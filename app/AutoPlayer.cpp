@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#include "app/AutoPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+
+using engine::SceneObject;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+SceneObject* FindAnywhere(engine::Engine& e, const std::string& name) {
+    if (SceneObject* o = e.activeScene().Find(name)) return o;
+    return e.persistentScene().Find(name);
+}
+
+}  // namespace
+
+AutoPlayer::AutoPlayer(engine::Engine& engine, std::shared_ptr<engine::ScriptedInput> input)
+    : engine_(engine), input_(std::move(input)) {
+    // After rendering: it acts on the frame a player would just have seen.
+    hook_ = engine_.AddHook(engine::Engine::Phase::EndOfFrame, [this](float) { LookAndAct(); });
+}
+
+AutoPlayer::~AutoPlayer() {
+    engine_.RemoveHook(hook_);
+}
+
+bool AutoPlayer::IsClickable(SceneObject& button, Vec2& center) const {
+    auto* b = button.GetComponent<engine::Button>();
+    auto* rect = button.GetComponent<engine::RectTransform>();
+    if (!b || !rect || !button.activeInHierarchy() || !b->interactable) return false;
+    engine::Rect r = rect->worldRect();
+    center = {r.x + r.width / 2, r.y + r.height / 2};
+    if (center.x < 0 || center.y < 0 || center.x > engine::Screen::width || center.y > engine::Screen::height)
+        return false;
+    // What a finger would touch there: the button itself (or its label), not something over it.
+    auto* events = engine::EventSystem::current();
+    if (!events) return false;
+    auto hits = events->RaycastAll(center);
+    if (hits.empty() || !hits.front().gameObject) return false;
+    return hits.front().gameObject->transform().IsChildOf(&button.transform());
+}
+
+bool AutoPlayer::PressVisibleButton() {
+    for (const std::string& name : BUTTONS) {
+        SceneObject* button = FindAnywhere(engine_, name);
+        Vec2 center;
+        if (!button || !IsClickable(*button, center)) continue;
+        if (waitingFor_ != name) {
+            waitingFor_ = name;
+            waitedFrames_ = 0;
+        }
+        if (++waitedFrames_ < FRAMES_BEFORE_PRESS) return true;
+        input_->ClickNow(center);
+        waitingFor_.clear();
+        cooldown_ = FRAMES_BEFORE_PRESS;
+        return true;
+    }
+    waitingFor_.clear();
+    return false;
+}
+
+void AutoPlayer::ConsiderDrop() {
+    engine::Camera* camera = engine::Camera::main();
+    SceneObject* parent = FindAnywhere(engine_, "Ingredients");
+    if (!camera || !parent) return;
+
+    // Where each ingredient is drawn, and how it moved since the last frame.
+    std::unordered_map<const SceneObject*, Seen> now;
+    for (engine::Transform* child : parent->transform().children()) {
+        SceneObject& o = child->sceneObject();
+        auto* line = o.GetComponentInChildren<engine::LineRenderer>();
+        if (!line || !o.activeInHierarchy()) continue;
+        float minX = std::numeric_limits<float>::max(), maxX = -minX, maxY = -minX, sumX = 0, sumY = 0;
+        int n = 0;
+        for (engine::Transform* segment : o.transform().children()) {
+            Vec3 p = camera->WorldToScreenPoint(segment->position());
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
+            sumX += p.x;
+            sumY += p.y;
+            ++n;
+        }
+        if (n == 0) continue;
+        Seen s;
+        s.center = {sumX / n, sumY / n};
+        s.width = std::max(1.0f, maxX - minX);
+        s.top = maxY;
+        if (auto it = seen_.find(&o); it != seen_.end()) {
+            s.velocity = s.center - it->second.center;
+            s.known = true;
+        }
+        now[&o] = s;
+    }
+    seen_ = now;
+
+    // The one on the move highest on screen (a falling one ignores taps anyway); the top of the
+    // stack is the highest of the still ones.
+    const Seen* travelling = nullptr;
+    float stackTop = -std::numeric_limits<float>::max(), stackX = 0;
+    for (auto& [o, s] : seen_) {
+        if (!s.known) return;  // wait a frame to see how things move
+        bool moving = s.velocity.Length() > 0.3f;
+        bool still = s.velocity.Length() < 0.3f;
+        if (moving && (!travelling || s.center.y > travelling->center.y))
+            travelling = &s;
+        else if (still && s.top > stackTop) {
+            stackTop = s.top;
+            stackX = s.center.x;
+        }
+    }
+    if (!travelling) return;
+    if (stackTop == -std::numeric_limits<float>::max()) {
+        SceneObject* bun = FindAnywhere(engine_, "BottomBun");
+        if (!bun) return;
+        Vec3 p = camera->WorldToScreenPoint(bun->transform().position());
+        stackTop = p.y;
+        stackX = p.x;
+    }
+    if (travelling->center.y <= stackTop) return;
+    // The tap lands next frame: aim where the ingredient will be then.
+    float nextX = travelling->center.x + travelling->velocity.x;
+    if (std::fabs(nextX - stackX) > DROP_TOLERANCE * travelling->width) return;
+    input_->TapNow({engine::Screen::width * 0.5f, engine::Screen::height * 0.35f});
+    cooldown_ = 30;
+}
+
+void AutoPlayer::LookAndAct() {
+    if (cooldown_ > 0) {
+        --cooldown_;
+        seen_.clear();
+        return;
+    }
+    if (PressVisibleButton()) return;
+    ConsiderDrop();
+}

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace engine {
+class Engine;
+class ScriptedInput;
+class SceneObject;
+}  // namespace engine
+
+// Plays like a player: it looks at the finished frame (buttons on screen, ingredients where they
+// are drawn) and answers with a click or a tap through scripted input, as fingers would. It never
+// asks the game what to do.
+class AutoPlayer {
+public:
+    // Buttons it presses when it can see them, most wanted first.
+    static inline const std::vector<std::string> BUTTONS = {"ContinueButton", "EndPlayButton", "PlayButton"};
+    // A button must stay on screen this long before it is pressed, as a player reads first.
+    static constexpr int FRAMES_BEFORE_PRESS = 20;
+    // How close (in ingredient widths) the travelling ingredient must be above the stack's top.
+    static constexpr float DROP_TOLERANCE = 0.12f;
+
+    AutoPlayer(engine::Engine& engine, std::shared_ptr<engine::ScriptedInput> input);
+    ~AutoPlayer();
+
+private:
+    struct Seen {
+        engine::Vec2 center;    // screen pixels
+        float width = 0;        // screen pixels across
+        float top = 0;          // highest drawn point
+        engine::Vec2 velocity;  // pixels per frame
+        bool known = false;
+    };
+    void LookAndAct();
+    bool PressVisibleButton();
+    void ConsiderDrop();
+    bool IsClickable(engine::SceneObject& button, engine::Vec2& center) const;
+
+    engine::Engine& engine_;
+    std::shared_ptr<engine::ScriptedInput> input_;
+    int hook_ = 0;
+    std::string waitingFor_;
+    int waitedFrames_ = 0;
+    int cooldown_ = 0;
+    std::unordered_map<const engine::SceneObject*, Seen> seen_;
+};

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "game/round/GameState.h"
+
+// Watches for finished games and writes one JSON line for each (score, height, burger, keys...),
+// for scripts and the bot's reports.
+class GameSummary {
+public:
+    using Writer = std::function<void(const std::string& line)>;
+
+    explicit GameSummary(Writer writer);
+    ~GameSummary();
+    GameSummary(const GameSummary&) = delete;
+    GameSummary& operator=(const GameSummary&) = delete;
+
+    int finishedGames() const { return finished_; }
+
+private:
+    void OnStateChanged(GameState state);
+
+    Writer writer_;
+    int finished_ = 0;
+};
