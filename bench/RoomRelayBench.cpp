@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Relay latency of the room server against a raw ENet echo of the same messages, in one run.
 // The same pairs of bare ENet peers send the same encoded messages at game rates (a five-view
-// stream every 50 ms, a reliable event every 250 ms) through each; the receiver reads the send
-// time out of what arrives. Prints both distributions and the ratio of the room server's to the echo's.
+// stream every 50 ms, a reliable event every 250 ms) through each; a message's latency runs from
+// its send time to the kernel's receive stamp on the other peer's socket, so the bench's own loop
+// never counts. One sample is noisy on a shared machine, so the two servers take turns over
+// several rounds and the medians of the rounds are reported, with both the p50 and p99 ratios.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -23,10 +28,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kPairs = 100;
-constexpr double kSeconds = 4;
+constexpr int kRounds = 7;
+constexpr double kSecondsPerRound = 2;
 
+// Wall-clock microseconds: the clock the kernel stamps received datagrams with.
 std::int64_t NowUs() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+// When the datagram read last on `socket` reached it (that of the message being read, or of a
+// later one: never earlier than the truth).
+std::int64_t ArrivalUs(ENetSocket socket) {
+    timespec ts{};
+    if (ioctl(socket, SIOCGSTAMPNS, &ts) == 0 && ts.tv_sec > 0)
+        return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
+    return NowUs();
 }
 
 // Forwards every packet, untouched, to the other peer of its pair (peers pair in connection order).
@@ -51,19 +69,19 @@ public:
 
 private:
     void Run() {
-        std::vector<ENetPeer*> order;
+        ENetPeer* waiting = nullptr;  // connected, its partner not yet
         ENetEvent e;
         while (!_stop) {
             if (enet_host_service(_host, &e, 5) <= 0) continue;
             do {
                 if (e.type == ENET_EVENT_TYPE_CONNECT) {
+                    e.peer->data = waiting;
+                    if (waiting) waiting->data = e.peer;
+                    waiting = waiting ? nullptr : e.peer;
+                } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+                    if (auto* partner = static_cast<ENetPeer*>(e.peer->data)) partner->data = nullptr;
                     e.peer->data = nullptr;
-                    order.push_back(e.peer);
-                    if (order.size() % 2 == 0) {
-                        ENetPeer* a = order[order.size() - 2];
-                        a->data = e.peer;
-                        e.peer->data = a;
-                    }
+                    if (waiting == e.peer) waiting = nullptr;
                 } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
                     if (auto* partner = static_cast<ENetPeer*>(e.peer->data)) {
                         ENetPacket* p = enet_packet_create(e.packet->data, e.packet->dataLength,
@@ -86,7 +104,7 @@ private:
 struct Peer {
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;
-    bool connected = false, joined = false;
+    bool connected = false, joined = false, gone = false;
     std::uint32_t actor = 0;
 };
 
@@ -95,7 +113,9 @@ void Pump(Peer& p, std::vector<float>* latencies) {
     ENetEvent e;
     while (enet_host_service(p.host, &e, 0) > 0) {
         if (e.type == ENET_EVENT_TYPE_CONNECT) p.connected = true;
+        if (e.type == ENET_EVENT_TYPE_DISCONNECT) p.gone = true;
         if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
+        const std::int64_t arrived = ArrivalUs(p.host->socket);
         auto d = net::WireCodec::Decode({e.packet->data, e.packet->dataLength});
         enet_packet_destroy(e.packet);
         if (!d.message) continue;
@@ -110,7 +130,7 @@ void Pump(Peer& p, std::vector<float>* latencies) {
             sent = m->entries[0].values[2].AsInt();
         if (auto* m = std::get_if<net::Streams>(&*d.message); m && !m->entries.empty())
             sent = m->entries[0].values[2].AsInt();
-        if (sent && latencies) latencies->push_back(static_cast<float>(NowUs() - *sent));
+        if (sent && latencies) latencies->push_back(static_cast<float>(arrived - *sent));
     }
 }
 
@@ -138,101 +158,151 @@ struct Distribution {
     std::size_t samples = 0;
 };
 
-// One run of the traffic against a server on `port`; `roomServer` says whether to join rooms first.
-Distribution Traffic(std::uint16_t port, bool roomServer, benchmark::State& state) {
+// One round of the traffic against a server on `port`; `roomServer` says whether to join rooms
+// first. False if the peers could not connect or join.
+bool Traffic(std::uint16_t port, bool roomServer, int round, Distribution& out) {
     std::vector<Peer> peers(2 * kPairs);
     ENetAddress a{};
     enet_address_set_host_ip(&a, "127.0.0.1");
     a.port = port;
-    for (std::size_t i = 0; i < peers.size(); ++i) {
+    bool ok = true;
+    for (std::size_t i = 0; i < peers.size() && ok; ++i) {
         auto& p = peers[i];
         p.host = enet_host_create(nullptr, 1, net::kChannelCount, 0, 0);
         p.peer = enet_host_connect(p.host, &a, net::kChannelCount, 0);
+        timespec ts{};
+        ioctl(p.host->socket, SIOCGSTAMPNS, &ts);  // turns on receive stamps for this socket
         // The echo pairs peers in connection order, so each waits for the one before.
-        if (!PumpUntil(peers, [&] { return p.connected; })) state.SkipWithError("connect failed");
-        if (roomServer) {
+        ok = PumpUntil(peers, [&] { return p.connected; });
+        if (ok && roomServer) {
             Send(p, net::Hello{PLONKWICH_APP_ID, PLONKWICH_VERSION, "bench"}, net::kReliableChannel);
-            Send(p, net::JoinOrCreateRoom{"bench-" + std::to_string(i / 2), {2, false, true}},
+            Send(p,
+                 net::JoinOrCreateRoom{"bench-" + std::to_string(round) + "-" + std::to_string(i / 2),
+                                       {2, false, true}},
                  net::kReliableChannel);
-            if (!PumpUntil(peers, [&] { return p.joined; })) state.SkipWithError("join failed");
+            ok = PumpUntil(peers, [&] { return p.joined; });
         } else {
             p.actor = static_cast<std::uint32_t>(i % 2 + 1);
         }
     }
-    // Each peer owns one object of five views, whose streams it sends.
-    for (auto& p : peers)
-        Send(p, net::Instantiate{{p.actor * net::kViewsPerActor + 1, 5, 0, "Meat - Multi", {}, 0}},
-             net::kReliableChannel);
     std::vector<float> latencies;
-    std::vector<Clock::time_point> nextStream(peers.size()), nextEvent(peers.size());
-    const auto start = Clock::now();
-    for (std::size_t i = 0; i < peers.size(); ++i) {
-        nextStream[i] = start + std::chrono::microseconds((i * 50'000) / peers.size());
-        nextEvent[i] = start + std::chrono::microseconds((i * 250'000) / peers.size());
-    }
-    while (Clock::now() - start < std::chrono::duration<double>(kSeconds)) {
-        const auto now = Clock::now();
+    if (ok) {
+        // Each peer owns one object of five views, whose streams it sends.
+        for (auto& p : peers)
+            Send(p, net::Instantiate{{p.actor * net::kViewsPerActor + 1, 5, 0, "Meat - Multi", {}, 0}},
+                 net::kReliableChannel);
+        std::vector<Clock::time_point> nextStream(peers.size()), nextEvent(peers.size());
+        const auto start = Clock::now();
         for (std::size_t i = 0; i < peers.size(); ++i) {
-            auto& p = peers[i];
-            if (now >= nextStream[i]) {
-                nextStream[i] += std::chrono::milliseconds(50);
-                net::Streams s;
-                for (std::uint32_t v = 0; v < 5; ++v)
-                    s.entries.push_back({p.actor * net::kViewsPerActor + 1 + v,
-                                         {net::Value(1.5f), net::Value(-2.f), net::Value(NowUs())}});
-                Send(p, s, net::kStreamChannel);
-            }
-            if (now >= nextEvent[i]) {
-                nextEvent[i] += std::chrono::milliseconds(250);
-                Send(p, net::RaiseEvent{1, net::Value(NowUs())}, net::kReliableChannel);
-            }
-            enet_host_flush(p.host);
+            nextStream[i] = start + std::chrono::microseconds((i * 50'000) / peers.size());
+            nextEvent[i] = start + std::chrono::microseconds((i * 250'000) / peers.size());
         }
-        for (auto& p : peers) Pump(p, &latencies);
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        while (Clock::now() - start < std::chrono::duration<double>(kSecondsPerRound)) {
+            const auto now = Clock::now();
+            for (std::size_t i = 0; i < peers.size(); ++i) {
+                auto& p = peers[i];
+                bool sent = false;
+                if (now >= nextStream[i]) {
+                    nextStream[i] += std::chrono::milliseconds(50);
+                    net::Streams s;
+                    for (std::uint32_t v = 0; v < 5; ++v)
+                        s.entries.push_back({p.actor * net::kViewsPerActor + 1 + v,
+                                             {net::Value(1.5f), net::Value(-2.f), net::Value(NowUs())}});
+                    Send(p, s, net::kStreamChannel);
+                    sent = true;
+                }
+                if (now >= nextEvent[i]) {
+                    nextEvent[i] += std::chrono::milliseconds(250);
+                    Send(p, net::RaiseEvent{1, net::Value(NowUs())}, net::kReliableChannel);
+                    sent = true;
+                }
+                if (sent) enet_host_flush(p.host);
+            }
+            for (auto& p : peers) Pump(p, &latencies);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
     }
     for (auto& p : peers) {
+        if (!p.host) continue;
         enet_peer_disconnect_now(p.peer, 0);
         enet_host_flush(p.host);
         enet_host_destroy(p.host);
     }
-    Distribution d;
-    d.samples = latencies.size();
-    if (!latencies.empty()) {
-        std::sort(latencies.begin(), latencies.end());
-        d.p50Us = latencies[latencies.size() / 2];
-        d.p99Us = latencies[latencies.size() * 99 / 100];
-    }
-    return d;
+    // Let the servers see every goodbye before the next round connects its peers.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!ok || latencies.empty()) return false;
+    std::sort(latencies.begin(), latencies.end());
+    out.samples = latencies.size();
+    out.p50Us = latencies[latencies.size() / 2];
+    out.p99Us = latencies[latencies.size() * 99 / 100];
+    return true;
 }
 
-Distribution gRoom, gEcho;
-
-void Report(benchmark::State& state, const Distribution& d) {
-    state.counters["p50_us"] = d.p50Us;
-    state.counters["p99_us"] = d.p99Us;
-    state.counters["samples"] = static_cast<double>(d.samples);
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-void BM_RoomServerRelay(benchmark::State& state) {
-    net::ServerSettings s;
+struct Summary {
+    double roomP50 = 0, roomP99 = 0, echoP50 = 0, echoP99 = 0;
+    double ratioP50 = 0, ratioP99 = 0;  // medians of the rounds' ratios
+    double ratioP50Min = 0, ratioP50Max = 0, ratioP99Min = 0, ratioP99Max = 0;
+    int rounds = 0;
+};
+Summary gSummary;
+
+void BM_RoomServerAgainstRawEcho(benchmark::State& state) {
+    net::ServerSettings s;  // the defaults plonkwich-server runs with
     s.port = 0;
     s.logConnections = false;
     s.statusIntervalMs = 0;
     net::EmbeddedServer server;
-    if (!server.Start(s)) state.SkipWithError("server did not start");
-    for (auto _ : state) gRoom = Traffic(server.port(), true, state);
-    Report(state, gRoom);
-}
-
-void BM_RawEnetEcho(benchmark::State& state) {
+    if (!server.Start(s)) {
+        state.SkipWithError("server did not start");
+        return;
+    }
     RawEcho echo;
-    for (auto _ : state) gEcho = Traffic(echo.port, false, state);
-    Report(state, gEcho);
+    std::vector<double> roomP50, roomP99, echoP50, echoP99, ratioP50, ratioP99;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            // Alternate which goes first, so a drift in the machine's load favours neither.
+            Distribution room, raw;
+            const bool roomFirst = round % 2 == 1;
+            bool ok =
+                roomFirst ? Traffic(server.port(), true, round, room) : Traffic(echo.port, false, round, raw);
+            ok = ok && (roomFirst ? Traffic(echo.port, false, round, raw)
+                                  : Traffic(server.port(), true, round, room));
+            if (!ok) {
+                state.SkipWithError("peers could not connect or join");
+                return;
+            }
+            // Each round on its own line, to show how much one sample of a p99 moves.
+            std::fprintf(stderr, "round %d: room p50 %.0f p99 %.0f (%zu), echo p50 %.0f p99 %.0f (%zu)\n",
+                         round, room.p50Us, room.p99Us, room.samples, raw.p50Us, raw.p99Us, raw.samples);
+            roomP50.push_back(room.p50Us), roomP99.push_back(room.p99Us);
+            echoP50.push_back(raw.p50Us), echoP99.push_back(raw.p99Us);
+            ratioP50.push_back(room.p50Us / raw.p50Us), ratioP99.push_back(room.p99Us / raw.p99Us);
+        }
+    }
+    Summary& m = gSummary;
+    m.rounds = static_cast<int>(ratioP50.size());
+    m.roomP50 = Median(roomP50), m.roomP99 = Median(roomP99);
+    m.echoP50 = Median(echoP50), m.echoP99 = Median(echoP99);
+    m.ratioP50 = Median(ratioP50), m.ratioP99 = Median(ratioP99);
+    m.ratioP50Min = *std::min_element(ratioP50.begin(), ratioP50.end());
+    m.ratioP50Max = *std::max_element(ratioP50.begin(), ratioP50.end());
+    m.ratioP99Min = *std::min_element(ratioP99.begin(), ratioP99.end());
+    m.ratioP99Max = *std::max_element(ratioP99.begin(), ratioP99.end());
+    state.counters["room_p50_us"] = m.roomP50;
+    state.counters["room_p99_us"] = m.roomP99;
+    state.counters["echo_p50_us"] = m.echoP50;
+    state.counters["echo_p99_us"] = m.echoP99;
+    state.counters["ratio_p50"] = m.ratioP50;
+    state.counters["ratio_p99"] = m.ratioP99;
 }
 
-BENCHMARK(BM_RawEnetEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RoomServerRelay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RoomServerAgainstRawEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -242,12 +312,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (gEcho.p50Us > 0 && gRoom.p50Us > 0)
+    const Summary& m = gSummary;
+    if (m.rounds > 0)
         std::printf(
-            "{\"pairs\":%d,\"room_p50_us\":%.0f,\"room_p99_us\":%.0f,\"echo_p50_us\":%.0f,\"echo_p99_us\":%."
-            "0f,"
-            "\"ratio_p50\":%.2f,\"ratio_p99\":%.2f}\n",
-            kPairs, gRoom.p50Us, gRoom.p99Us, gEcho.p50Us, gEcho.p99Us, gRoom.p50Us / gEcho.p50Us,
-            gRoom.p99Us / gEcho.p99Us);
+            "{\"pairs\":%d,\"rounds\":%d,\"room_p50_us\":%.0f,\"room_p99_us\":%.0f,\"echo_p50_us\":%.0f,"
+            "\"echo_p99_us\":%.0f,\"ratio_p50\":%.2f,\"ratio_p99\":%.2f,\"ratio_p50_range\":[%.2f,%.2f],"
+            "\"ratio_p99_range\":[%.2f,%.2f]}\n",
+            kPairs, m.rounds, m.roomP50, m.roomP99, m.echoP50, m.echoP99, m.ratioP50, m.ratioP99,
+            m.ratioP50Min, m.ratioP50Max, m.ratioP99Min, m.ratioP99Max);
     return 0;
 }

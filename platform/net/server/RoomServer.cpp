@@ -34,6 +34,8 @@ constexpr enet_uint32 kDisconnectAbuse = 2;
 constexpr enet_uint32 kDisconnectShutdown = 3;
 constexpr enet_uint32 kDisconnectTimeout = 4;
 
+constexpr auto kPeerWindowFitInterval = std::chrono::milliseconds(1);
+
 }  // namespace
 
 RoomServer::RoomServer(ServerSettings settings)
@@ -63,6 +65,8 @@ bool RoomServer::Start(std::string* error) {
     ENetAddress bound{};
     enet_socket_get_address(_host->socket, &bound);
     _port = bound.port;
+    _peerSlots = _host->peerCount;
+    FitPeerWindow();
     // Larger socket buffers keep bursts from thousands of clients from overflowing the kernel queue.
     enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, 8 * 1024 * 1024);
     enet_socket_set_option(_host->socket, ENET_SOCKOPT_SNDBUF, 8 * 1024 * 1024);
@@ -92,6 +96,7 @@ void RoomServer::Stop() {
     _sessions.clear();
     _rooms.clear();
     _randomJoinable.clear();
+    _host->peerCount = _peerSlots;  // ENet resets every slot it allocated
     enet_host_destroy(_host);
     _host = nullptr;
     Log::Info("server: stopped");
@@ -126,7 +131,24 @@ void RoomServer::Service(int timeoutMs) {
     }
     enet_host_flush(_host);
     const auto now = Clock::now();
+    if (now - _lastPeerWindowFit >= kPeerWindowFitInterval) {
+        _lastPeerWindowFit = now;
+        FitPeerWindow();
+    }
     if (now - _lastHousekeeping >= std::chrono::milliseconds(250)) Housekeeping(now);
+}
+
+void RoomServer::FitPeerWindow() {
+    // ENet walks host->peerCount slots two or three times per service call, in use or not, and
+    // with thousands of slots that walk is most of a lightly loaded server's relay latency. A new
+    // connection always takes the lowest free slot, so the slots in use are the low ones: the walk
+    // is cut to the highest slot in use plus a margin of free ones, refitted every millisecond.
+    // Every slot above the window is disconnected, so nothing ENet does there is skipped; a burst
+    // of requests larger than the margin between two fits finds no slot, is ignored by ENet, and
+    // gets in with the client's retry.
+    std::size_t used = _host->peerCount;
+    while (used > 0 && _host->peers[used - 1].state == ENET_PEER_STATE_DISCONNECTED) --used;
+    _host->peerCount = std::min(_peerSlots, used + std::max<std::size_t>(_settings.sparePeerSlots, 1));
 }
 
 void RoomServer::Housekeeping(Clock::time_point now) {

@@ -67,6 +67,7 @@ private:
     void OnReceive(ClientSession& session, const _ENetPacket& packet, std::uint8_t channel);
     void Dispatch(ClientSession& session, Message& message);
     void Housekeeping(Clock::time_point now);
+    void FitPeerWindow();
 
     void HandleHello(ClientSession& s, Hello& m);
     void HandleNickname(ClientSession& s, SetNickname& m);
@@ -107,6 +108,8 @@ private:
     ServerSettings _settings;
     _ENetHost* _host = nullptr;
     std::uint16_t _port = 0;
+    std::size_t _peerSlots = 0;  // allocated; host->peerCount is the window ENet walks
+    Clock::time_point _lastPeerWindowFit;
     std::uint32_t _nextSessionId = 1;
     std::uint64_t _nextRoomSequence = 1;
     std::unordered_map<std::uint32_t, std::unique_ptr<ClientSession>> _sessions;

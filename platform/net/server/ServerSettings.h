@@ -23,6 +23,9 @@ struct ServerSettings {
     std::string version = PLONKWICH_VERSION;
 
     std::size_t maxClients = 4000;  // ENet allows at most 4095 peers a host
+    // Free connection slots kept ready above the highest in use (see RoomServer::FitPeerWindow).
+    // A connection request beyond them waits for the client's retry, half a second later.
+    std::size_t sparePeerSlots = 256;
     std::size_t maxRooms = 5000;
     int maxPlayersPerRoom = 16;
     std::size_t maxStoredProperties = 64;  // keys one player's or one room's table may hold
