@@ -64,6 +64,8 @@ void GameManager::Start() {
     } else {
         DestroyTutorialArrow();
     }
+    // The unlock button starts out matching the balance the profile was loaded with.
+    ToggleNewIngredientButton();
     ChangeState(GameState::MainMenu);
 }
 

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "game/scene/InterfaceBuilder.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "game/presentation/KeyBalanceText.h"
 #include "game/presentation/SettingsManager.h"
 #include "game/presentation/SoundManager.h"
 #include "game/round/GameManager.h"
@@ -74,6 +78,30 @@ std::shared_ptr<engine::Sprite> InterfaceBuilder::RoundedSprite() {
     return sprite;
 }
 
+std::shared_ptr<engine::Sprite> InterfaceBuilder::KeySprite() {
+    static std::shared_ptr<engine::Sprite> sprite = [] {
+        // A ring for the bow, a shaft, and two teeth: union of simple distances.
+        auto texture = engine::TextureFactory::Generate(
+            128, 64,
+            [](float x, float y) {
+                float dx = x - 30, dy = y - 32;
+                float ring = 22 - std::sqrt(dx * dx + dy * dy);
+                ring = std::min(ring, std::sqrt(dx * dx + dy * dy) - 9);
+                auto box = [&](float x0, float y0, float x1, float y1) {
+                    return std::min(std::min(x - x0, x1 - x), std::min(y - y0, y1 - y));
+                };
+                float shaft = box(48, 27, 122, 37);
+                float tooth1 = box(96, 37, 106, 52);
+                float tooth2 = box(110, 37, 120, 48);
+                float d = std::max(std::max(ring, shaft), std::max(tooth1, tooth2));
+                return Color{1, 1, 1, engine::TextureFactory::Coverage(d)};
+            },
+            "Key");
+        return engine::Sprite::Create(texture);
+    }();
+    return sprite;
+}
+
 RectTransform* InterfaceBuilder::MakePanel(const std::string& name, RectTransform& parent) {
     auto* panel = RectTransform::Create(name, &parent.transform());
     panel->SetStretch();
@@ -134,7 +162,40 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     play->onClick.AddListener([] {
         if (GameManager::Instance) GameManager::Instance->Play();
     });
-    Button* settings = MakeButton("SettingsButton", *menu, TOP_LEFT, {110, -110}, {150, 150}, "...", INK, 70);
+    Button* settings =
+        MakeButton("SettingsButton", *menu, TOP_LEFT, {110, -110}, {150, 150}, "\u2699", INK, 80);
+
+    // The key balance, top right.
+    auto* keyIcon = RectTransform::Create("KeyIcon", &menu->transform());
+    keyIcon->SetFixed(TOP_RIGHT, {-190, -110}, {128, 64});
+    auto* keyImage = keyIcon->sceneObject().AddComponent<Image>();
+    keyImage->sprite = KeySprite();
+    keyImage->color = MUSTARD;
+    keyImage->raycastTarget = false;
+    Text* keys = MakeText("KeyBalance", *menu, TOP_RIGHT, {-70, -110}, {120, 100}, "0", 70, CREAM, true);
+    keys->sceneObject().AddComponent<KeyBalanceText>()->_text = keys;
+
+    // The ways out of the menu. Their screens come with their own parts; until then the buttons
+    // stand where they will live, greyed out.
+    struct MenuButton {
+        const char* name;
+        const char* label;
+        Color color;
+    };
+    const MenuButton row[] = {{"CustomizeButton", "SKINS", LETTUCE},
+                              {"DailyPrizeButton", "DAILY", MUSTARD},
+                              {"VersusButton", "VERSUS", TOMATO},
+                              {"LeaderboardsButton", "RANKS", INK},
+                              {"AchievementsButton", "AWARDS", INK}};
+    for (int i = 0; i < 5; ++i) {
+        float x = (static_cast<float>(i) - 2.0f) * 200.0f;
+        Button* b =
+            MakeButton(row[i].name, *menu, BOTTOM, {x, 110}, {180, 130}, row[i].label, row[i].color, 40);
+        b->interactable = false;
+    }
+    Button* unlock =
+        MakeButton(UNLOCK_BUTTON, *menu, BOTTOM, {0, 600}, {520, 150}, "UNLOCK A SKIN", MUSTARD, 56);
+    unlock->interactable = false;  // the unlock screen comes with its own part
 
     // Settings panel: the sound and vibration switches with their off marks.
     RectTransform* panel = MakePanel("SettingsPanel", root);
@@ -255,6 +316,7 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     animator->Play("Menu");
 
     game._canvasAnimator = animator;
+    game._unlockNewIngredientButton = &unlock->sceneObject();
     game._optionsButton = pause;
     game._enableForShare = {GroupOf(*end)};
     game._disableForShare = {GroupOf(*gameButtons)};

@@ -29,6 +29,7 @@ public:
     static constexpr const char* END_PLAY_BUTTON = "EndPlayButton";
     static constexpr const char* END_MENU_BUTTON = "EndMenuButton";
     static constexpr const char* PAUSE_BUTTON = "PauseButton";
+    static constexpr const char* UNLOCK_BUTTON = "UnlockButton";
 
     struct Interface {
         engine::Ref<engine::Canvas> canvas;
@@ -52,4 +53,6 @@ public:
     static engine::RectTransform* MakePanel(const std::string& name, engine::RectTransform& parent);
     // A white rounded rectangle, tinted by the image colour and stretched by its borders.
     static std::shared_ptr<engine::Sprite> RoundedSprite();
+    // Our key, drawn in white for tinting.
+    static std::shared_ptr<engine::Sprite> KeySprite();
 };
