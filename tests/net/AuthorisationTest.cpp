@@ -39,6 +39,7 @@ TEST_F(Authorisation, ForgedAndUnauthorisedMessagesAreRefused) {
         std::uint8_t channel = net::kReliableChannel;
     };
     const std::uint32_t hostRange = static_cast<std::uint32_t>(hostActor) * net::kViewsPerActor;
+    const std::uint32_t guestRange = static_cast<std::uint32_t>(guestActor) * net::kViewsPerActor;
     const std::vector<Case> cases = {
         {"writes the host's player properties", net::SetPlayerProperties{hostActor, {{"r", true}}}},
         {"writes room properties", net::SetRoomProperties{{{"c", "Course 9"}}}},
@@ -47,6 +48,8 @@ TEST_F(Authorisation, ForgedAndUnauthorisedMessagesAreRefused) {
         {"destroys everything", net::DestroyAll{}},
         {"creates an object in the host's range",
          net::Instantiate{{hostRange + 500, 1, guestActor, "Meat - Multi", {}, 0}}},
+        {"creates an object whose views run into the next actor's range",
+         net::Instantiate{{guestRange + net::kViewsPerActor - 2, 5, guestActor, "Meat - Multi", {}, 0}}},
         {"streams the host's view", net::Streams{{{hostObject, {net::Value(1.f)}}}}, net::kStreamChannel},
         {"streams a scene view", net::Streams{{{1, {net::Value(1.f)}}}}, net::kStreamChannel},
         {"sends a call as the host", net::RpcCalled{hostActor, {1, "SendUpdateGameState", 6}}},
@@ -80,6 +83,18 @@ TEST_F(Authorisation, ForgedAndUnauthorisedMessagesAreRefused) {
     EXPECT_EQ(*late.client.RoomProperties().Get("c"), net::Value("Course 1"));
     EXPECT_NE(late.client.FindObject(hostObject), nullptr);
     EXPECT_EQ(late.client.Objects().size(), 1u);
+}
+
+TEST_F(Authorisation, AClientThatKeepsTryingWhatIsNotItsToDoIsDisconnected) {
+    // Well-formed, within its rate, each one refused: the strikes add up all the same.
+    for (int i = 0; i < 25 && !guest->disconnected; ++i) {
+        guest->Send(net::SetRoomProperties{{{"c", "Course " + std::to_string(i)}}});
+        Settle(5);
+    }
+    ASSERT_TRUE(Until([&] { return guest->disconnected; }));
+    EXPECT_EQ(server.stats().disconnectedForAbuse.load(), 1);
+    ASSERT_TRUE(Until([&] { return host->Saw("left Mallory"); }));
+    EXPECT_EQ(*host->client.RoomProperties().Get("c"), net::Value("Course 1"));
 }
 
 TEST_F(Authorisation, TheSenderIsTheOneTheServerKnows) {

@@ -27,16 +27,20 @@ bool ClientSession::TakeToken(Clock::time_point now, double perSecond, double bu
     return true;
 }
 
+void ClientSession::RollWindow(Clock::time_point now, int windowMs) {
+    if (now - _strikeWindowStart <= std::chrono::milliseconds(windowMs)) return;
+    _strikeWindowStart = now;
+    _strikes = 0;
+    _loggedDrops = 0;
+}
+
 bool ClientSession::AddStrike(Clock::time_point now, int limit, int windowMs) {
-    if (now - _strikeWindowStart > std::chrono::milliseconds(windowMs)) {
-        _strikeWindowStart = now;
-        _strikes = 0;
-        _loggedDrops = 0;
-    }
+    RollWindow(now, windowMs);
     return ++_strikes > limit;
 }
 
-bool ClientSession::ShouldLogDrop() {
+bool ClientSession::ShouldLogDrop(Clock::time_point now, int windowMs) {
+    RollWindow(now, windowMs);
     return _loggedDrops++ < kLoggedDropsPerWindow;
 }
 

@@ -36,10 +36,12 @@ public:
     bool TakeToken(Clock::time_point now, double perSecond, double burst);
     // Counts one bad message; true once the client has passed the limit within the window.
     bool AddStrike(Clock::time_point now, int limit, int windowMs);
-    // Bad messages are logged one line each, but only the first few of a window.
-    bool ShouldLogDrop();
+    // Bad and refused messages are logged one line each, but only the first few of a window.
+    bool ShouldLogDrop(Clock::time_point now, int windowMs);
 
 private:
+    void RollWindow(Clock::time_point now, int windowMs);
+
     std::uint32_t _id;
     _ENetPeer* _peer;
     std::string _address;

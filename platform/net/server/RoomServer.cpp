@@ -231,8 +231,14 @@ void RoomServer::Disconnect(ClientSession& s, const std::string& why) {
 
 void RoomServer::Drop(ClientSession& s, const std::string& why) {
     ++_stats.dropped;
-    if (s.ShouldLogDrop()) Log::Info("server: dropped a message from " + Who(s) + ": " + why);
-    if (s.AddStrike(Clock::now(), _settings.strikeLimit, _settings.strikeWindowMs)) {
+    const auto now = Clock::now();
+    if (s.ShouldLogDrop(now, _settings.strikeWindowMs))
+        Log::Info("server: dropped a message from " + Who(s) + ": " + why);
+    Strike(s, now);
+}
+
+void RoomServer::Strike(ClientSession& s, Clock::time_point now) {
+    if (s.AddStrike(now, _settings.strikeLimit, _settings.strikeWindowMs)) {
         ++_stats.disconnectedForAbuse;
         Disconnect(s, "too many bad messages");
     }
@@ -240,11 +246,16 @@ void RoomServer::Drop(ClientSession& s, const std::string& why) {
 
 void RoomServer::Refuse(ClientSession& s, ErrorCode code, const std::string& why) {
     ++_stats.refused;
-    if (s.ShouldLogDrop()) Log::Info("server: refused " + Who(s) + ": " + why);
+    const auto now = Clock::now();
+    if (s.ShouldLogDrop(now, _settings.strikeWindowMs)) Log::Info("server: refused " + Who(s) + ": " + why);
     OperationRefused r;
     r.code = code;
     r.message = why;
     Send(s, r);
+    // The game's client checks the same rules before it asks, so only a forged client is ever
+    // refused as not authorised: that counts against it like a malformed message. The other
+    // refusals can follow from a race, as an event sent just before its room was left.
+    if (code == ErrorCode::NotAuthorised) Strike(s, now);
 }
 
 // ---------------------------------------------------------------- messages
@@ -506,12 +517,10 @@ bool RoomServer::StoredTableFits(const PropertyTable& stored, const PropertyTabl
 void RoomServer::HandlePlayerProperties(ClientSession& s, SetPlayerProperties& m) {
     // A client names itself by its actor number, or by 0 while it does not know it yet (outside a
     // room, or before the answer to a join has reached it).
-    if (m.actor != 0 && m.actor != s.actor) {
-        Drop(s, "tried to write the properties of actor " + std::to_string(m.actor) + " (it is actor " +
-                    std::to_string(s.actor) + ")");
-        Refuse(s, ErrorCode::NotAuthorised, "a client writes only its own player properties");
-        return;
-    }
+    if (m.actor != 0 && m.actor != s.actor)
+        return Refuse(s, ErrorCode::NotAuthorised,
+                      "a client writes only its own player properties (actor " + std::to_string(s.actor) +
+                          " wrote those of actor " + std::to_string(m.actor) + ")");
     if (!StoredTableFits(s.properties, m.properties)) {
         Refuse(
             s, ErrorCode::InvalidArgument,
@@ -564,9 +573,12 @@ void RoomServer::HandleInstantiate(ClientSession& s, Instantiate& m) {
     const std::uint32_t first = o.objectId % kViewsPerActor;
     if (o.objectId / kViewsPerActor != static_cast<std::uint32_t>(s.actor) || first == 0)
         return Refuse(s, ErrorCode::NotAuthorised, "object identity outside the sender's range");
-    if (o.viewCount == 0 || o.viewCount > _settings.maxViewsPerObject || first + o.viewCount > kViewsPerActor)
+    if (o.viewCount == 0 || o.viewCount > _settings.maxViewsPerObject)
         return Refuse(s, ErrorCode::InvalidArgument,
                       "an object has 1 to " + std::to_string(_settings.maxViewsPerObject) + " views");
+    // Views running on into the next actor's range would take identities that are not the sender's.
+    if (first + o.viewCount > kViewsPerActor)
+        return Refuse(s, ErrorCode::NotAuthorised, "object views run past the sender's range");
     if (o.templateName.empty()) return Drop(s, "instantiate without a template name");
     if (s.room->objects().size() >= _settings.maxObjectsPerRoom)
         return Refuse(s, ErrorCode::InvalidArgument, "the room holds its maximum of objects");

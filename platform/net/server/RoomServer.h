@@ -96,7 +96,9 @@ private:
 
     // Drops a bad message: one log line, one strike; a client past the limit is disconnected.
     void Drop(ClientSession& s, const std::string& why);
+    // Tells the client no; a refusal as not authorised also counts as a strike.
     void Refuse(ClientSession& s, ErrorCode code, const std::string& why);
+    void Strike(ClientSession& s, Clock::time_point now);
     void Disconnect(ClientSession& s, const std::string& why);
 
     void Send(ClientSession& to, const Message& message, std::uint8_t channel = kReliableChannel);
