@@ -7,7 +7,7 @@
 
 namespace engine {
 
-class Sprite;
+struct Sprite;
 
 // A sprite (or, without one, a plain colour rectangle) filling the element's rectangle.
 class Image : public Behaviour<Image, Graphic> {

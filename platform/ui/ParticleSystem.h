@@ -12,7 +12,7 @@
 
 namespace engine {
 
-class Sprite;
+struct Sprite;
 
 // Bursts of small sprites (or plain squares): a burst when played, optionally a steady stream
 // while playing, each particle flying from the emitter with its own speed, direction, size,
