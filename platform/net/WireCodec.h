@@ -12,16 +12,19 @@
 
 namespace net {
 
-// Bounds the decoder enforces before anything reaches room logic. The server passes its settings;
-// clients use the defaults, which are wider than anything the server ever sends.
+// Bounds the decoder enforces before anything reaches room logic. The defaults are the client's
+// and must hold whatever a server sends: a late joiner's snapshot of a room that a default server
+// let fill up is over a megabyte, and each per-field bound is the highest the server's command
+// line accepts. The server decodes only what clients send, under far tighter bounds
+// (ServerSettings::ServerWireLimits).
 struct WireLimits {
-    std::size_t maxMessageBytes = 64 * 1024;
-    std::size_t maxNameLength = 64;     // nicknames, room names, templates, methods, app id, version
-    std::size_t maxKeyLength = 32;      // property keys
-    std::size_t maxStringBytes = 1024;  // string values and texts
-    std::size_t maxTableEntries = 64;   // entries of one property table
-    std::size_t maxListEntries = 4096;  // players, objects and stream entries of one message
-    std::size_t maxStreamValues = 64;   // values of one view's stream entry
+    std::size_t maxMessageBytes = 16 * 1024 * 1024;
+    std::size_t maxNameLength = 4096;      // nicknames, room names, templates, methods, app id, version
+    std::size_t maxKeyLength = 4096;       // property keys
+    std::size_t maxStringBytes = 1 << 20;  // string values and texts
+    std::size_t maxTableEntries = 4096;    // entries of one property table
+    std::size_t maxListEntries = 4096;     // players, objects and stream entries of one message
+    std::size_t maxStreamValues = 64;      // values of one view's stream entry
 };
 
 struct DecodeResult {

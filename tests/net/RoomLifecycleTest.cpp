@@ -79,6 +79,35 @@ TEST_F(RoomLifecycle, LateJoinerGetsPropertiesAndObjects) {
     EXPECT_TRUE(host.client.IsMine(bun));
 }
 
+TEST_F(RoomLifecycle, LateJoinerGetsARoomFilledToTheServersLimits) {
+    // Every table as full as the server lets it be, with the longest values it takes, written a
+    // few keys at a time as each update must stay under the message limit.
+    const net::ServerSettings limits = QuickTimeout();
+    const std::string longValue(limits.wire.maxStringBytes, 'v');
+    auto& host = Connected("Host");
+    ASSERT_TRUE(host.client.CreateRoom("", {2, true, true}));
+    ASSERT_TRUE(Until([&] { return host.client.InRoom(); }));
+    for (std::size_t k = 0; k < limits.maxStoredProperties; k += 3) {
+        net::PropertyTable chunk;
+        for (std::size_t i = k; i < std::min(k + 3, limits.maxStoredProperties); ++i)
+            chunk.Set("key-" + std::to_string(i), longValue);
+        host.client.SetLocalPlayerProperties(chunk);
+        host.client.SetRoomProperties(chunk);
+    }
+    host.client.Instantiate("Bottom Bun - Multi", {-1000, 0, 0}, 0, 1);
+    Settle(200);
+    EXPECT_FALSE(host.Saw("refused"));
+
+    auto& late = Connected("Late");
+    ASSERT_TRUE(late.client.JoinRandomRoom());
+    ASSERT_TRUE(Until([&] { return late.client.InRoom(); }));
+    EXPECT_EQ(late.client.RoomProperties().size(), limits.maxStoredProperties);
+    auto h = late.client.FindPlayer(host.client.ActorNumber());
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->customProperties.size(), limits.maxStoredProperties);
+    EXPECT_EQ(late.client.Objects().size(), 1u);
+}
+
 TEST_F(RoomLifecycle, LeavingRemovesTheRoomsObjectsHereAndTheLeaversEverywhere) {
     auto [host, guest] = RandomPair();
     const auto hostBun = host->client.Instantiate("Bottom Bun - Multi", {-1000, 0, 0}, 0);

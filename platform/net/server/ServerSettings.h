@@ -46,7 +46,12 @@ struct ServerSettings {
     static WireLimits ServerWireLimits() {
         WireLimits w;
         w.maxMessageBytes = 4096;
+        w.maxNameLength = 64;
+        w.maxKeyLength = 32;
+        w.maxStringBytes = 1024;
+        w.maxTableEntries = 64;
         w.maxListEntries = 256;
+        w.maxStreamValues = 64;
         return w;
     }
 };
