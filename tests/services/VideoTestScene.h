@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/render/Screen.h"
+#include "platform/services/RewardedVideo.h"
+#include "platform/storage/SettingsStore.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+
+namespace servicestest {
+
+// Collects log lines while it lives.
+class LogLines {
+public:
+    LogLines() {
+        engine::Log::SetSink([this](engine::Log::Level level, std::string_view line) {
+            (level == engine::Log::Level::Error ? errors : infos).emplace_back(line);
+        });
+    }
+    ~LogLines() { engine::Log::SetSink(nullptr); }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+    std::vector<std::string> errors;
+    std::vector<std::string> infos;
+};
+
+// Everything a video network said, in order, as short words: "available", "unavailable",
+// "reward:<placement>", "failed:<code>", "closed:rewarded", "closed:early".
+class NetworkLog {
+public:
+    explicit NetworkLog(services::RewardedVideo& network) : network_(network) {
+        network.AvailabilityChanged.Subscribe(
+            [this](bool on) { notes.push_back(on ? "available" : "unavailable"); }, this);
+        network.RewardGranted.Subscribe(
+            [this](const services::RewardedVideo::Placement& p) { notes.push_back("reward:" + p.name); },
+            this);
+        network.ShowFailed.Subscribe(
+            [this](const services::RewardedVideo::Error& e) {
+                notes.push_back("failed:" + std::to_string(static_cast<int>(e.code)));
+                errorTexts.push_back(e.ToString());
+            },
+            this);
+        network.Closed.Subscribe(
+            [this](bool rewarded) { notes.push_back(rewarded ? "closed:rewarded" : "closed:early"); }, this);
+    }
+    ~NetworkLog() {
+        network_.AvailabilityChanged.Unsubscribe(this);
+        network_.RewardGranted.Unsubscribe(this);
+        network_.ShowFailed.Unsubscribe(this);
+        network_.Closed.Unsubscribe(this);
+    }
+    int Count(const std::string& note) const {
+        int n = 0;
+        for (auto& s : notes) n += s == note;
+        return n;
+    }
+    std::vector<std::string> notes;
+    std::vector<std::string> errorTexts;
+
+private:
+    services::RewardedVideo& network_;
+};
+
+// A fresh engine with a portrait screen, the interface's event system and a scripted pointer,
+// stepped at 60 frames a second; settings in memory only.
+class VideoTestScene : public ::testing::Test {
+protected:
+    static constexpr float FRAME = 1.0f / 60.0f;
+    static constexpr int W = 540, H = 960;
+
+    VideoTestScene() {
+        engine::Time::Reset();
+        engine::Screen::width = W;
+        engine::Screen::height = H;
+        engine::Application::internetReachable = true;
+        storage::SettingsStore::Close();
+        engine.Service<engine::InputSystem>().AddSource(input);
+        engine.Service<engine::EventSystem>();
+    }
+    ~VideoTestScene() override {
+        engine::Application::internetReachable = true;
+        storage::SettingsStore::Close();
+        engine::Time::Reset();
+        engine::Screen::width = engine::Screen::DEFAULT_WIDTH;
+        engine::Screen::height = engine::Screen::DEFAULT_HEIGHT;
+    }
+
+    // The middle of an element on screen (pixels, as the pointer sees it).
+    static engine::Vec2 CentreOf(const engine::RectTransform& rect) {
+        engine::Rect r = rect.worldRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
+    }
+
+    engine::Engine engine;
+    std::shared_ptr<engine::ScriptedInput> input = std::make_shared<engine::ScriptedInput>();
+};
+
+}  // namespace servicestest
