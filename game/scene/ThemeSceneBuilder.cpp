@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+#include "game/scene/ThemeSceneBuilder.h"
+
+#include <cmath>
+
+#include "game/presentation/SoundManager.h"
+#include "game/presentation/ThemeElement.h"
+#include "game/presentation/ThemeManager.h"
+#include "game/scene/ContentDirectory.h"
+#include "game/scene/ThemeLibrary.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/TextureFactory.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+
+using engine::Color;
+using engine::RectTransform;
+using engine::SceneObject;
+using engine::TextureFactory;
+
+namespace {
+
+constexpr int ICON = 128;
+
+std::shared_ptr<engine::Sprite> Sun() {
+    static auto sprite = [] {
+        auto s = engine::Sprite::Create(TextureFactory::Generate(
+            ICON, ICON,
+            [](float x, float y) {
+                float dx = x - ICON / 2.0f, dy = y - ICON / 2.0f;
+                float r = std::hypot(dx, dy);
+                float disc = 30 - r;
+                // Eight rays between radius 40 and 60, tapering with the angle.
+                float ray =
+                    std::min(std::min(r - 40, 60 - r), (std::cos(8 * std::atan2(dy, dx)) - 0.75f) * r * 0.6f);
+                return Color{1, 1, 1, TextureFactory::Coverage(std::max(disc, ray))};
+            },
+            "theme_sun"));
+        s->name = "theme_sun";
+        return s;
+    }();
+    return sprite;
+}
+
+std::shared_ptr<engine::Sprite> Moon() {
+    static auto sprite = [] {
+        auto s = engine::Sprite::Create(TextureFactory::Generate(
+            ICON, ICON,
+            [](float x, float y) {
+                float outer = 48 - std::hypot(x - ICON / 2.0f, y - ICON / 2.0f);
+                float bite = std::hypot(x - ICON / 2.0f - 26, y - ICON / 2.0f + 18) - 40;
+                return Color{1, 1, 1, TextureFactory::Coverage(std::min(outer, bite))};
+            },
+            "theme_moon"));
+        s->name = "theme_moon";
+        return s;
+    }();
+    return sprite;
+}
+
+std::shared_ptr<engine::Sprite> Rounded() {
+    static auto sprite = [] {
+        auto s = engine::Sprite::Create(TextureFactory::RoundedRect(96, 96, 40));
+        s->border = {44, 44, 44, 44};
+        s->name = "ThemeRounded";
+        return s;
+    }();
+    return sprite;
+}
+
+void AddThemeButton(RectTransform& parent) {
+    auto* rect = RectTransform::Create(ThemeSceneBuilder::THEME_BUTTON, &parent.transform());
+    rect->SetFixed({0, 1}, {290, -110}, {150, 150});  // beside the settings button
+    auto* back = rect->sceneObject().AddComponent<engine::Image>();
+    back->sprite = Rounded();
+    back->type = engine::Image::Type::Sliced;
+    back->color = Color::FromHex("#2B2F4A");
+    auto* mark = rect->sceneObject().AddComponent<ThemeElement>();
+    mark->Role = ThemeColor::Secondary;
+    auto* button = rect->sceneObject().AddComponent<engine::Button>();
+    button->onClick.AddListener([] {
+        if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
+        if (ThemeManager::Instance) ThemeManager::Instance->ToggleTheme();
+    });
+
+    auto* iconRect = RectTransform::Create("Icon", &rect->transform());
+    iconRect->SetStretch({22, 22}, {-22, -22});
+    auto* icon = iconRect->sceneObject().AddComponent<engine::Image>();
+    icon->sprite = Sun();
+    icon->preserveAspect = true;
+    icon->raycastTarget = false;
+    auto* iconMark = iconRect->sceneObject().AddComponent<ThemeElement>();
+    iconMark->LightSprite = Sun();
+    iconMark->DarkSprite = Moon();
+    iconMark->Role = ThemeColor::Overlay;
+}
+
+}  // namespace
+
+ThemeManager* ThemeSceneBuilder::Build() {
+    return Build(ContentDirectory::Path() / ThemeLibrary::FILE_NAME);
+}
+
+ThemeManager* ThemeSceneBuilder::Build(const std::filesystem::path& themesFile) {
+    auto* manager = SceneObject::Create("ThemeManager")->AddComponent<ThemeManager>();
+    manager->_sets = ThemeLibrary::LoadFile(themesFile);
+
+    engine::Scene& scene = engine::Engine::Get().creationScene();
+    if (SceneObject* camera = scene.Find("Main Camera"); camera && camera->GetComponent<engine::Camera>())
+        camera->AddComponent<ThemeElement>()->Role = ThemeColor::Background;
+
+    SceneObject* canvas = scene.Find(CANVAS);
+    if (canvas && canvas->GetComponent<engine::Canvas>()) {
+        SceneObject* menu = canvas->FindChild(MENU_PANEL);
+        AddThemeButton(RectTransform::Of(menu ? *menu : *canvas));
+    }
+    return manager;
+}
