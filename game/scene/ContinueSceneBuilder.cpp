@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: MIT
+#include "game/scene/ContinueSceneBuilder.h"
+
+#include <string>
+
+#include "game/presentation/SoundManager.h"
+#include "game/presentation/ThemeElement.h"
+#include "game/round/GameManager.h"
+#include "game/services/AdManager2.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/TextureFactory.h"
+#include "platform/services/HouseVideoProvider.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Shadow.h"
+#include "platform/ui/Text.h"
+
+using engine::Button;
+using engine::Color;
+using engine::Image;
+using engine::RectTransform;
+using engine::SceneObject;
+using engine::Text;
+using engine::Vec2;
+
+namespace {
+
+constexpr Vec2 CENTER{0.5f, 0.5f};
+constexpr Vec2 TOP{0.5f, 1};
+const Color INK = Color::FromHex("#2B2F4A");
+const Color CREAM = Color::FromHex("#FFF4DE");
+const Color LETTUCE = Color::FromHex("#6DBE45");
+const Color MUSTARD = Color::FromHex("#F2B233");
+const Color SHADE{0, 0, 0, 0.6f};
+
+std::shared_ptr<engine::Sprite> Rounded() {
+    static std::shared_ptr<engine::Sprite> sprite = [] {
+        auto s = engine::Sprite::Create(engine::TextureFactory::RoundedRect(96, 96, 40));
+        s->border = {44, 44, 44, 44};
+        s->name = "ContinueRounded";
+        return s;
+    }();
+    return sprite;
+}
+
+void Mark(SceneObject& object, ThemeColor role) {
+    object.AddComponent<ThemeElement>()->Role = role;
+}
+
+Text* MakeText(const std::string& name, RectTransform& parent, Vec2 position, Vec2 size,
+               const std::string& content, int fontSize, bool bold) {
+    auto* rect = RectTransform::Create(name, &parent.transform());
+    rect->SetFixed(CENTER, position, size);
+    auto* text = rect->sceneObject().AddComponent<Text>();
+    text->text = content;
+    text->fontSize = fontSize;
+    text->color = INK;
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    text->fontStyle = bold ? Text::FontStyle::Bold : Text::FontStyle::Normal;
+    text->raycastTarget = false;
+    text->wrap = true;
+    text->bestFit = true;
+    Mark(rect->sceneObject(), ThemeColor::Main);
+    return text;
+}
+
+Button* MakeButton(const std::string& name, RectTransform& parent, Vec2 position, Vec2 size,
+                   const std::string& label, Color color, Text** labelOut = nullptr) {
+    auto* rect = RectTransform::Create(name, &parent.transform());
+    rect->SetFixed(CENTER, position, size);
+    auto* image = rect->sceneObject().AddComponent<Image>();
+    image->sprite = Rounded();
+    image->type = Image::Type::Sliced;
+    image->color = color;
+    auto* shadow = rect->sceneObject().AddComponent<engine::Shadow>();
+    shadow->effectColor = Color{0, 0, 0, 0.25f};
+    shadow->effectDistance = {0, -10};
+    auto* button = rect->sceneObject().AddComponent<Button>();
+    button->onClick.AddListener([] {
+        if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
+    });
+    auto* textRect = RectTransform::Create("Label", &rect->transform());
+    textRect->SetStretch();
+    auto* text = textRect->sceneObject().AddComponent<Text>();
+    text->text = label;
+    text->fontSize = 72;
+    text->color = CREAM;
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    text->fontStyle = Text::FontStyle::Bold;
+    text->raycastTarget = false;
+    text->wrap = false;
+    text->bestFit = true;
+    if (labelOut) *labelOut = text;
+    return button;
+}
+
+// A panel of the card: its message and its one control.
+RectTransform* MakePanel(const std::string& name, RectTransform& card, const std::string& message) {
+    auto* panel = RectTransform::Create(name, &card.transform());
+    panel->SetStretch();
+    MakeText("Message", *panel, {0, 60}, {780, 220}, message, 56, false);
+    return panel;
+}
+
+RectTransform& InterfaceRoot() {
+    engine::Scene& scene = engine::Engine::Get().creationScene();
+    if (SceneObject* canvas = scene.Find(ContinueSceneBuilder::CANVAS);
+        canvas && canvas->GetComponent<engine::Canvas>())
+        return RectTransform::Of(*canvas);
+    // A scene without the interface canvas still gets a working screen, over everything else.
+    auto* own = SceneObject::Create("ContinueCanvas");
+    own->AddComponent<engine::Canvas>()->sortingOrder = 10;
+    return RectTransform::Of(*own);
+}
+
+}  // namespace
+
+AdManager2* ContinueSceneBuilder::Build(GameManager& game, std::shared_ptr<services::RewardedVideo> network) {
+    auto* ads = SceneObject::Create("AdManager2")->AddComponent<AdManager2>();
+    ads->Network = network ? std::move(network) : std::make_shared<services::HouseVideoProvider>();
+
+    RectTransform& root = InterfaceRoot();
+    auto* screen = RectTransform::Create(CONTINUE_SCREEN, &root.transform());
+    screen->SetStretch();
+    auto* shade = RectTransform::Create("Shade", &screen->transform());
+    shade->SetStretch();
+    auto* shadeImage = shade->sceneObject().AddComponent<Image>();
+    shadeImage->color = SHADE;
+    shadeImage->raycastTarget = true;  // no tap reaches the game under the screen
+
+    auto* card = RectTransform::Create("Card", &screen->transform());
+    card->SetFixed(CENTER, {0, 120}, {920, 860});
+    auto* cardImage = card->sceneObject().AddComponent<Image>();
+    cardImage->sprite = Rounded();
+    cardImage->type = Image::Type::Sliced;
+    cardImage->color = CREAM;
+    cardImage->raycastTarget = false;
+    Mark(card->sceneObject(), ThemeColor::Overlay);
+    MakeText("Title", *card, {0, 300}, {800, 170}, "OOPS!", 130, true);
+
+    RectTransform* free = MakePanel(FREE_PANEL, *card, "That one slipped.\nThe next one is on the house.");
+    Text* continueLabel = nullptr;
+    Button* cont =
+        MakeButton(CONTINUE_BUTTON, *free, {0, -250}, {620, 190}, "CONTINUE", LETTUCE, &continueLabel);
+    cont->onClick.AddListener([] {
+        if (GameManager::Instance) GameManager::Instance->ContinuePressed();
+    });
+
+    RectTransform* watch = MakePanel(WATCH_AD_PANEL, *card, "Watch a short video\nto keep stacking.");
+    Button* video = MakeButton(WATCH_VIDEO_BUTTON, *watch, {0, -250}, {620, 190}, "WATCH VIDEO", MUSTARD);
+    video->onClick.AddListener([] {
+        AdManager2* ads = AdManager2::Instance;
+        if (!ads) return;
+        if (!ads->RewardedAvailable()) {
+            ads->ChangeToFree();  // the video went away meanwhile: the free continue still stands
+            return;
+        }
+        ads->ShowRewardedAd([] {
+            // Pays only while this continue is still on offer.
+            if (GameManager::Instance && GameManager::Instance->State == GameState::Continue)
+                GameManager::Instance->ContinuePressed();
+        });
+    });
+
+    RectTransform* offline = MakePanel(NO_INTERNET_PANEL, *card, "You are offline.\nNo videos right now.");
+    Button* retry = MakeButton(RETRY_BUTTON, *offline, {0, -250}, {620, 190}, "TRY AGAIN", INK);
+    retry->onClick.AddListener([] {
+        if (AdManager2::Instance) AdManager2::Instance->CheckNoInternet();
+    });
+
+    Button* decline = MakeButton(NO_THANKS_BUTTON, *screen, {0, -470}, {520, 160}, "NO THANKS", INK);
+    decline->onClick.AddListener([] {
+        if (AdManager2::Instance) AdManager2::Instance->NoThanksClicked();
+    });
+
+    ads->ContinueAdText = continueLabel;
+    ads->ContinueScreen = &screen->sceneObject();
+    ads->_freePanel = &free->sceneObject();
+    ads->_watchAdPanel = &watch->sceneObject();
+    ads->_noInternetPanel = &offline->sceneObject();
+    for (const char* name : HIDDEN_WHILE_OPEN)
+        if (SceneObject* object = root.sceneObject().FindChild(name))
+            ads->_objectsToDisableForContinueScreen.push_back(object);
+    ads->ChangeToFree();
+    screen->sceneObject().SetActive(false);
+
+    game.Links.StartContinueScreen = [] {
+        if (AdManager2::Instance) AdManager2::Instance->StartContinueScreen();
+    };
+    game.Links.ShowVideoAd = [] {
+        if (AdManager2::Instance)
+            AdManager2::Instance->ShowVideoAd();
+        else if (GameManager::Instance)
+            GameManager::Instance->ContinueHandlePlay();  // the next game must start either way
+    };
+    game.Links.ToggleContinueObjects = [](bool on) {
+        if (AdManager2::Instance) AdManager2::Instance->ToggleContinueObjects(on);
+    };
+    game.Links.HideContinueScreen = [] {
+        if (AdManager2::Instance && AdManager2::Instance->ContinueScreen)
+            AdManager2::Instance->ContinueScreen->SetActive(false);
+    };
+    game.Links.SetContinueAdText = [](const std::string& text) {
+        if (AdManager2::Instance && AdManager2::Instance->ContinueAdText)
+            AdManager2::Instance->ContinueAdText->text = text;
+    };
+    return ads;
+}

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+
+class AdManager2;
+class GameManager;
+namespace services {
+class RewardedVideo;
+}
+
+// Puts the continue screen and the rewarded-video link into the scene being built: AdManager2
+// with its network, and the screen as a panel of the interface canvas ("Canvas"; an overlay
+// canvas of its own when the scene has none) holding the free, watch-a-video and offline
+// panels over a shade that catches every tap, and the decline under them. Links GameManager's
+// continue-screen and next-game calls to AdManager2.
+class ContinueSceneBuilder {
+public:
+    static constexpr const char* CANVAS = "Canvas";
+    static constexpr const char* CONTINUE_SCREEN = "ContinueScreen";
+    static constexpr const char* FREE_PANEL = "FreePanel";
+    static constexpr const char* WATCH_AD_PANEL = "WatchAdPanel";
+    static constexpr const char* NO_INTERNET_PANEL = "NoInternetPanel";
+    static constexpr const char* CONTINUE_BUTTON = "ContinueButton";
+    static constexpr const char* WATCH_VIDEO_BUTTON = "WatchVideoButton";
+    static constexpr const char* RETRY_BUTTON = "RetryButton";
+    static constexpr const char* NO_THANKS_BUTTON = "NoThanksButton";
+    // In-game controls that step aside while the screen is up, looked up by name.
+    static constexpr const char* HIDDEN_WHILE_OPEN[] = {"PauseButton"};
+
+    // `network` is the rewarded-video network; the house video when none is given.
+    static AdManager2* Build(GameManager& game, std::shared_ptr<services::RewardedVideo> network = nullptr);
+};
