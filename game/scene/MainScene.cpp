@@ -12,8 +12,10 @@
 #include "game/round/GameManager.h"
 #include "game/round/SwipeManager.h"
 #include "game/scene/ContentDirectory.h"
+#include "game/scene/ContinueSceneBuilder.h"
 #include "game/scene/InterfaceBuilder.h"
 #include "game/scene/RoundSceneBuilder.h"
+#include "game/scene/ThemeSceneBuilder.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/engine/Engine.h"
@@ -99,4 +101,9 @@ void MainScene::Build(engine::Scene&) {
     game->Links.SetControllingCamera = [](bool on) {
         if (CameraManager::Instance) CameraManager::Instance->ControllingCamera = on;
     };
+
+    // The continue screen on the canvas, the rewarded video behind it; then the theme, which
+    // dresses whatever the scene holds by now and what is marked later.
+    ContinueSceneBuilder::Build(*game);
+    ThemeSceneBuilder::Build();
 }
