@@ -78,7 +78,10 @@ bool RoomServer::Start(std::string* error) {
 }
 
 void RoomServer::Run(const std::atomic<bool>& stop) {
-    while (!stop.load(std::memory_order_relaxed)) Service(50);
+    // The next enet_host_service sends what a batch queued before it reads or waits, so back to
+    // back batches need no flush of their own: that saves one walk over the peers per batch.
+    while (!stop.load(std::memory_order_relaxed)) ServiceBatch(50);
+    if (_host) enet_host_flush(_host);
 }
 
 void RoomServer::Stop() {
@@ -104,11 +107,16 @@ void RoomServer::Stop() {
 
 void RoomServer::Service(int timeoutMs) {
     if (!_host) return;
+    ServiceBatch(timeoutMs);
+    enet_host_flush(_host);
+}
+
+void RoomServer::ServiceBatch(int timeoutMs) {
+    if (!_host) return;
     // Every enet_host_service call walks all of the host's peer slots at least twice (it sends
-    // before and after reading the socket) and once more when it had to wait, so it is called once
-    // per batch: it reads everything waiting (up to 256 datagrams) and the rest of that batch's
-    // events come out of enet_host_check_events without touching a peer. The relays the batch
-    // caused go out with the one flush at the end, in a single pass.
+    // before and after reading the socket) and twice more when it had to wait, so it is called
+    // once per batch: it reads everything waiting (up to 256 datagrams), and the rest of that
+    // batch's events come out of enet_host_check_events without touching a peer.
     ENetEvent event;
     int got = enet_host_service(_host, &event, static_cast<enet_uint32>(std::max(timeoutMs, 0)));
     while (got > 0) {
@@ -129,7 +137,6 @@ void RoomServer::Service(int timeoutMs) {
         }
         got = enet_host_check_events(_host, &event);
     }
-    enet_host_flush(_host);
     const auto now = Clock::now();
     if (now - _lastPeerWindowFit >= kPeerWindowFitInterval) {
         _lastPeerWindowFit = now;

@@ -62,6 +62,8 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // Service() without the closing flush, for a loop whose next call sends first anyway.
+    void ServiceBatch(int timeoutMs);
     void OnConnect(_ENetPeer* peer);
     void OnDisconnect(_ENetPeer* peer);
     void OnReceive(ClientSession& session, const _ENetPacket& packet, std::uint8_t channel);
