@@ -102,7 +102,7 @@ Button* MakeButton(const std::string& name, RectTransform& parent, Vec2 position
 RectTransform* MakePanel(const std::string& name, RectTransform& card, const std::string& message) {
     auto* panel = RectTransform::Create(name, &card.transform());
     panel->SetStretch();
-    MakeText("Message", *panel, {0, 60}, {780, 220}, message, 56, false);
+    MakeText("Message", *panel, {0, 60}, {840, 220}, message, 54, false);
     return panel;
 }
 
@@ -142,7 +142,7 @@ AdManager2* ContinueSceneBuilder::Build(GameManager& game, std::shared_ptr<servi
     Mark(card->sceneObject(), ThemeColor::Overlay);
     MakeText("Title", *card, {0, 300}, {800, 170}, "OOPS!", 130, true);
 
-    RectTransform* free = MakePanel(FREE_PANEL, *card, "That one slipped.\nThe next one is on the house.");
+    RectTransform* free = MakePanel(FREE_PANEL, *card, "That one slipped.\nThe next one's on the house.");
     Text* continueLabel = nullptr;
     Button* cont =
         MakeButton(CONTINUE_BUTTON, *free, {0, -250}, {620, 190}, "CONTINUE", LETTUCE, &continueLabel);

@@ -87,6 +87,11 @@ HouseVideoOverlay::HouseVideoOverlay(float seconds, int sortingOrder) : seconds_
     rays->texture = HouseVideoArt::RayBurst();
     rays->raycastTarget = false;
 
+    // The words sit behind the burger, whose layers drop in front of them.
+    Label("Title", root, TOP, {0, -250}, {1000, 200}, "PLONKWICH", 140, CREAM, true);
+    tagline_ = Label("Tagline", root, TOP, {0, -400}, {1000, 100}, "Stacked fresh. Wobbles included.", 58,
+                     MUSTARD, false);
+
     burger_ = RectTransform::Create("Burger", &root.transform());
     burger_->SetFixed(CENTER, {0, -420}, {800, 800});
     burger_->SetPivot(BOTTOM);
@@ -104,9 +109,6 @@ HouseVideoOverlay::HouseVideoOverlay(float seconds, int sortingOrder) : seconds_
         top += layer.stackHeight - 12;  // each layer sinks a little into the one below
     }
 
-    Label("Title", root, TOP, {0, -250}, {1000, 200}, "PLONKWICH", 140, CREAM, true);
-    tagline_ = Label("Tagline", root, TOP, {0, -400}, {1000, 100}, "Stacked fresh. Wobbles included.", 58,
-                     MUSTARD, false);
     countdown_ =
         Label(COUNTDOWN, root, TOP_LEFT, {230, -90}, {380, 90}, Countdown(seconds_), 46, CREAM, true);
     Label("Hint", root, BOTTOM, {0, 230}, {1000, 80}, "Watch to the end for your reward", 44, CREAM, false);
