@@ -12,6 +12,7 @@
 #include "game/round/TopBun.h"
 #include "game/scene/ScoreSceneBuilder.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/physics/EdgeCollider2D.h"
 #include "platform/ui/Image.h"
 
 namespace roundtest {
@@ -32,6 +33,26 @@ protected:
         SpawnManager::FollowIngredient = {};
     }
 
+    // Lets the travelling ingredient go level, right over the middle of the stack.
+    void DropOnTheStack() {
+        Current()->transform().SetPosition({0, game->GetHighest() + 2.5f, 0});
+        input->KeyPressNow(engine::Key::G);
+        Frames(1);
+        ASSERT_EQ(game->State, GameState::Falling);
+    }
+    // Sends the travelling ingredient off the side of the stack to the kill line. It starts just
+    // above the line: a thin ingredient falling from high up can step over the line's edge
+    // without ever overlapping it. Ends in Continue (the first loss) or GameOver (the second).
+    void LoseCurrent() {
+        engine::Ref<engine::SceneObject> root = &Current()->sceneObject();
+        float killLine = game->_killCollider->transform().position().y + game->_killCollider->offset().y;
+        root->transform().SetPosition({9.5f, killLine + 1.5f, 0});
+        input->KeyPressNow(engine::Key::G);
+        Frames(1);
+        ASSERT_EQ(game->State, GameState::Falling);
+        ASSERT_TRUE(RunUntil([&] { return !root; }, 600)) << "it fell through the kill line";
+        ASSERT_TRUE(game->State == GameState::Continue || game->State == GameState::GameOver);
+    }
     // Every live component of a type in the active scene.
     template <class T>
     std::vector<T*> All() {
