@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,7 +23,7 @@ std::string ReadAll(const std::filesystem::path& p) {
 
 // A headless run of the real main scene leaves a new profile and the seeded settings behind.
 TEST(AppRunTest, HeadlessRunCreatesProfileAndSettings) {
-    auto dir = std::filesystem::temp_directory_path() / "plonkwich-app-run";
+    auto dir = std::filesystem::temp_directory_path() / ("plonkwich-app-run-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::string error;
     auto options = CommandLine::Parse(

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "game/progression/SaveManager.h"
@@ -20,7 +22,10 @@ namespace {
 class CameraManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / "plonkwich-camera-test";
+        // Cases run in parallel processes: each gets its own profile directory.
+        dir = std::filesystem::temp_directory_path() /
+              ("plonkwich-camera-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         storage::DataDirectories::SetDataDir(dir);
         storage::SettingsStore::Open(dir);
