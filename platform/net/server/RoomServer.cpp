@@ -212,6 +212,13 @@ void RoomServer::OnConnect(ENetPeer* peer) {
     // A dropped client must leave its room within a few seconds, not ENet's default half minute.
     const auto timeout = static_cast<enet_uint32>(std::max(_settings.timeoutMs, 200));
     enet_peer_timeout(peer, 0, timeout, timeout);
+    // ENet's packet throttle drops unreliable packets whenever the round trip grows by more than
+    // twice its variance, as any pause of either side's loop makes it do; the streams are a few
+    // kilobytes a second, far too little for dropping them to relieve a congested path, and each
+    // dropped one is a visible hitch. The throttle is held at its maximum on both sides of the
+    // connection (ENet tells the client), which also keeps the reliable window at its full size.
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE,
+                                 0);
     peer->data = session.get();
     if (_settings.logConnections) Log::Info("server: " + Who(*session) + " connected");
     _sessions.emplace(session->id(), std::move(session));
