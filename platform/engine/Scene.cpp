@@ -39,41 +39,92 @@ void Scene::Register(std::unique_ptr<SceneObject> object) {
     objects_.push_back(std::move(object));
 }
 
+std::vector<Component*>* Scene::HookList(uint8_t hook) {
+    switch (hook) {
+        case FIXED_UPDATE_HOOK:
+            return &fixedUpdates_;
+        case UPDATE_HOOK:
+            return &updates_;
+        case LATE_UPDATE_HOOK:
+            return &lateUpdates_;
+        default:
+            return nullptr;
+    }
+}
+
+size_t Scene::frameHookCount(FrameHook hook) const {
+    return const_cast<Scene*>(this)->HookList(hook)->size();
+}
+
 void Scene::TrackComponent(Component* component) {
     components_.push_back(component);
+    if (!component->started_) unstarted_.push_back(component);
+    component->hooks_ = component->frameHooks();
+    for (uint8_t hook : {FIXED_UPDATE_HOOK, UPDATE_HOOK, LATE_UPDATE_HOOK})
+        if (component->hooks_ & hook) HookList(hook)->push_back(component);
+}
+
+void Scene::Untrack(const Component* component) {
+    auto forget = [component](std::vector<Component*>& list) {
+        for (auto& slot : list)
+            if (slot == component) slot = nullptr;
+    };
+    forget(components_);
+    forget(unstarted_);
+    for (uint8_t hook : {FIXED_UPDATE_HOOK, UPDATE_HOOK, LATE_UPDATE_HOOK})
+        if (component->hooks_ & hook) forget(*HookList(hook));
+}
+
+void Scene::Untrack(const std::unordered_set<const Component*>& dead) {
+    for (auto* list : {&components_, &unstarted_, &fixedUpdates_, &updates_, &lateUpdates_})
+        for (auto& slot : *list)
+            if (slot && dead.count(slot)) slot = nullptr;
+}
+
+void Scene::CompactLists() {
+    std::erase(components_, nullptr);
+    // Started ones have left the waiting list for good.
+    std::erase_if(unstarted_, [](const Component* c) { return !c || c->started_; });
+    std::erase(fixedUpdates_, nullptr);
+    std::erase(updates_, nullptr);
+    std::erase(lateUpdates_, nullptr);
 }
 
 template <class F>
-void Scene::ForEachRunning(F&& f) {
+void Scene::ForEachRunning(std::vector<Component*>& list, F&& f) {
     // Components added during the walk first run in the next frame.
-    size_t n = components_.size();
+    size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (c && c->started_ && !c->destroyed_ && c->enabled_ && c->owner_->activeInHierarchy()) f(c);
     }
 }
 
 void Scene::RunStarts() {
     if (!live_) return;
-    size_t n = components_.size();
+    size_t n = unstarted_.size();
+    bool anyStarted = false;
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = unstarted_[i];
         if (c && !c->started_ && c->awoken_ && !c->destroyed_ && c->enabled_ &&
             c->owner_->activeInHierarchy()) {
             c->started_ = true;
+            anyStarted = true;
             c->Start();
         }
     }
+    // Nothing else walks this list, so started ones can leave it at once.
+    if (anyStarted) std::erase_if(unstarted_, [](const Component* c) { return !c || c->started_; });
 }
 
 void Scene::RunFixedUpdate() {
-    if (live_) ForEachRunning([](Component* c) { c->FixedUpdate(); });
+    if (live_) ForEachRunning(fixedUpdates_, [](Component* c) { c->FixedUpdate(); });
 }
 void Scene::RunUpdate() {
-    if (live_) ForEachRunning([](Component* c) { c->Update(); });
+    if (live_) ForEachRunning(updates_, [](Component* c) { c->Update(); });
 }
 void Scene::RunLateUpdate() {
-    if (live_) ForEachRunning([](Component* c) { c->LateUpdate(); });
+    if (live_) ForEachRunning(lateUpdates_, [](Component* c) { c->LateUpdate(); });
 }
 
 void Scene::QueueDestroy(SceneObject* object) {
@@ -90,7 +141,8 @@ void Scene::QueueDestroy(Component* component) {
         TearDown(component);
         component->destroyed_ = true;
         auto& list = component->owner_->components_;
-        std::erase_if(components_, [&](Component* c) { return c == component; });
+        Untrack(component);
+        CompactLists();
         std::erase_if(list, [&](auto& c) { return c.get() == component; });
         return;
     }
@@ -129,8 +181,7 @@ void Scene::DestroyNow(SceneObject* object) {
     std::unordered_set<const Component*> deadComponents;
     for (SceneObject* o : tree)
         for (auto& c : o->components_) deadComponents.insert(c.get());
-    for (auto& c : components_)
-        if (c && deadComponents.count(c)) c = nullptr;
+    Untrack(deadComponents);
     std::unordered_set<const SceneObject*> dead(tree.begin(), tree.end());
     std::erase_if(destroyQueue_, [&](SceneObject* o) { return dead.count(o) > 0; });
     std::erase_if(componentDestroyQueue_, [&](Component* c) { return deadComponents.count(c) > 0; });
@@ -147,8 +198,7 @@ bool Scene::FlushDestroys() {
         for (Component* c : components) {
             if (c->destroyed_ || c->owner_->pendingDestroy_) continue;  // its object goes anyway
             TearDown(c);
-            for (auto& slot : components_)
-                if (slot == c) slot = nullptr;
+            Untrack(c);
             std::erase_if(c->owner_->components_, [&](auto& owned) { return owned.get() == c; });
         }
         while (!destroyQueue_.empty()) {
@@ -156,7 +206,7 @@ bool Scene::FlushDestroys() {
             DestroyNow(o);
         }
     }
-    std::erase(components_, nullptr);
+    CompactLists();
     return any;
 }
 
@@ -167,6 +217,10 @@ void Scene::Clear() {
     destroyQueue_.clear();
     componentDestroyQueue_.clear();
     components_.clear();
+    unstarted_.clear();
+    fixedUpdates_.clear();
+    updates_.clear();
+    lateUpdates_.clear();
     objects_.clear();
 }
 
@@ -187,12 +241,19 @@ void Scene::Adopt(SceneObject* root, Scene& from) {
             objects_.push_back(std::move(o));
         }
     std::erase(from.objects_, nullptr);
-    // Slots are nulled, not erased: the scene may be walking its list right now.
-    for (auto& c : from.components_)
-        if (c && moving.count(c->owner_)) {
-            components_.push_back(c);
-            c = nullptr;
-        }
+    // Slots are nulled, not erased: the scene may be walking its lists right now.
+    auto move = [&](std::vector<Component*>& fromList, std::vector<Component*>& toList) {
+        for (auto& c : fromList)
+            if (c && moving.count(c->owner_)) {
+                toList.push_back(c);
+                c = nullptr;
+            }
+    };
+    move(from.components_, components_);
+    move(from.unstarted_, unstarted_);
+    move(from.fixedUpdates_, fixedUpdates_);
+    move(from.updates_, updates_);
+    move(from.lateUpdates_, lateUpdates_);
     std::erase_if(from.componentDestroyQueue_, [&](Component* c) {
         if (!moving.count(c->owner_)) return false;
         componentDestroyQueue_.push_back(c);

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+#include "platform/engine/Component.h"
 
 namespace engine {
 
-class Component;
 class SceneObject;
 
 // Owns scene objects and runs their components. A scene that is not live (object templates, a
@@ -27,6 +30,10 @@ public:
     std::vector<SceneObject*> RootObjects() const;
     SceneObject* Find(const std::string& name) const;
     size_t objectCount() const { return objects_.size(); }
+    // Components tracked, and those a per-frame walk visits for one hook (FrameHook): for tests
+    // and benchmarks. Removed ones are counted until the end of their frame.
+    size_t componentCount() const { return components_.size(); }
+    size_t frameHookCount(FrameHook hook) const;
 
     // Frame phases, called by the engine.
     void RunStarts();
@@ -52,14 +59,26 @@ private:
     void QueueDestroy(Component* component);
     void DestroyNow(SceneObject* object);
     void TearDown(Component* component);
+    // Takes components off every list before they are freed (slots are nulled: a walk may be
+    // running); compacted at the end of the frame.
+    void Untrack(const Component* component);
+    void Untrack(const std::unordered_set<const Component*>& dead);
+    void CompactLists();
+    std::vector<Component*>* HookList(uint8_t hook);
     template <class F>
-    void ForEachRunning(F&& f);
+    void ForEachRunning(std::vector<Component*>& list, F&& f);
 
     std::string name_;
     bool live_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     // Components in creation order; torn-down slots are nulled and compacted after the frame.
     std::vector<Component*> components_;
+    // In the same order: those not started yet, and per frame hook those whose class has it.
+    // The frame walks these, not every component.
+    std::vector<Component*> unstarted_;
+    std::vector<Component*> fixedUpdates_;
+    std::vector<Component*> updates_;
+    std::vector<Component*> lateUpdates_;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
 };
