@@ -1,0 +1,487 @@
+// SPDX-License-Identifier: MIT
+// The cost of a frame of the real headless game with a stack of 10, 50 and 200 frozen
+// ingredients, rendering on and off, beside a raw Box2D world that holds the same bodies,
+// fixtures and joints as the live scene at that moment, stepped the same way, in the same run.
+//
+// The stack is made by the game, not faked: the main scene runs in a real engine with a headless
+// display, a game starts through the game manager, and each ingredient the spawner sends is
+// dropped by a scripted tap (the spawner's own drop), falls, splats, settles and freezes
+// through the game's own code. By default each one is first lifted to just above the top of the
+// stack, centred over the bun, so that 200 of them stand; with --played the bot waits instead
+// until the ingredient's course carries it over the bun, as a player would, and the game's one
+// continue is used on the first loss (a stack that high rarely survives a second). While the
+// frames are timed the next ingredient travels its course (the player is aiming), so every
+// physics step teleports its links.
+//
+// The raw world is a copy of the live b2World (bodies, fixtures, mass, joints; layers become
+// Box2D filter bits), and each raw step moves the travelling links by the distance the live
+// root moved in the same step of the timed frames. Frames are 1/60 s and the fixed step 1/50 s,
+// so the raw side runs exactly the steps the timed frames ran; "raw ms" is that time divided by
+// the frame count. Prints a table and a JSON line.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "game/round/GameManager.h"
+#include "game/round/Ingredient.h"
+#include "game/round/Segment.h"
+#include "game/round/SpawnManager.h"
+#include "game/scene/SceneRegistry.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/Vibration.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/PhysicsBackend.h"  // read only: the live b2World is copied
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Display.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/storage/DataDirectories.h"
+#include "platform/storage/SettingsStore.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using engine::Vec3;
+
+constexpr float FRAME = 1.0f / 60.0f;
+constexpr int TIMED_FRAMES = 120;  // two seconds of game per measurement
+constexpr int ROUNDS = 7;          // the fastest round of each side counts
+// How close (world units) the travelling ingredient's centre must be over the stack to drop.
+constexpr float DROP_TOLERANCE = 0.15f;
+constexpr int MAX_WAIT_FRAMES = 60 * 60;
+// Each ingredient is lifted to this height over the top before the tap (unless --played).
+constexpr float PLACE_HEIGHT = 1.5f;
+bool gPlaced = true;
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// Peak and current resident size of this process, in MB, from the kernel's own count.
+std::pair<double, double> ResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    double peak = 0, now = 0;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::stod(line.substr(6)) / 1024;
+        if (line.rfind("VmRSS:", 0) == 0) now = std::stod(line.substr(6)) / 1024;
+    }
+    if (peak == 0) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        peak = static_cast<double>(usage.ru_maxrss) / 1024;
+    }
+    return {peak, now};
+}
+
+// --- the raw world -----------------------------------------------------------------------------
+
+struct RawWorld {
+    std::unique_ptr<b2World> world;
+    std::vector<b2Body*> travelling;
+    int bodies = 0, fixtures = 0, joints = 0;
+};
+
+// A copy of `live` as it stands: the same bodies with their motion and mass, the same fixtures
+// (the layer matrix as category and mask bits, which is how Box2D itself filters), the same
+// joints. Contacts are not copied; the warm-up steps make them.
+RawWorld CopyWorld(engine::PhysicsWorld& physics, const std::unordered_set<const void*>& travellers) {
+    b2World& live = physics.backend().world();
+    RawWorld raw;
+    raw.world = std::make_unique<b2World>(live.GetGravity());
+    std::unordered_map<const b2Body*, b2Body*> copies;
+    for (b2Body* b = live.GetBodyList(); b; b = b->GetNext()) {
+        b2BodyDef def;
+        def.type = b->GetType();
+        def.position = b->GetPosition();
+        def.angle = b->GetAngle();
+        def.linearVelocity = b->GetLinearVelocity();
+        def.angularVelocity = b->GetAngularVelocity();
+        def.linearDamping = b->GetLinearDamping();
+        def.angularDamping = b->GetAngularDamping();
+        def.allowSleep = b->IsSleepingAllowed();
+        def.awake = b->IsAwake();
+        def.fixedRotation = b->IsFixedRotation();
+        def.bullet = b->IsBullet();
+        def.enabled = b->IsEnabled();
+        def.gravityScale = b->GetGravityScale();
+        b2Body* copy = raw.world->CreateBody(&def);
+        copies[b] = copy;
+        ++raw.bodies;
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            b2FixtureDef fd;
+            fd.shape = f->GetShape();
+            fd.friction = f->GetFriction();
+            fd.restitution = f->GetRestitution();
+            fd.restitutionThreshold = f->GetRestitutionThreshold();
+            fd.density = f->GetDensity();
+            fd.isSensor = f->IsSensor();
+            if (const engine::Collider2D* c = engine::PhysicsBackend::ColliderOf(f)) {
+                int layer = c->filterLayer();
+                fd.filter.categoryBits = static_cast<uint16_t>(1u << (layer % 16));
+                uint32_t mask = physics.GetLayerCollisionMask(layer);
+                uint16_t bits = 0;
+                for (int l = 0; l < 32; ++l)
+                    if ((mask >> l) & 1u) bits |= static_cast<uint16_t>(1u << (l % 16));
+                fd.filter.maskBits = bits;
+            }
+            copy->CreateFixture(&fd);
+            ++raw.fixtures;
+        }
+        if (def.type == b2_dynamicBody) {
+            b2MassData md;
+            b->GetMassData(&md);
+            copy->SetMassData(&md);
+        }
+        if (travellers.count(reinterpret_cast<const void*>(b->GetUserData().pointer)))
+            raw.travelling.push_back(copy);
+    }
+    for (b2Joint* j = live.GetJointList(); j; j = j->GetNext()) {
+        b2Body* a = copies.at(j->GetBodyA());
+        b2Body* b = copies.at(j->GetBodyB());
+        if (j->GetType() == e_revoluteJoint) {
+            auto* r = static_cast<b2RevoluteJoint*>(j);
+            b2RevoluteJointDef def;
+            def.bodyA = a;
+            def.bodyB = b;
+            def.localAnchorA = r->GetLocalAnchorA();
+            def.localAnchorB = r->GetLocalAnchorB();
+            def.referenceAngle = r->GetReferenceAngle();
+            def.enableLimit = r->IsLimitEnabled();
+            def.lowerAngle = r->GetLowerLimit();
+            def.upperAngle = r->GetUpperLimit();
+            def.enableMotor = r->IsMotorEnabled();
+            def.motorSpeed = r->GetMotorSpeed();
+            def.maxMotorTorque = r->GetMaxMotorTorque();
+            def.collideConnected = r->GetCollideConnected();
+            raw.world->CreateJoint(&def);
+        } else if (j->GetType() == e_weldJoint) {
+            auto* w = static_cast<b2WeldJoint*>(j);
+            b2WeldJointDef def;
+            def.bodyA = a;
+            def.bodyB = b;
+            def.localAnchorA = w->GetLocalAnchorA();
+            def.localAnchorB = w->GetLocalAnchorB();
+            def.referenceAngle = w->GetReferenceAngle();
+            def.stiffness = w->GetStiffness();
+            def.damping = w->GetDamping();
+            def.collideConnected = w->GetCollideConnected();
+            raw.world->CreateJoint(&def);
+        } else {
+            throw std::logic_error("the game made a joint type this copy does not know");
+        }
+        ++raw.joints;
+    }
+    return raw;
+}
+
+// --- the game ----------------------------------------------------------------------------------
+
+// The app's headless wiring (display, audio, profile in a temporary data directory, scripted
+// input), the main scene loaded by name, and a game in progress.
+class HeadlessGame {
+public:
+    HeadlessGame() {
+        char pattern[] = "/tmp/plonkwich-framebench-XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern;
+        storage::DataDirectories::SetDataDir(dir_);
+        storage::SettingsStore::Open(storage::DataDirectories::DataDir());
+        engine::Random::InitState(7);
+        engine::Application::headless = true;
+        display_ = engine::Display::Open({.headless = true});
+        if (!display_) throw std::runtime_error("no headless display");
+        audio_ = audio::AudioDevice::Open({.headless = true, .deviceName = {}});
+        engine_ = std::make_unique<engine::Engine>();
+        engine_->Service<engine::InputSystem>().AddSource(input_);
+        SceneRegistry::RegisterAll(engine_->scenes());
+        if (!engine_->scenes().LoadScene(SceneRegistry::FIRST_SCENE))
+            throw std::runtime_error("the main scene did not load");
+        // The step hook runs after the physics world's own: it sees each step's result.
+        stepHook_ = engine_->AddHook(engine::Engine::Phase::PhysicsStep, [this](float) { RecordStep(); });
+        engine::Renderer::Get().SetEnabled(false);
+        Frames(2);
+        if (!GameManager::Instance || !SpawnManager::Instance)
+            throw std::runtime_error("the main scene has no game manager or spawner");
+        GameManager::Instance->Play();  // what the Play button does
+        if (!RunUntil([&] { return Travelling() != nullptr; }, MAX_WAIT_FRAMES))
+            throw std::runtime_error("the game did not send an ingredient");
+    }
+    ~HeadlessGame() {
+        engine_->RemoveHook(stepHook_);
+        engine_.reset();
+        audio::Vibration::Shutdown();
+        audio::AudioDevice::CloseCurrent();
+        display_.reset();
+        storage::SettingsStore::Close();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    engine::Engine& engine() { return *engine_; }
+    GameManager& game() { return *GameManager::Instance; }
+    int frozen() const { return GameManager::Instance->score; }
+    int losses() const { return losses_; }
+    double buildSeconds() const { return buildSeconds_; }
+
+    // The ingredient the player is aiming with, or null.
+    Ingredient* Travelling() const {
+        GameManager* g = GameManager::Instance;
+        SpawnManager* s = SpawnManager::Instance;
+        if (!g || !s || g->State != GameState::PlayerTurn) return nullptr;
+        return s->CurrentIngredient.get();
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine_->Tick(FRAME);
+    }
+    bool RunUntil(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames && !done(); ++i) engine_->Tick(FRAME);
+        return done();
+    }
+
+    // Plays until `n` ingredients are frozen in the stack: each is dropped when its course takes
+    // it over the top of the stack, and freezes once it rests there.
+    void GrowStackTo(int n) {
+        auto start = Clock::now();
+        const engine::Vec2 empty{engine::Screen::width / 2.0f, engine::Screen::height / 2.0f};
+        while (frozen() < n) {
+            if (!RunUntil([&] { return Travelling() != nullptr; }, MAX_WAIT_FRAMES))
+                throw std::runtime_error("no ingredient came to aim with");
+            // Over the bun, as a careful player keeps the burger upright; aiming at the last one
+            // instead lets the stack walk sideways until it topples.
+            const float stackX = game()._bottomBun ? game()._bottomBun->position().x : 0;
+            if (gPlaced) {
+                // Lifted over the stack's top, as if the course ran just above it.
+                Travelling()->transform().SetPosition({stackX, game().GetHighest() + PLACE_HEIGHT, 0});
+            } else if (!RunUntil(
+                           [&] {
+                               Ingredient* t = Travelling();
+                               return t && std::abs(t->transform().position().x - stackX) < DROP_TOLERANCE;
+                           },
+                           MAX_WAIT_FRAMES)) {
+                throw std::runtime_error("the course never passed over the stack");
+            }
+            input_->ClickNow(empty);
+            Frames(1);
+            if (game().State != GameState::Falling) throw std::runtime_error("the tap did not drop it");
+            int before = frozen();
+            if (!RunUntil(
+                    [&] {
+                        GameState s = game().State;
+                        return frozen() > before || s == GameState::Continue || s == GameState::GameOver;
+                    },
+                    MAX_WAIT_FRAMES))
+                throw std::runtime_error("a dropped ingredient neither froze nor was lost");
+            if (game().State == GameState::GameOver) throw std::runtime_error("the stack fell: game over");
+            if (game().State == GameState::Continue) {
+                ++losses_;
+                game().ContinuePressed();  // what the continue button does: the round goes on
+            }
+        }
+        // The next one travels, its joints are made and the last splats have faded.
+        if (!RunUntil([&] { return Travelling() != nullptr; }, MAX_WAIT_FRAMES))
+            throw std::runtime_error("no ingredient came to aim with");
+        Frames(60);
+        buildSeconds_ += Seconds(start);
+    }
+
+    // Each physics step while recording: how far the travelling root moved.
+    void StartRecording() {
+        steps_.clear();
+        recording_ = true;
+        Ingredient* t = Travelling();
+        last_ = t ? t->transform().position() : Vec3{};
+    }
+    std::vector<b2Vec2> StopRecording() {
+        recording_ = false;
+        return steps_;
+    }
+
+private:
+    void RecordStep() {
+        if (!recording_) return;
+        Ingredient* t = Travelling();
+        Vec3 now = t ? t->transform().position() : last_;
+        steps_.push_back({now.x - last_.x, now.y - last_.y});
+        last_ = now;
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<engine::Display> display_;
+    std::shared_ptr<audio::AudioDevice> audio_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::shared_ptr<engine::ScriptedInput> input_ = std::make_shared<engine::ScriptedInput>();
+    int stepHook_ = 0;
+    int losses_ = 0;
+    double buildSeconds_ = 0;
+    bool recording_ = false;
+    Vec3 last_{};
+    std::vector<b2Vec2> steps_;
+};
+
+std::unique_ptr<HeadlessGame> gGame;
+
+struct Row {
+    int n = 0;
+    double renderOnMs = 0, renderOffMs = 0, rawMs = 0, rawStepUs = 0;
+    int steps = 0, bodies = 0, fixtures = 0, joints = 0, dynamic = 0;
+    int sceneObjects = 0;
+    double peakMb = 0, rssMb = 0;
+};
+std::vector<Row> gRows;
+
+double TimeFrames(HeadlessGame& g, bool render) {
+    engine::Renderer::Get().SetEnabled(render);
+    auto start = Clock::now();
+    g.Frames(TIMED_FRAMES);
+    double s = Seconds(start);
+    engine::Renderer::Get().SetEnabled(false);
+    return s;
+}
+
+double TimeRaw(RawWorld& raw, const std::vector<b2Vec2>& steps, int velocityIterations,
+               int positionIterations) {
+    auto start = Clock::now();
+    for (const b2Vec2& d : steps) {
+        for (b2Body* b : raw.travelling) {
+            // Moved bodies wake, as ours do: a travelling chain must answer what it touches.
+            b->SetTransform(b->GetPosition() + d, b->GetAngle());
+            b->SetAwake(true);
+        }
+        raw.world->Step(engine::Time::fixedDeltaTime, velocityIterations, positionIterations);
+    }
+    return Seconds(start);
+}
+
+void BM_Stack(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    HeadlessGame& g = *gGame;
+    g.GrowStackTo(n);
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Get();
+
+    std::unordered_set<const void*> travellers;
+    if (Ingredient* t = g.Travelling())
+        for (auto& segment : t->Segments)
+            if (segment && segment->Rigidbody) travellers.insert(segment->Rigidbody.get());
+    RawWorld raw = CopyWorld(physics, travellers);
+    const int vi = physics.velocityIterations(), pi = physics.positionIterations();
+    // Warm-up on both sides: contacts, caches, the first travel.
+    g.StartRecording();
+    TimeFrames(g, false);
+    TimeRaw(raw, g.StopRecording(), vi, pi);
+
+    double best[3] = {1e9, 1e9, 1e9};
+    int steps = 0;
+    for (auto _ : state) {
+        g.StartRecording();
+        double off = TimeFrames(g, false);
+        std::vector<b2Vec2> recorded = g.StopRecording();
+        double on = TimeFrames(g, true);
+        double rawS = TimeRaw(raw, recorded, vi, pi);
+        steps = static_cast<int>(recorded.size());
+        best[0] = std::min(best[0], on);
+        best[1] = std::min(best[1], off);
+        best[2] = std::min(best[2], rawS);
+        state.SetIterationTime(on + off + rawS);
+    }
+    Row row;
+    row.n = g.frozen();
+    row.renderOnMs = best[0] / TIMED_FRAMES * 1e3;
+    row.renderOffMs = best[1] / TIMED_FRAMES * 1e3;
+    row.rawMs = best[2] / TIMED_FRAMES * 1e3;
+    row.steps = steps;
+    row.rawStepUs = steps > 0 ? best[2] / steps * 1e6 : 0;
+    row.bodies = raw.bodies;
+    row.fixtures = raw.fixtures;
+    row.joints = raw.joints;
+    row.dynamic = static_cast<int>(raw.travelling.size());
+    row.sceneObjects = static_cast<int>(g.engine().activeScene().objectCount());
+    std::tie(row.peakMb, row.rssMb) = ResidentMb();
+    gRows.push_back(row);
+    state.counters["render_on_ms"] = row.renderOnMs;
+    state.counters["render_off_ms"] = row.renderOffMs;
+    state.counters["raw_ms"] = row.rawMs;
+    state.counters["ratio_off_raw"] = row.renderOffMs / row.rawMs;
+    state.counters["peak_mb"] = row.peakMb;
+}
+
+BENCHMARK(BM_Stack)->Arg(10)->Arg(50)->Arg(200)->Iterations(ROUNDS)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::Log::SetInfoEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--played") {
+            gPlaced = false;
+        } else {
+            std::fprintf(stderr, "FrameBench: unknown option %s (benchmark options, or --played)\n", argv[i]);
+            return 2;
+        }
+    }
+    try {
+        gGame = std::make_unique<HeadlessGame>();
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "FrameBench: %s\n", e.what());
+        gGame.reset();
+        return 1;
+    }
+    int losses = gGame->losses();
+    double buildSeconds = gGame->buildSeconds();
+    gGame.reset();
+    benchmark::Shutdown();
+    if (gRows.empty()) return 0;
+
+    std::printf("\nframes of %d, 1/60 s each; raw = the same steps of a copy of the live b2World\n",
+                TIMED_FRAMES);
+    std::printf("%5s %10s %11s %8s %9s %10s %6s %7s %9s %6s %8s\n", "N", "render on", "render off", "raw",
+                "off/raw", "raw step", "steps", "bodies", "fixtures", "joints", "peak RSS");
+    for (const Row& r : gRows)
+        std::printf("%5d %8.3fms %9.3fms %6.3fms %9.2f %8.1fus %6d %7d %9d %6d %6.1fMB\n", r.n, r.renderOnMs,
+                    r.renderOffMs, r.rawMs, r.renderOffMs / r.rawMs, r.rawStepUs, r.steps, r.bodies,
+                    r.fixtures, r.joints, r.peakMb);
+    const Row& first = gRows.front();
+    const Row& last = gRows.back();
+    std::printf("frozen stack %d -> %d: render off x%.2f, raw x%.2f, render on x%.2f\n", first.n, last.n,
+                last.renderOffMs / first.renderOffMs, last.rawMs / first.rawMs,
+                last.renderOnMs / first.renderOnMs);
+    std::printf("stack played in %.1f s, %d lost on the way\n", buildSeconds, losses);
+
+    std::printf("{\"frames\":%d", TIMED_FRAMES);
+    for (const Row& r : gRows)
+        std::printf(
+            ",\"n%d\":{\"render_on_ms\":%.3f,\"render_off_ms\":%.3f,\"raw_ms\":%.3f,\"ratio_off_raw\":%.2f,"
+            "\"ratio_on_raw\":%.2f,\"raw_step_us\":%.1f,\"bodies\":%d,\"fixtures\":%d,\"joints\":%d,"
+            "\"objects\":%d,\"peak_rss_mb\":%.1f}",
+            r.n, r.renderOnMs, r.renderOffMs, r.rawMs, r.renderOffMs / r.rawMs, r.renderOnMs / r.rawMs,
+            r.rawStepUs, r.bodies, r.fixtures, r.joints, r.sceneObjects, r.peakMb);
+    std::printf(",\"frozen_off_ratio\":%.2f,\"losses\":%d}\n", last.renderOffMs / first.renderOffMs, losses);
+    return 0;
+}
