@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "platform/storage/DataDirectories.h"
+
+// The bot plays real games through the screen: it presses Play, stacks, takes the continue, and
+// starts the next game from the end menu; the summary reports each finished game.
+TEST(AutoPlayTest, BotPlaysWholeGamesAndReportsEach) {
+    auto dir = std::filesystem::temp_directory_path() / ("plonkwich-autoplay-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::string error;
+    auto options = CommandLine::Parse({"--headless", "--autoplay", "--games", "2", "--seed", "3", "--summary",
+                                       "--frames", "40000", "--data-dir", dir.string()},
+                                      error);
+    ASSERT_TRUE(options) << error;
+    ::testing::internal::CaptureStdout();
+    int rc = App(*options).Run();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0);
+
+    std::vector<nlohmann::json> games;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] == '{') games.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(games.size(), 2u) << out;
+    for (size_t i = 0; i < games.size(); ++i) {
+        const auto& g = games[i];
+        EXPECT_EQ(g["game"], static_cast<int>(i) + 1);
+        EXPECT_GE(g["score"].get<int>(), 1) << "the bot stacks something";
+        EXPECT_TRUE(g["lost"].get<bool>());
+        EXPECT_TRUE(g["continued"].get<bool>()) << "the free continue is taken once per game";
+        EXPECT_GE(g["height"].get<int>(), 0);
+        EXPECT_TRUE(g.contains("burger") && g.contains("keys"));
+    }
+    storage::DataDirectories::SetDataDir({});
+    std::filesystem::remove_all(dir);
+}
