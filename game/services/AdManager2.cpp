@@ -31,6 +31,8 @@ void AdManager2::Update() {
 void AdManager2::OnDestroy() {
     // All three handlers go: a network that outlives this component must not call into it.
     Unsubscribe();
+    // Let go of the network now, while the scene can still take back a video's overlay.
+    Network.reset();
     if (Instance == this) Instance = nullptr;
 }
 

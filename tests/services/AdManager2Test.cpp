@@ -6,6 +6,7 @@
 #include "VideoTestScene.h"
 #include "game/services/AdManager2.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/services/HouseVideoProvider.h"
 #include "platform/services/ScriptedVideoProvider.h"
 
 using services::ScriptedVideoProvider;
@@ -110,4 +111,31 @@ TEST_F(AdManager2Test, ThePausedFlagReachesTheNetwork) {
     ads->OnApplicationPause(true);
     ads->OnApplicationPause(false);
     EXPECT_EQ(network->pauses(), (std::vector<bool>{true, false}));
+}
+
+TEST_F(AdManager2Test, TearingTheManagerDownMidVideoTakesTheHouseVideoWithIt) {
+    for (bool wholeScene : {false, true}) {
+        SCOPED_TRACE(wholeScene ? "the scene cleared at once" : "the manager removed");
+        auto* object = engine::SceneObject::Create("HouseAds");
+        object->SetActive(false);
+        auto* house = object->AddComponent<AdManager2>();
+        house->Network = std::make_shared<services::HouseVideoProvider>(
+            services::HouseVideoProvider::Options{.loadSeconds = 0.1f, .videoSeconds = 5.0f});
+        object->SetActive(true);
+        Frames(30);
+        ASSERT_TRUE(house->RewardedAvailable());
+        house->ShowRewardedAd([this] { ++paid; });
+        Frames(2);
+        ASSERT_NE(engine.activeScene().Find(services::HouseVideoOverlay::OBJECT_NAME), nullptr);
+        if (wholeScene) {
+            engine.activeScene().Clear();
+            Frames(1);
+        } else {
+            engine::Destroy(object);
+            Frames(2);
+            EXPECT_EQ(engine.activeScene().Find(services::HouseVideoOverlay::OBJECT_NAME), nullptr);
+        }
+        Frames(400);
+        EXPECT_EQ(paid, 0);
+    }
 }
