@@ -46,7 +46,8 @@ int App::Run() {
     engine::Random::InitState(seed);
     engine::Application::headless = options_.headless;
 
-    auto display = engine::Display::Open({.headless = options_.headless});
+    auto display = engine::Display::Open(
+        {.headless = options_.headless, .width = options_.width, .height = options_.height});
     if (!display) {
         engine::Log::Error("no window could be opened; run with --headless on a machine without a display");
         storage::SettingsStore::Close();

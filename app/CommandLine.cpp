@@ -29,6 +29,7 @@ std::string CommandLine::Usage() {
            "  --autoplay        let the bot play: it presses the buttons and taps to drop\n"
            "  --games N         stop after N finished games (N >= 1)\n"
            "  --summary         print one JSON line per finished game\n"
+           "  --size WxH        window (or headless picture) size in pixels, default 540x960\n"
            "  --screenshot FILE write the last frame to FILE as PNG\n"
            "  --server HOST:PORT  play versus on this room server (default: $PLONKWICH_SERVER, else\n"
            "                    a server started inside the game on this machine)\n"
@@ -88,6 +89,18 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.games = n;
+        } else if (a == "--size") {
+            const std::string* v = value("WIDTHxHEIGHT");
+            if (!v) return std::nullopt;
+            auto x = v->find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber<int>(v->substr(0, x), w, 64, 8192) ||
+                !ParseNumber<int>(v->substr(x + 1), h, 64, 8192)) {
+                error = "--size needs WIDTHxHEIGHT with each side from 64 to 8192, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.width = w;
+            cl.height = h;
         } else if (a == "--screenshot") {
             const std::string* v = value("a file name");
             if (!v) return std::nullopt;

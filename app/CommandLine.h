@@ -18,6 +18,7 @@ struct CommandLine {
     bool summary = false;
     std::optional<int64_t> games;       // stop after this many finished games
     std::string screenshot;             // PNG of the last frame
+    int width = 540, height = 960;      // window or headless picture size
     std::optional<std::string> server;  // HOST:PORT of the room service
 
     // Parses argv; on a bad flag or value returns nullopt and fills `error` with a message

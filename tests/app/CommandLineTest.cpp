@@ -24,11 +24,21 @@ TEST(CommandLineTest, RejectsBadFlagsAndValuesWithAMessage) {
         std::string mentions;
     };
     const Case cases[] = {
-        {{"--bogus"}, "--bogus"},          {{"--frames"}, "--frames"},
-        {{"--frames", "0"}, "at least 1"}, {{"--frames", "-5"}, "-5"},
-        {{"--frames", "12x"}, "12x"},      {{"--seed", "4294967296"}, "4294967296"},
-        {{"--seed", ""}, "--seed"},        {{"--data-dir", ""}, "--data-dir"},
+        {{"--bogus"}, "--bogus"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "0"}, "at least 1"},
+        {{"--frames", "-5"}, "-5"},
+        {{"--frames", "12x"}, "12x"},
+        {{"--seed", "4294967296"}, "4294967296"},
+        {{"--seed", ""}, "--seed"},
+        {{"--data-dir", ""}, "--data-dir"},
         {{"--data-dir"}, "--data-dir"},
+        {{"--size", "720"}, "720"},
+        {{"--size", "10x10"}, "10x10"},
+        {{"--size", "720x"}, "720x"},
+        {{"--games", "0"}, "at least 1"},
+        {{"--server", "localhost"}, "localhost"},
+        {{"--server", "host:70000"}, "host:70000"},
     };
     for (const Case& c : cases) {
         std::string error;
