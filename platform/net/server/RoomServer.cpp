@@ -137,6 +137,12 @@ void RoomServer::ServiceBatch(int timeoutMs) {
         }
         got = enet_host_check_events(_host, &event);
     }
+    // After any connection comes or goes, ENet's once-a-second bandwidth throttle queues a
+    // bandwidth-limit command to every connected peer: with thousands of clients and rooms coming
+    // and going, a burst of thousands of datagrams (and as many acknowledgements) every second,
+    // which held every relay up by 10 ms or more. This host sets no bandwidth limits, so those
+    // commands would only repeat the "unlimited" each client already has from its handshake.
+    if (_host->incomingBandwidth == 0 && _host->outgoingBandwidth == 0) _host->recalculateBandwidthLimits = 0;
     const auto now = Clock::now();
     if (now - _lastPeerWindowFit >= kPeerWindowFitInterval) {
         _lastPeerWindowFit = now;
