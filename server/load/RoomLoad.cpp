@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "server/load/Churn.h"
 #include "server/load/LoadClient.h"
 #include "server/load/ProcessProbe.h"
 
@@ -136,8 +137,12 @@ RoomLoad::Result RoomLoad::Run(const Options& o) {
     const auto cpuBefore = pid ? ProcessProbe::CpuSeconds(*pid) : std::nullopt;
     const auto trafficStart = std::chrono::steady_clock::now();
     phase = Phase::Traffic;
+    Churn churn(o.server, o.churnPerSecond);
+    churn.Start();
     std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
     phase = Phase::Drain;
+    churn.Stop();
+    result.churned = churn.completed();
     const double trafficSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - trafficStart).count();
     const auto cpuAfter = pid ? ProcessProbe::CpuSeconds(*pid) : std::nullopt;
@@ -187,13 +192,14 @@ std::string RoomLoad::Result::ToJson() const {
                   "\"streams_sent\":%lld,\"streams_delivered\":%lld,\"p50_ms\":%.3f,\"p99_ms\":%.3f,"
                   "\"p50_reliable_ms\":%.3f,\"p99_reliable_ms\":%.3f,\"max_ms\":%.3f,\"server_cpu\":%s,"
                   "\"server_rss_kib\":%s,"
-                  "\"server_kib_per_room\":%s}",
+                  "\"server_kib_per_room\":%s,\"churned\":%lld}",
                   rooms, clients, matchedRooms, failedClients, static_cast<long long>(sent),
                   static_cast<long long>(delivered), static_cast<long long>(lost),
                   static_cast<long long>(reliableSent), static_cast<long long>(reliableDelivered),
                   static_cast<long long>(streamsSent), static_cast<long long>(streamsDelivered), p50Ms, p99Ms,
                   p50ReliableMs, p99ReliableMs, maxMs, opt(serverCpu, "%.3f").c_str(),
-                  opt(serverRssKib, "%lld").c_str(), opt(serverKibPerRoom, "%lld").c_str());
+                  opt(serverRssKib, "%lld").c_str(), opt(serverKibPerRoom, "%lld").c_str(),
+                  static_cast<long long>(churned));
     return line;
 }
 

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "platform/net/ServerAddress.h"
+
+namespace load {
+
+// Short-lived players beside the load rooms, as a live server always has: each connects, opens a
+// room of its own, and goes again as soon as it is in. Connections coming and going make work
+// for the server (and for ENet) that steady rooms never show.
+class Churn {
+public:
+    Churn(net::ServerAddress server, double perSecond);
+    ~Churn();
+    Churn(const Churn&) = delete;
+    Churn& operator=(const Churn&) = delete;
+
+    void Start();
+    void Stop();
+    // Players that connected, got into their room and left.
+    std::int64_t completed() const { return _completed; }
+
+private:
+    void Run();
+
+    net::ServerAddress _server;
+    double _perSecond;
+    std::atomic<bool> _stop{false};
+    std::atomic<std::int64_t> _completed{0};
+    std::thread _thread;
+};
+
+}  // namespace load
