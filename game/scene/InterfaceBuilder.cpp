@@ -7,6 +7,8 @@
 #include "game/presentation/KeyBalanceText.h"
 #include "game/presentation/SettingsManager.h"
 #include "game/presentation/SoundManager.h"
+#include "game/presentation/ThemeColor.h"
+#include "game/presentation/ThemeElement.h"
 #include "game/round/GameManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -156,8 +158,15 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     // Main menu: the title and Play.
     RectTransform* menu = MakePanel("MainMenu", root);
     ui.mainMenu = menu;
-    MakeText("Title", *menu, TOP, {0, -330}, {1000, 220}, "PLONKWICH", 150, CREAM, true);
-    MakeText("Subtitle", *menu, TOP, {0, -500}, {1000, 90}, "stack it. wobble it. serve it.", 52, MUSTARD);
+    // Over the background: these follow the theme.
+    auto themed = [](engine::Component* c, ThemeColor role) {
+        c->sceneObject().AddComponent<ThemeElement>()->Role = role;
+    };
+    themed(MakeText("Title", *menu, TOP, {0, -330}, {1000, 220}, "PLONKWICH", 150, CREAM, true),
+           ThemeColor::Main);
+    themed(MakeText("Subtitle", *menu, TOP, {0, -500}, {1000, 90}, "stack it. wobble it. serve it.", 52,
+                    MUSTARD),
+           ThemeColor::Secondary);
     Button* play = MakeButton(PLAY_BUTTON, *menu, BOTTOM, {0, 330}, {600, 210}, "PLAY", TOMATO, 110);
     play->onClick.AddListener([] {
         if (GameManager::Instance) GameManager::Instance->Play();
@@ -174,6 +183,7 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     keyImage->raycastTarget = false;
     Text* keys = MakeText("KeyBalance", *menu, TOP_RIGHT, {-70, -110}, {120, 100}, "0", 70, CREAM, true);
     keys->sceneObject().AddComponent<KeyBalanceText>()->_text = keys;
+    themed(keys, ThemeColor::Main);
 
     // The ways out of the menu. Their screens come with their own parts; until then the buttons
     // stand where they will live, greyed out.
