@@ -97,6 +97,16 @@ void RenderDevice::Draw(std::span<const Vertex> vertices, std::span<const int> i
         v.position.x += shading.tearPixels;
         scratch_[i] = v;
     }
+    // Wholly outside the target or the clip: the software rasteriser would still walk every
+    // triangle of it (a tall burger is mostly below the view).
+    float x0 = scratch_[0].position.x, y0 = scratch_[0].position.y, x1 = x0, y1 = y0;
+    for (const Vertex& v : scratch_) {
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+    Rect visible = bounds();
+    if (auto clip = clipRect()) visible = Rect::Intersect(visible, *clip);
+    if (!(x0 < visible.xMax() && visible.x <= x1 && y0 < visible.yMax() && visible.y <= y1)) return;
     ++stats_.drawCalls;
     stats_.triangles += use.size() / 3;
     SubmitTriangles(scratch_, use, tex, blend);

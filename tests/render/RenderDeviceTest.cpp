@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -104,6 +105,40 @@ TEST_F(RenderDeviceTest, BadIndicesDropOnlyTheirTriangles) {
     device().DrawTriangles(v, none, nullptr);
     device().DrawTriangles({}, indices, nullptr);
     EXPECT_EQ(device().stats().drawCalls, 1u);
+}
+
+// A shape wholly off the target or outside the clip is not handed to the backend; one that
+// reaches in by a corner is, and draws its part.
+TEST_F(RenderDeviceTest, ShapesOutsideTheTargetOrClipAreNotSubmitted) {
+    struct Case {
+        const char* what;
+        Vec2 offset;
+        bool clipLeftHalf;
+        uint64_t drawCalls;
+    } cases[] = {
+        {"on the target", {8, 8}, false, 1},    {"below it", {8, 80}, false, 0},
+        {"left of it", {-40, 8}, false, 0},     {"a corner inside", {-4, -4}, false, 1},
+        {"outside the clip", {40, 8}, true, 0}, {"inside the clip", {8, 8}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vec2 o = c.offset;
+        const Vertex v[] = {{{o.x, o.y}, {1, 1, 1, 1}, {}},
+                            {{o.x + 16, o.y}, {1, 1, 1, 1}, {}},
+                            {{o.x, o.y + 16}, {1, 1, 1, 1}, {}}};
+        const int indices[] = {0, 1, 2};
+        device().Clear({0, 0, 0, 1});
+        if (c.clipLeftHalf) device().PushClipRect({0, 0, 32, 64});
+        device().ResetStats();
+        device().DrawTriangles(v, indices, nullptr);
+        device().ResetClipStack();
+        EXPECT_EQ(device().stats().drawCalls, c.drawCalls);
+        if (c.drawCalls) {
+            EXPECT_EQ(
+                At(static_cast<int>(std::max(1.0f, o.x + 1)), static_cast<int>(std::max(1.0f, o.y + 1))),
+                (Color{1, 1, 1, 1}));
+        }
+    }
 }
 
 TEST(LineMeshBuilderTest, DegenerateLinesGiveSmallOrNoMeshes) {
