@@ -65,6 +65,7 @@ void Scene::TrackComponent(Component* component) {
 }
 
 void Scene::Untrack(const Component* component) {
+    holes_ = true;
     auto forget = [component](std::vector<Component*>& list) {
         for (auto& slot : list)
             if (slot == component) slot = nullptr;
@@ -76,15 +77,17 @@ void Scene::Untrack(const Component* component) {
 }
 
 void Scene::Untrack(const std::unordered_set<const Component*>& dead) {
+    holes_ = true;
     for (auto* list : {&components_, &unstarted_, &fixedUpdates_, &updates_, &lateUpdates_})
         for (auto& slot : *list)
             if (slot && dead.count(slot)) slot = nullptr;
 }
 
 void Scene::CompactLists() {
+    if (!holes_) return;  // most frames remove nothing: no need to walk every list
+    holes_ = false;
     std::erase(components_, nullptr);
-    // Started ones have left the waiting list for good.
-    std::erase_if(unstarted_, [](const Component* c) { return !c || c->started_; });
+    std::erase(unstarted_, nullptr);
     std::erase(fixedUpdates_, nullptr);
     std::erase(updates_, nullptr);
     std::erase(lateUpdates_, nullptr);
@@ -249,6 +252,7 @@ void Scene::Adopt(SceneObject* root, Scene& from) {
                 c = nullptr;
             }
     };
+    from.holes_ = true;
     move(from.components_, components_);
     move(from.unstarted_, unstarted_);
     move(from.fixedUpdates_, fixedUpdates_);

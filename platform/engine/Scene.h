@@ -79,6 +79,7 @@ private:
     std::vector<Component*> fixedUpdates_;
     std::vector<Component*> updates_;
     std::vector<Component*> lateUpdates_;
+    bool holes_ = false;  // some list has nulled slots to compact
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
 };
