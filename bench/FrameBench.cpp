@@ -464,7 +464,7 @@ int main(int argc, char** argv) {
     std::printf("%5s %10s %11s %8s %9s %10s %6s %7s %9s %6s %8s\n", "N", "render on", "render off", "raw",
                 "off/raw", "raw step", "steps", "bodies", "fixtures", "joints", "peak RSS");
     for (const Row& r : gRows)
-        std::printf("%5d %8.3fms %9.3fms %6.3fms %9.2f %8.1fus %6d %7d %9d %6d %6.1fMB\n", r.n, r.renderOnMs,
+        std::printf("%5d %8.3fms %9.4fms %6.4fms %9.2f %8.1fus %6d %7d %9d %6d %6.1fMB\n", r.n, r.renderOnMs,
                     r.renderOffMs, r.rawMs, r.renderOffMs / r.rawMs, r.rawStepUs, r.steps, r.bodies,
                     r.fixtures, r.joints, r.peakMb);
     const Row& first = gRows.front();
@@ -472,12 +472,23 @@ int main(int argc, char** argv) {
     std::printf("frozen stack %d -> %d: render off x%.2f, raw x%.2f, render on x%.2f\n", first.n, last.n,
                 last.renderOffMs / first.renderOffMs, last.rawMs / first.rawMs,
                 last.renderOnMs / first.renderOnMs);
-    std::printf("stack played in %.1f s, %d lost on the way\n", buildSeconds, losses);
+    std::printf("stack made in %.1f s (%s), %d lost on the way\n", buildSeconds,
+                gPlaced ? "each lifted over the top, then tapped" : "tapped when its course passed over",
+                losses);
+    // The goals: a frame without drawing at most 1.3 times the raw step of the same world, the
+    // tallest stack under 2 ms a frame, frozen ingredients free per frame, memory under 150 MB.
+    auto verdict = [](bool ok) { return ok ? "met" : "missed"; };
+    std::printf(
+        "goals: off/raw <= 1.3 at N=%d: %s (%.2f); N=%d under 2 ms: render off %s, render on %s; "
+        "flat with the stack (off x%.2f): %s; peak RSS < 150 MB: %s (%.1f MB)\n",
+        last.n, verdict(last.renderOffMs <= 1.3 * last.rawMs), last.renderOffMs / last.rawMs, last.n,
+        verdict(last.renderOffMs < 2), verdict(last.renderOnMs < 2), last.renderOffMs / first.renderOffMs,
+        verdict(last.renderOffMs <= 1.15 * first.renderOffMs), verdict(last.peakMb < 150), last.peakMb);
 
     std::printf("{\"frames\":%d", TIMED_FRAMES);
     for (const Row& r : gRows)
         std::printf(
-            ",\"n%d\":{\"render_on_ms\":%.3f,\"render_off_ms\":%.3f,\"raw_ms\":%.3f,\"ratio_off_raw\":%.2f,"
+            ",\"n%d\":{\"render_on_ms\":%.3f,\"render_off_ms\":%.4f,\"raw_ms\":%.4f,\"ratio_off_raw\":%.2f,"
             "\"ratio_on_raw\":%.2f,\"raw_step_us\":%.1f,\"bodies\":%d,\"fixtures\":%d,\"joints\":%d,"
             "\"objects\":%d,\"peak_rss_mb\":%.1f}",
             r.n, r.renderOnMs, r.renderOffMs, r.rawMs, r.renderOffMs / r.rawMs, r.renderOnMs / r.rawMs,
