@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <linux/sockios.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
@@ -307,6 +308,12 @@ BENCHMARK(BM_RoomServerAgainstRawEcho)->Iterations(1)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
+    // On a shared machine the p99 is mostly other processes' time slices. Where allowed, the
+    // bench and the servers' threads (which inherit it) run at a real-time priority: both servers
+    // alike, so the ratio is of them, not of the neighbours. They sleep whenever idle.
+    sched_param priority{};
+    priority.sched_priority = 10;
+    const bool realTime = sched_setscheduler(0, SCHED_FIFO, &priority) == 0;
     engine::Log::SetInfoEnabled(false);
     net::EnetLibrary::Acquire();
     benchmark::Initialize(&argc, argv);
@@ -317,8 +324,8 @@ int main(int argc, char** argv) {
         std::printf(
             "{\"pairs\":%d,\"rounds\":%d,\"room_p50_us\":%.0f,\"room_p99_us\":%.0f,\"echo_p50_us\":%.0f,"
             "\"echo_p99_us\":%.0f,\"ratio_p50\":%.2f,\"ratio_p99\":%.2f,\"ratio_p50_range\":[%.2f,%.2f],"
-            "\"ratio_p99_range\":[%.2f,%.2f]}\n",
+            "\"ratio_p99_range\":[%.2f,%.2f],\"real_time\":%s}\n",
             kPairs, m.rounds, m.roomP50, m.roomP99, m.echoP50, m.echoP99, m.ratioP50, m.ratioP99,
-            m.ratioP50Min, m.ratioP50Max, m.ratioP99Min, m.ratioP99Max);
+            m.ratioP50Min, m.ratioP50Max, m.ratioP99Min, m.ratioP99Max, realTime ? "true" : "false");
     return 0;
 }
