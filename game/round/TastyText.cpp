@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "game/round/TastyText.h"
 
+#include "game/presentation/ThemeManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/tween/Tweens.h"
 #include "platform/ui/Text.h"
 
 void TastyText::Init(const std::string& text) {
     if (_text) {
-        bool dark = DarkThemeActive && DarkThemeActive();
-        _text->color = dark ? _darkTheme : _lightTheme;
+        // The colour of the theme in force now; a later theme change leaves a word in flight as is.
+        _text->color = ThemeManager::CurrentTheme == Theme::Dark ? _darkTheme : _lightTheme;
         _text->text = text;
     }
     // It rises from where it was put: a fixed end height would send it down once the burger

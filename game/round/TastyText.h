@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "platform/engine/CloneMap.h"
@@ -21,10 +20,6 @@ public:
     static constexpr float RISE = 3.0f;
     // The text has faded out by this share of the rise.
     static constexpr float FADE_SHARE = 0.8f;
-
-    // Whether the dark theme is on; filled by the theme manager when it is in this build
-    // (without it the light theme's colour is used).
-    static inline std::function<bool()> DarkThemeActive;
 
     // Scene-configured.
     engine::Ref<engine::Text> _text;  // on a world-space canvas

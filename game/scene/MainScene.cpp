@@ -15,6 +15,7 @@
 #include "game/scene/ContinueSceneBuilder.h"
 #include "game/scene/InterfaceBuilder.h"
 #include "game/scene/RoundSceneBuilder.h"
+#include "game/scene/ScoreSceneBuilder.h"
 #include "game/scene/ThemeSceneBuilder.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundLibrary.h"
@@ -81,6 +82,8 @@ void MainScene::Build(engine::Scene&) {
     RoundSceneBuilder::Build(sounds, *game);
 
     InterfaceBuilder::Build(*game, settings);
+    // The score on the HUD, floating words, key pickups and the top bun.
+    ScoreSceneBuilder::Build(sounds, *game);
 
     // The camera follows the stack; swipes drag it on the end screen.
     SceneObject::Create("SwipeManager")->AddComponent<SwipeManager>();

@@ -29,6 +29,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextureFactory.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ParticleSystem.h"
@@ -188,15 +189,17 @@ IngredientKey* ScoreSceneBuilder::KeyTemplate(const audio::SoundLibrary& sounds)
     SceneObject* root = SceneObject::CreateIn(Templates(), KEY_TEMPLATE);
     // The key floats just above the link it rides, with a warm glow behind it.
     SceneObject* glow = SceneObject::CreateIn(Templates(), "Glow", &root->transform());
-    glow->transform().SetLocalPosition({0, 0.55f, 0});
+    glow->transform().SetLocalPosition({0, 0.8f, 0});
+    glow->transform().SetLocalScale({1.5f, 1.5f, 1});
     auto* glowSprite = glow->AddComponent<engine::SpriteRenderer>();
     glowSprite->sprite =
         engine::Sprite::Create(engine::TextureFactory::SoftBlob(96, 0.8f), {}, {0.5f, 0.5f}, 60);
     glowSprite->color = Color{1, 0.85f, 0.35f, 0.55f};
     glowSprite->sortingOrder = KEY_SORTING_ORDER - 1;
     SceneObject* art = SceneObject::CreateIn(Templates(), "Art", &root->transform());
-    art->transform().SetLocalPosition({0, 0.55f, 0});
+    art->transform().SetLocalPosition({0, 0.8f, 0});
     art->transform().SetLocalRotation(20);
+    art->transform().SetLocalScale({1.5f, 1.5f, 1});
     auto* sprite = art->AddComponent<engine::SpriteRenderer>();
     sprite->sprite = KeyArt::Key();
     sprite->sortingOrder = KEY_SORTING_ORDER;
@@ -216,7 +219,7 @@ TopBun* ScoreSceneBuilder::TopBunTemplate(const audio::SoundLibrary& sounds) {
         toothpick = SceneObject::CreateIn(Templates(), TOOTHPICK_TEMPLATE);
         auto* stick = toothpick->AddComponent<engine::SpriteRenderer>();
         // The lower part of the pick hides behind the bun it pierces.
-        stick->sprite = TopBunArt::Toothpick(TOOTHPICK_LENGTH, 0.75f);
+        stick->sprite = TopBunArt::Toothpick(TOOTHPICK_LENGTH, 0.7f);
         stick->sortingOrder = TOOTHPICK_SORTING_ORDER;
     }
 
@@ -224,16 +227,19 @@ TopBun* ScoreSceneBuilder::TopBunTemplate(const audio::SoundLibrary& sounds) {
     auto* sprite = root->AddComponent<engine::SpriteRenderer>();
     sprite->sprite = TopBunArt::Bun(width, height, base.color, base.crumbColor);
     sprite->sortingOrder = TOP_BUN_SORTING_ORDER;
+    // It drops and bounces but never turns: the bun is wider than most stack tops, which are
+    // rounded and lean, and a bun free to turn tips off them more often than not.
     auto* body = root->AddComponent<engine::Rigidbody2D>();
-    body->SetGravityScale(3);  // as heavy as a dropped ingredient feels
+    body->SetGravityScale(1.5f);
     body->SetUseAutoMass(true);
-    body->SetAngularDrag(0.5f);
+    body->SetDrag(0.5f);
+    body->SetFreezeRotation(true);
     // The dome's lower part is what meets the stack; its underside is the sprite's.
     auto* box = root->AddComponent<engine::BoxCollider2D>();
     box->SetSize({width * 0.94f, height * 0.62f});
     box->SetOffset({0, -height * 0.19f});
-    box->SetFriction(base.friction);
-    box->SetBounciness(0.3f);
+    box->SetFriction(1.2f);
+    box->SetBounciness(0.12f);  // one small hop
 
     // The pivot sits just under the crust, right of the middle, leaning the way the pick leans.
     SceneObject* pivot = SceneObject::CreateIn(Templates(), TOOTHPICK_PIVOT, &root->transform());
@@ -254,6 +260,8 @@ ScoreManager* ScoreSceneBuilder::Build(const audio::SoundLibrary& sounds, GameMa
     RectTransform& hud = HudPanel();
     auto* row = RectTransform::Create(SCORE_ROW, &hud.transform());
     row->SetFixed({0.5f, 1}, SCORE_POSITION, {1000, static_cast<float>(DigitArt::CELL_HEIGHT)});
+    // The end menu shows the score as the burger's price: the row steps aside meanwhile.
+    game._disableForShare.emplace_back(row->sceneObject().AddComponent<engine::CanvasGroup>());
     auto* layout = row->sceneObject().AddComponent<engine::HorizontalLayoutGroup>();
     layout->childAlignment = engine::TextAnchor::MiddleCenter;
     layout->spacing = DIGIT_SPACING;

@@ -37,10 +37,10 @@ public:
     static constexpr engine::Vec2 SCORE_POSITION{0, -150};
     static constexpr float DIGIT_SPACING = -16;  // the outlines overlap a little
     // Top bun (world units): as wide as the bottom bun, this tall; toothpick length and speed
-    // (it slides its 30 units in 60 physics steps).
+    // (it slides its 30 units in 40 physics steps).
     static constexpr float TOP_BUN_HEIGHT = 1.9f;
-    static constexpr float TOOTHPICK_LENGTH = 3.4f;
-    static constexpr float TOOTHPICK_SPEED = 0.5f;
+    static constexpr float TOOTHPICK_LENGTH = 2.7f;
+    static constexpr float TOOTHPICK_SPEED = 0.75f;
     static constexpr float TOOTHPICK_TILT = -7;  // degrees, leaning right
     // Draw order among the world's sprites and lines (ingredient lines are at 10).
     static constexpr int TOOTHPICK_SORTING_ORDER = 11;

@@ -113,9 +113,9 @@ std::shared_ptr<engine::Sprite> TopBunArt::Bun(float width, float height, Color 
 
 std::shared_ptr<engine::Sprite> TopBunArt::Toothpick(float length, float pivotFromTip) {
     const int h = std::max(16, static_cast<int>(std::lround(length * PIXELS_PER_UNIT)));
-    const int w = std::max(16, static_cast<int>(std::lround(h * 0.36f)));
-    const float stickX = w * 0.2f, half = std::max(3.0f, h * 0.013f);
-    const float flagTop = h * 0.05f, flagBottom = h * 0.27f, flagRight = w - 4.0f;
+    const int w = std::max(16, static_cast<int>(std::lround(h * 0.5f)));
+    const float stickX = w * 0.2f, half = std::max(3.0f, h * 0.028f);
+    const float flagTop = h * 0.06f, flagBottom = h * 0.32f, flagRight = w - 4.0f;
     const Color wood = Color::FromHex("#E8C48A"), woodDark = Color::FromHex("#B98A4E");
     const Color flag = Color::FromHex("#E5533D"), stripe = Color::FromHex("#FFF4DE");
     const Color ball = Color::FromHex("#F2B233");

@@ -217,7 +217,7 @@ TEST_F(ScoreManagerTest, AFloatingWordRisesFadesAndRemovesItself) {
     } cases[] = {{false}, {true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dark ? "dark" : "light");
-        TastyText::DarkThemeActive = [&] { return c.dark; };
+        ThemeManager::CurrentTheme = c.dark ? Theme::Dark : Theme::Light;
         TastyText* made = Instantiate(*score->_tastyText, {0, 20, 0}, 0);
         made->Init("Juicy");
         Ref<SceneObject> word = &made->sceneObject();

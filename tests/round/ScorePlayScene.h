@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RoundPlayScene.h"
+#include "game/presentation/ThemeManager.h"
 #include "game/round/IngredientKey.h"
 #include "game/round/ScoreManager.h"
 #include "game/round/ScoreNumber.h"
@@ -29,13 +30,13 @@ protected:
     }
     ~ScorePlayScene() override {
         TopBun::Links = {};
-        TastyText::DarkThemeActive = {};
+        ThemeManager::CurrentTheme = Theme::Light;
         SpawnManager::FollowIngredient = {};
     }
 
-    // Lets the travelling ingredient go level, right over the middle of the stack.
-    void DropOnTheStack() {
-        Current()->transform().SetPosition({0, game->GetHighest() + 2.5f, 0});
+    // Lets the travelling ingredient go level, over the stack (`x` off its middle).
+    void DropOnTheStack(float x = 0) {
+        Current()->transform().SetPosition({x, game->GetHighest() + 2.5f, 0});
         input->KeyPressNow(engine::Key::G);
         Frames(1);
         ASSERT_EQ(game->State, GameState::Falling);

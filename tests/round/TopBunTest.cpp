@@ -32,11 +32,12 @@ public:
 
 class TopBunTest : public roundtest::ScorePlayScene {
 protected:
-    // Stacks `count` ingredients for real, then loses two: the game ends.
-    void PlayAndEnd(int count) {
+    // Stacks `count` ingredients for real (each `offset` further right), then loses two: the
+    // game ends.
+    void PlayAndEnd(int count, float offset = 0) {
         game->Play();
         for (int i = 0; i < count; ++i) {
-            DropOnTheStack();
+            DropOnTheStack(offset * static_cast<float>(i + 1));
             ASSERT_TRUE(RunUntil([&] { return game->score == i + 1; }, 600));
         }
         LoseCurrent();
@@ -63,10 +64,11 @@ protected:
 TEST_F(TopBunTest, TheBunComesDownSevenAboveTheStackAndSettlesOnIt) {
     struct Case {
         int stacked;
-    } cases[] = {{0}, {2}};
+        float offset;  // a stack leaning right leaves its top off the bun's line
+    } cases[] = {{0, 0}, {2, 0}, {4, 0.35f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stacked);
-        PlayAndEnd(c.stacked);
+        PlayAndEnd(c.stacked, c.offset);
         float bottomBunY = game->_bottomBun->position().y;
         float reference = c.stacked == 0 ? bottomBunY : game->HighestIngredient->GetChild(0)->position().y;
         TopBun* bun = Bun();
@@ -136,6 +138,8 @@ TEST_F(TopBunTest, TheBounceSoundPlaysOncePerBunHoweverOftenItBounces) {
         SCOPED_TRACE(gameNumber);
         PlayAndEnd(0);
         auto* exits = Bun()->sceneObject().AddComponent<ExitCounter>();
+        // A springier bun than the real one, so it surely bounces more than once.
+        Bun()->sceneObject().GetComponent<BoxCollider2D>()->SetBounciness(0.7f);
         Frames(4 * 60);
         EXPECT_GE(exits->exits, 2) << "it bounced more than once";
         EXPECT_TRUE(Bun()->playedSound());
