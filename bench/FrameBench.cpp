@@ -25,9 +25,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -263,8 +265,8 @@ public:
         return done();
     }
 
-    // Plays until `n` ingredients are frozen in the stack: each is dropped when its course takes
-    // it over the top of the stack, and freezes once it rests there.
+    // Plays until `n` ingredients are frozen in the stack: each is dropped over the stack (lifted
+    // there, or, with --played, when its course passes over) and freezes once it rests there.
     void GrowStackTo(int n) {
         auto start = Clock::now();
         const engine::Vec2 empty{engine::Screen::width / 2.0f, engine::Screen::height / 2.0f};
