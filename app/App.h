@@ -11,8 +11,8 @@ public:
 
     // Headless runs step a fixed delta so that a seed and a frame count give the same game.
     static constexpr float HEADLESS_FRAME_DELTA = 1.0f / 60.0f;
-    // Frames shown after the last game before its screenshot, so the end menu has come up.
-    static constexpr int END_SCREEN_FRAMES = 90;
+    // Frames shown after the last game before its screenshot, so the end menu and the toothpick have come in.
+    static constexpr int END_SCREEN_FRAMES = 150;
 
 private:
     CommandLine options_;

@@ -106,6 +106,8 @@ SpawnManager* RoundSceneBuilder::Build(const audio::SoundLibrary& sounds, GameMa
     kill->transform().SetPosition({0, KILL_LINE_Y, 0});
     auto* edge = kill->AddComponent<engine::EdgeCollider2D>();
     edge->SetPoints({{-KILL_LINE_HALF_WIDTH, 0}, {KILL_LINE_HALF_WIDTH, 0}});
+    // Thick enough that a thin link falling from a tall stack cannot step over it.
+    edge->SetEdgeRadius(KILL_LINE_RADIUS);
     game._killCollider = edge;
 
     CourseLibrary library = CourseLibrary::LoadFile(ContentDirectory::Path() / "courses.json");

@@ -20,6 +20,7 @@ public:
     // The kill line's resting height; in a game it sits 6 below that (the game manager moves it).
     static constexpr float KILL_LINE_Y = -12;
     static constexpr float KILL_LINE_HALF_WIDTH = 40;
+    static constexpr float KILL_LINE_RADIUS = 2.5f;
     // Canvas markers (reference units): the course origin below the top edge, the bottom bun's
     // place above the bottom edge.
     static constexpr engine::Vec2 SPAWN_POINT_FROM_TOP{0, -450};

@@ -11,6 +11,7 @@
 #include "game/round/ScoreNumber.h"
 #include "game/round/TastyText.h"
 #include "game/round/TopBun.h"
+#include "game/scene/RoundSceneBuilder.h"
 #include "game/scene/ScoreSceneBuilder.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/physics/EdgeCollider2D.h"
@@ -41,13 +42,13 @@ protected:
         Frames(1);
         ASSERT_EQ(game->State, GameState::Falling);
     }
-    // Sends the travelling ingredient off the side of the stack to the kill line. It starts just
-    // above the line: a thin ingredient falling from high up can step over the line's edge
-    // without ever overlapping it. Ends in Continue (the first loss) or GameOver (the second).
+    // Sends the travelling ingredient off the side of the stack to the kill line, starting a little
+    // above the line's thickness so the fall is short. Ends in Continue (the first loss) or
+    // GameOver (the second).
     void LoseCurrent() {
         engine::Ref<engine::SceneObject> root = &Current()->sceneObject();
         float killLine = game->_killCollider->transform().position().y + game->_killCollider->offset().y;
-        root->transform().SetPosition({9.5f, killLine + 1.5f, 0});
+        root->transform().SetPosition({9.5f, killLine + RoundSceneBuilder::KILL_LINE_RADIUS + 1.5f, 0});
         input->KeyPressNow(engine::Key::G);
         Frames(1);
         ASSERT_EQ(game->State, GameState::Falling);
