@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/presentation/CanvasAspectMatch.h"
 #include "game/presentation/KeyBalanceText.h"
 #include "game/presentation/SettingsManager.h"
 #include "game/presentation/SoundManager.h"
@@ -41,6 +42,8 @@ const Color MUSTARD = Color::FromHex("#F2B233");
 const Color TOMATO = Color::FromHex("#E5533D");
 const Color LETTUCE = Color::FromHex("#6DBE45");
 const Color SHADE{0, 0, 0, 0.55f};
+// Buttons that must stand out on the dark background as well as on the light one.
+const Color SLATE = Color::FromHex("#55608F");
 
 constexpr Vec2 CENTER{0.5f, 0.5f};
 constexpr Vec2 TOP{0.5f, 1};
@@ -153,6 +156,7 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     Interface ui;
     auto* canvasObject = SceneObject::Create(CANVAS);
     ui.canvas = canvasObject->AddComponent<engine::Canvas>();
+    canvasObject->AddComponent<CanvasAspectMatch>();
     RectTransform& root = RectTransform::Of(*canvasObject);
 
     // Main menu: the title and Play.
@@ -172,7 +176,7 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
         if (GameManager::Instance) GameManager::Instance->Play();
     });
     Button* settings =
-        MakeButton("SettingsButton", *menu, TOP_LEFT, {110, -110}, {150, 150}, "\u2699", INK, 80);
+        MakeButton("SettingsButton", *menu, TOP_LEFT, {110, -110}, {150, 150}, "\u2699", SLATE, 80);
 
     // The key balance, top right.
     auto* keyIcon = RectTransform::Create("KeyIcon", &menu->transform());
@@ -195,8 +199,8 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     const MenuButton row[] = {{"CustomizeButton", "SKINS", LETTUCE},
                               {"DailyPrizeButton", "DAILY", MUSTARD},
                               {"VersusButton", "VERSUS", TOMATO},
-                              {"LeaderboardsButton", "RANKS", INK},
-                              {"AchievementsButton", "AWARDS", INK}};
+                              {"LeaderboardsButton", "RANKS", SLATE},
+                              {"AchievementsButton", "AWARDS", SLATE}};
     for (int i = 0; i < 5; ++i) {
         float x = (static_cast<float>(i) - 2.0f) * 200.0f;
         Button* b =
@@ -228,7 +232,7 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     };
     SceneObject* soundOff = offMark(sound);
     SceneObject* vibrateOff = offMark(vibrate);
-    Button* close = MakeButton("CloseSettings", *panel, CENTER, {0, -320}, {420, 150}, "DONE", INK);
+    Button* close = MakeButton("CloseSettings", *panel, CENTER, {0, -320}, {420, 150}, "DONE", SLATE);
     ShowPanel(panel, false);
     settings->onClick.AddListener([panel = engine::Ref<RectTransform>(panel)] {
         if (panel) ShowPanel(panel.get(), true);
@@ -253,7 +257,7 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     // The game buttons step aside while the end menu is up.
     RectTransform* gameButtons = MakePanel("GameButtons", *hud);
     Button* pause =
-        MakeButton(PAUSE_BUTTON, *gameButtons, TOP_RIGHT, {-110, -110}, {150, 150}, "II", INK, 70);
+        MakeButton(PAUSE_BUTTON, *gameButtons, TOP_RIGHT, {-110, -110}, {150, 150}, "II", SLATE, 70);
 
     // Pause menu.
     RectTransform* pauseMenu = MakePanel("PauseMenu", root);
@@ -295,8 +299,9 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     Text* desc = MakeText("BurgerDesc", *card, TOP, {0, -400}, {860, 200}, "", 46, INK);
     desc->wrap = true;
     Button* again = MakeButton(END_PLAY_BUTTON, *end, BOTTOM, {0, 360}, {600, 200}, "PLAY", TOMATO, 100);
-    Button* endMenu = MakeButton(END_MENU_BUTTON, *end, BOTTOM, {-250, 130}, {420, 160}, "MENU", INK);
-    MakeButton("ShareButton", *end, BOTTOM, {250, 130}, {420, 160}, "SHARE", LETTUCE);
+    Button* endMenu = MakeButton(END_MENU_BUTTON, *end, BOTTOM, {-250, 130}, {420, 160}, "MENU", SLATE);
+    // Sharing comes with its own part; the button waits there greyed out.
+    MakeButton("ShareButton", *end, BOTTOM, {250, 130}, {420, 160}, "SHARE", LETTUCE)->interactable = false;
     again->onClick.AddListener([] {
         if (GameManager::Instance) GameManager::Instance->Play();
     });
