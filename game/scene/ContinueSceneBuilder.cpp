@@ -6,6 +6,8 @@
 #include "game/presentation/SoundManager.h"
 #include "game/presentation/ThemeElement.h"
 #include "game/round/GameManager.h"
+#include "game/scene/InterfaceBuilder.h"
+#include "game/scene/InterfacePalette.h"
 #include "game/services/AdManager2.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -29,23 +31,14 @@ using engine::Vec2;
 
 namespace {
 
+const Color& INK = InterfacePalette::INK;
+const Color& CREAM = InterfacePalette::CREAM;
+const Color& LETTUCE = InterfacePalette::LETTUCE;
+const Color& MUSTARD = InterfacePalette::MUSTARD;
+
 constexpr Vec2 CENTER{0.5f, 0.5f};
 constexpr Vec2 TOP{0.5f, 1};
-const Color INK = Color::FromHex("#2B2F4A");
-const Color CREAM = Color::FromHex("#FFF4DE");
-const Color LETTUCE = Color::FromHex("#6DBE45");
-const Color MUSTARD = Color::FromHex("#F2B233");
 const Color SHADE{0, 0, 0, 0.6f};
-
-std::shared_ptr<engine::Sprite> Rounded() {
-    static std::shared_ptr<engine::Sprite> sprite = [] {
-        auto s = engine::Sprite::Create(engine::TextureFactory::RoundedRect(96, 96, 40));
-        s->border = {44, 44, 44, 44};
-        s->name = "ContinueRounded";
-        return s;
-    }();
-    return sprite;
-}
 
 void Mark(SceneObject& object, ThemeColor role) {
     object.AddComponent<ThemeElement>()->Role = role;
@@ -70,31 +63,8 @@ Text* MakeText(const std::string& name, RectTransform& parent, Vec2 position, Ve
 
 Button* MakeButton(const std::string& name, RectTransform& parent, Vec2 position, Vec2 size,
                    const std::string& label, Color color, Text** labelOut = nullptr) {
-    auto* rect = RectTransform::Create(name, &parent.transform());
-    rect->SetFixed(CENTER, position, size);
-    auto* image = rect->sceneObject().AddComponent<Image>();
-    image->sprite = Rounded();
-    image->type = Image::Type::Sliced;
-    image->color = color;
-    auto* shadow = rect->sceneObject().AddComponent<engine::Shadow>();
-    shadow->effectColor = Color{0, 0, 0, 0.25f};
-    shadow->effectDistance = {0, -10};
-    auto* button = rect->sceneObject().AddComponent<Button>();
-    button->onClick.AddListener([] {
-        if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
-    });
-    auto* textRect = RectTransform::Create("Label", &rect->transform());
-    textRect->SetStretch();
-    auto* text = textRect->sceneObject().AddComponent<Text>();
-    text->text = label;
-    text->fontSize = 72;
-    text->color = CREAM;
-    text->alignment = engine::TextAnchor::MiddleCenter;
-    text->fontStyle = Text::FontStyle::Bold;
-    text->raycastTarget = false;
-    text->wrap = false;
-    text->bestFit = true;
-    if (labelOut) *labelOut = text;
+    Button* button = InterfaceBuilder::MakeButton(name, parent, CENTER, position, size, label, color, 72);
+    if (labelOut) *labelOut = button->sceneObject().GetComponentInChildren<Text>();
     return button;
 }
 
@@ -135,7 +105,7 @@ AdManager2* ContinueSceneBuilder::Build(GameManager& game, std::shared_ptr<servi
     auto* card = RectTransform::Create("Card", &screen->transform());
     card->SetFixed(CENTER, {0, 120}, {920, 860});
     auto* cardImage = card->sceneObject().AddComponent<Image>();
-    cardImage->sprite = Rounded();
+    cardImage->sprite = InterfaceBuilder::RoundedSprite();
     cardImage->type = Image::Type::Sliced;
     cardImage->color = CREAM;
     cardImage->raycastTarget = false;

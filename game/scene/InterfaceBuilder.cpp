@@ -11,6 +11,7 @@
 #include "game/presentation/ThemeColor.h"
 #include "game/presentation/ThemeElement.h"
 #include "game/round/GameManager.h"
+#include "game/scene/InterfacePalette.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Sprite.h"
@@ -36,14 +37,14 @@ using engine::Vec2;
 
 namespace {
 
-const Color INK = Color::FromHex("#2B2F4A");
-const Color CREAM = Color::FromHex("#FFF4DE");
-const Color MUSTARD = Color::FromHex("#F2B233");
-const Color TOMATO = Color::FromHex("#E5533D");
-const Color LETTUCE = Color::FromHex("#6DBE45");
+const Color& INK = InterfacePalette::INK;
+const Color& CREAM = InterfacePalette::CREAM;
+const Color& MUSTARD = InterfacePalette::MUSTARD;
+const Color& TOMATO = InterfacePalette::TOMATO;
+const Color& LETTUCE = InterfacePalette::LETTUCE;
+const Color& SLATE = InterfacePalette::SLATE;
+
 const Color SHADE{0, 0, 0, 0.55f};
-// Buttons that must stand out on the dark background as well as on the light one.
-const Color SLATE = Color::FromHex("#55608F");
 
 constexpr Vec2 CENTER{0.5f, 0.5f};
 constexpr Vec2 TOP{0.5f, 1};

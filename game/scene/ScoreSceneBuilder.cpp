@@ -15,6 +15,7 @@
 #include "game/scene/ContentDirectory.h"
 #include "game/scene/DigitArt.h"
 #include "game/scene/IngredientTemplates.h"
+#include "game/scene/InterfacePalette.h"
 #include "game/scene/KeyArt.h"
 #include "game/scene/ScoreLevelBook.h"
 #include "game/scene/TopBunArt.h"
@@ -44,11 +45,12 @@ using engine::Vec2;
 
 namespace {
 
-const Color INK = Color::FromHex("#2B2F4A");
-const Color CREAM = Color::FromHex("#FFF4DE");
-const Color MUSTARD = Color::FromHex("#F2B233");
-const Color TOMATO = Color::FromHex("#E5533D");
-const Color LETTUCE = Color::FromHex("#5DAE3B");
+const Color& INK = InterfacePalette::INK;
+const Color& CREAM = InterfacePalette::CREAM;
+const Color& MUSTARD = InterfacePalette::MUSTARD;
+const Color& TOMATO = InterfacePalette::TOMATO;
+const Color& LETTUCE = InterfacePalette::LETTUCE;
+
 const Color LIME = Color::FromHex("#A6E36A");
 
 engine::Scene& Templates() {
