@@ -70,9 +70,13 @@ RoomLoad::Result RoomLoad::Run(const Options& o) {
     std::vector<std::thread> pool;
     for (auto& wp : workers) {
         pool.emplace_back([&, w = wp.get()] {
-            // Each thread waits on all its clients' sockets at once and services a client only when
-            // it has something to read or something falls due; polling every socket in a loop would
-            // make the tool's own loop time part of every latency it measures.
+            // Each thread watches all its clients' sockets at once and services a client only when
+            // it has something to read or something falls due; polling every socket in turn would
+            // make the tool's own loop time part of every latency it measures. By default it never
+            // sleeps: on loopback the server's send wakes a sleeping receiver itself, and on a
+            // virtual machine waking an idle virtual CPU costs the server tens of microseconds a
+            // datagram that no remote client would cost it (at 1000 rooms, p99 2-3 ms instead of
+            // under 1 ms).
             const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
             auto watch = [&](LoadClient& c) {
                 epoll_event e{};
@@ -97,8 +101,8 @@ RoomLoad::Result RoomLoad::Run(const Options& o) {
                 for (auto& c : w->clients) next = std::min(next, c.NextDue());
                 const auto wait =
                     std::chrono::ceil<std::chrono::milliseconds>(next - LoadClient::Clock::now());
-                const int n = ::epoll_wait(epoll, ready.data(), static_cast<int>(ready.size()),
-                                           static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
+                const int timeoutMs = o.sleep ? static_cast<int>(std::max<std::int64_t>(wait.count(), 0)) : 0;
+                const int n = ::epoll_wait(epoll, ready.data(), static_cast<int>(ready.size()), timeoutMs);
                 for (int i = 0; i < n; ++i)
                     static_cast<LoadClient*>(ready[i].data.ptr)->Tick(matching, sending);
                 const auto now = LoadClient::Clock::now();
@@ -131,6 +135,8 @@ RoomLoad::Result RoomLoad::Run(const Options& o) {
 
     Result result;
     result.rooms = o.rooms;
+    result.threads = threads;
+    result.sleep = o.sleep;
     result.clients = 2 * o.rooms;
     result.matchedRooms = total(&Worker::matched) / 2;
 
@@ -192,14 +198,14 @@ std::string RoomLoad::Result::ToJson() const {
                   "\"streams_sent\":%lld,\"streams_delivered\":%lld,\"p50_ms\":%.3f,\"p99_ms\":%.3f,"
                   "\"p50_reliable_ms\":%.3f,\"p99_reliable_ms\":%.3f,\"max_ms\":%.3f,\"server_cpu\":%s,"
                   "\"server_rss_kib\":%s,"
-                  "\"server_kib_per_room\":%s,\"churned\":%lld}",
+                  "\"server_kib_per_room\":%s,\"churned\":%lld,\"threads\":%d,\"sleep\":%s}",
                   rooms, clients, matchedRooms, failedClients, static_cast<long long>(sent),
                   static_cast<long long>(delivered), static_cast<long long>(lost),
                   static_cast<long long>(reliableSent), static_cast<long long>(reliableDelivered),
                   static_cast<long long>(streamsSent), static_cast<long long>(streamsDelivered), p50Ms, p99Ms,
                   p50ReliableMs, p99ReliableMs, maxMs, opt(serverCpu, "%.3f").c_str(),
                   opt(serverRssKib, "%lld").c_str(), opt(serverKibPerRoom, "%lld").c_str(),
-                  static_cast<long long>(churned));
+                  static_cast<long long>(churned), threads, sleep ? "true" : "false");
     return line;
 }
 

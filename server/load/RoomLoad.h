@@ -20,10 +20,13 @@ public:
         int matchTimeoutS = 60;        // connecting and matching all rooms
         std::optional<int> serverPid;  // found from the port when not given
         double churnPerSecond = 0;     // short-lived players connecting during the traffic
+        bool sleep = false;            // threads sleep between events instead of polling
     };
     struct Result {
         int rooms = 0, clients = 0, matchedRooms = 0, failedClients = 0;
         std::int64_t churned = 0;
+        int threads = 0;
+        bool sleep = false;
         std::int64_t sent = 0, delivered = 0, lost = 0;
         std::int64_t reliableSent = 0, reliableDelivered = 0, streamsSent = 0, streamsDelivered = 0;
         double p50Ms = 0, p99Ms = 0, p50ReliableMs = 0, p99ReliableMs = 0, maxMs = 0;
