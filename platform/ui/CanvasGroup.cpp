@@ -2,6 +2,7 @@
 #include "platform/ui/CanvasGroup.h"
 
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/UiSystem.h"
 
 namespace engine {
 
@@ -46,6 +47,14 @@ bool CanvasGroup::BlocksRaycastsAt(const SceneObject& object) {
         return ok;
     });
     return ok;
+}
+
+void CanvasGroup::Awake() {
+    UiSystem::NoteComponentChange();
+}
+
+void CanvasGroup::OnDestroy() {
+    UiSystem::NoteComponentChange();
 }
 
 float CanvasGroup::effectiveAlpha() const {

@@ -26,6 +26,10 @@ public:
     static float AlphaAt(const SceneObject& object);
     static bool InteractableAt(const SceneObject& object);
     static bool BlocksRaycastsAt(const SceneObject& object);
+
+    // Caches of where groups sit hear of each group that joins or leaves an object.
+    void Awake() override;
+    void OnDestroy() override;
 };
 
 }  // namespace engine

@@ -50,12 +50,22 @@ void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<Rayc
     UiSystem* ui = UiSystem::current();
     if (!ui) return;
     ui->Refresh();
-    auto graphics = ui->RaycastTargetsInDrawOrder();
+    const std::vector<Graphic*>& graphics = ui->RaycastTargets();
     for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
         Graphic* g = *it;
         if (!g->Raycast(eventData.position)) continue;
         results.push_back({g, &g->sceneObject(), static_cast<int>(results.size())});
     }
+}
+
+SceneObject* EventSystem::RaycastTop(Vec2 screenPosition) const {
+    UiSystem* ui = UiSystem::current();
+    if (!ui) return nullptr;
+    ui->Refresh();
+    const std::vector<Graphic*>& graphics = ui->RaycastTargets();
+    for (auto it = graphics.rbegin(); it != graphics.rend(); ++it)
+        if ((*it)->Raycast(screenPosition)) return &(*it)->sceneObject();
+    return nullptr;
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screenPosition) const {
@@ -69,7 +79,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screenPosition) const {
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
     auto it = pointers_.find(pointerId);
     if (it == pointers_.end() || !it->second.known) return false;
-    return !RaycastAll(it->second.data.position).empty();
+    return RaycastTop(it->second.data.position) != nullptr;
 }
 
 const PointerEventData* EventSystem::pointer(int pointerId) const {
@@ -86,6 +96,14 @@ void EventSystem::SetSelectedGameObject(SceneObject* object) {
 }
 
 void EventSystem::UpdateHover(PointerState& p, SceneObject* over) {
+    // Still over the same object, under the same parents: nothing enters or leaves. This is the
+    // usual frame, so it is answered without making the chain.
+    if (p.data.pointerEnter.get() == over) {
+        size_t i = 0;
+        SceneObject* o = over;
+        for (; o && i < p.hovered.size() && p.hovered[i].get() == o; o = ParentOf(o)) ++i;
+        if (!o && i == p.hovered.size()) return;
+    }
     std::vector<Ref<SceneObject>> chain;
     for (SceneObject* o = over; o; o = ParentOf(o)) chain.emplace_back(o);
     auto contains = [](const std::vector<Ref<SceneObject>>& list, SceneObject* o) {
@@ -177,8 +195,7 @@ void EventSystem::ProcessPointer(int pointerId, Vec2 position, bool pressed) {
     p.data.position = position;
     p.known = true;
 
-    auto hits = RaycastAll(position);
-    SceneObject* over = hits.empty() ? nullptr : hits.front().gameObject;
+    SceneObject* over = RaycastTop(position);
 
     bool wasPressed = p.pressed;
     p.pressed = pressed;
@@ -194,8 +211,7 @@ void EventSystem::RemovePointer(int pointerId) {
     PointerState& p = it->second;
     if (p.pressed) {
         p.pressed = false;
-        auto hits = RaycastAll(p.data.position);
-        Release(p, hits.empty() ? nullptr : hits.front().gameObject);
+        Release(p, RaycastTop(p.data.position));
     }
     UpdateHover(p, nullptr);
     pointers_.erase(pointerId);

@@ -66,6 +66,8 @@ private:
         bool eligibleForClick = false;
         std::vector<Ref<SceneObject>> hovered;  // the enter chain, topmost object first
     };
+    // The topmost element under a screen position, or none.
+    SceneObject* RaycastTop(Vec2 screenPosition) const;
     void UpdateHover(PointerState& p, SceneObject* over);
     void Press(PointerState& p, SceneObject* over);
     void Release(PointerState& p, SceneObject* over);

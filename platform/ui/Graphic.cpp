@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ui/Graphic.h"
 
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/IMeshModifier.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 
 namespace engine {
 
@@ -26,16 +28,27 @@ Canvas* Graphic::canvas() const {
 
 void Graphic::Awake() {
     RectTransform::Of(sceneObject());
+    UiSystem::NoteComponentChange();
+}
+
+void Graphic::OnDestroy() {
+    UiSystem::NoteComponentChange();
+}
+
+float Graphic::groupAlpha() const {
+    const SceneObject& o = sceneObject();
+    // The kept chain only knows about groups that have woken, which needs a live active object.
+    if (o.activeInHierarchy() && o.scene().live()) return groups_.Alpha(o);
+    return CanvasGroup::AlphaAt(o);
 }
 
 float Graphic::inheritedAlpha() const {
-    return CanvasGroup::AlphaAt(sceneObject()) * color.a;
+    return groupAlpha() * color.a;
 }
 
 void Graphic::BuildScreenMesh(UiMesh& out) const {
     out.Clear();
-    Color c{color.r * tint_.r, color.g * tint_.g, color.b * tint_.b,
-            color.a * tint_.a * CanvasGroup::AlphaAt(sceneObject())};
+    Color c{color.r * tint_.r, color.g * tint_.g, color.b * tint_.b, color.a * tint_.a * groupAlpha()};
     OnPopulateMesh(out, c);
     for (auto& component : sceneObject().components())
         if (auto* modifier = dynamic_cast<const IMeshModifier*>(component.get());
@@ -57,7 +70,7 @@ bool Graphic::Raycast(Vec2 screenPosition) const {
 }
 
 bool Graphic::IsRaycastable() const {
-    return raycastTarget && isActiveAndEnabled() && CanvasGroup::BlocksRaycastsAt(sceneObject());
+    return raycastTarget && isActiveAndEnabled() && groups_.BlocksRaycasts(sceneObject());
 }
 
 }  // namespace engine

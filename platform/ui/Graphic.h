@@ -6,6 +6,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
+#include "platform/ui/CanvasGroupChain.h"
 #include "platform/ui/UiMesh.h"
 
 namespace engine {
@@ -37,6 +38,8 @@ public:
 
     // Alpha of every canvas group above, times the colour's alpha: what the pointer cannot see.
     float inheritedAlpha() const;
+    // Alpha of the canvas groups above alone.
+    float groupAlpha() const;
 
     // The texture this graphic samples, or none for a plain colour.
     virtual const Texture* mainTexture() const { return nullptr; }
@@ -49,6 +52,7 @@ public:
     bool IsRaycastable() const;
 
     void Awake() override;
+    void OnDestroy() override;
 
 protected:
     // Fills the mesh in local rectangle coordinates, with `color` applied.
@@ -59,6 +63,7 @@ private:
     // Looked up once; the canvas is checked to still be above on each use.
     mutable Ref<RectTransform> rect_;
     mutable Ref<Canvas> canvas_;
+    mutable CanvasGroupChain groups_;
 };
 
 }  // namespace engine

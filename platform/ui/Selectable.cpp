@@ -4,13 +4,13 @@
 #include "platform/engine/CloneMap.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
-#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/UiSystem.h"
 
 namespace engine {
 
 bool Selectable::IsInteractable() const {
-    return interactable && isActiveAndEnabled() && CanvasGroup::InteractableAt(sceneObject());
+    return interactable && isActiveAndEnabled() && groups_.Interactable(sceneObject());
 }
 
 Selectable::State Selectable::currentState() const {
@@ -68,8 +68,13 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::Update() {
-    // A graphic added after the control still becomes its target.
-    if (!targetGraphic) targetGraphic = sceneObject().GetComponent<Graphic>();
+    // A graphic added after the control still becomes its target. A graphic joining an object
+    // bumps the component version, so an empty search need not be repeated until it does.
+    if (!targetGraphic && !(noGraphicSeen_ && noGraphicVersion_ == UiSystem::componentVersion())) {
+        targetGraphic = sceneObject().GetComponent<Graphic>();
+        noGraphicSeen_ = !targetGraphic;
+        noGraphicVersion_ = UiSystem::componentVersion();
+    }
     Graphic* g = targetGraphic.get();
     if (!g) return;
     Color want = TargetTint();

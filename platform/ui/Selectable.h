@@ -3,6 +3,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "platform/ui/CanvasGroupChain.h"
 #include "platform/ui/ColorBlock.h"
 #include "platform/ui/IPointerDownHandler.h"
 #include "platform/ui/IPointerEnterHandler.h"
@@ -57,6 +58,11 @@ private:
     Color toTint_{1, 1, 1, 1};
     float fadeElapsed_ = 0;
     bool tintInitialised_ = false;
+    // Asked every frame for the tint; kept, not searched for each time.
+    mutable CanvasGroupChain groups_;
+    // A search for a target graphic found none at this component version.
+    bool noGraphicSeen_ = false;
+    uint64_t noGraphicVersion_ = 0;
 };
 
 }  // namespace engine

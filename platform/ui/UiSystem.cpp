@@ -83,13 +83,18 @@ void UiSystem::Unregister(LayoutGroup* group) {
 
 std::vector<Canvas*> UiSystem::SortedCanvases() const {
     std::vector<Canvas*> out;
+    SortedCanvases(out);
+    return out;
+}
+
+void UiSystem::SortedCanvases(std::vector<Canvas*>& out) const {
+    out.clear();
     for (Canvas* c : canvases_)
         if (c->isRootCanvas() && c->isActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->enableSerial() < b->enableSerial();
     });
-    return out;
 }
 
 void UiSystem::Draw(RenderDevice& device) {
@@ -125,12 +130,12 @@ void UiSystem::Draw(RenderDevice& device) {
             clipped = true;
         }
         for (Component* c : DrawablesOf(*canvas)) {
-            if (CanvasGroup::AlphaAt(c->sceneObject()) <= 0) continue;
             if (auto* g = dynamic_cast<Graphic*>(c)) {
-                if (g->color.a <= 0) continue;
+                if (g->groupAlpha() <= 0 || g->color.a <= 0) continue;
                 g->BuildScreenMesh(mesh);
                 submit(g->mainTexture(), g->material.get());
-            } else if (auto* d = dynamic_cast<IUiDrawable*>(c)) {
+            } else if (auto* d = dynamic_cast<IUiDrawable*>(c);
+                       d && CanvasGroup::AlphaAt(c->sceneObject()) > 0) {
                 const Texture* texture = nullptr;
                 const Material* material = nullptr;
                 d->BuildUiMesh(mesh, texture, material);
@@ -165,35 +170,12 @@ std::vector<Component*> UiSystem::DrawablesInDrawOrder() const {
 }
 
 std::vector<Graphic*> UiSystem::RaycastTargetsInDrawOrder() const {
-    std::vector<Graphic*> out;
-    // The canvas-group rule is carried down the tree, so each element costs one visit.
-    std::function<void(const Transform&, bool)> walk = [&](const Transform& t, bool blocks) {
-        const SceneObject& o = t.sceneObject();
-        if (!o.activeSelf() || o.pendingDestroy()) return;
-        bool ignoreParents = false, own = true, any = false;
-        for (auto& c : o.components()) {
-            auto* g = dynamic_cast<CanvasGroup*>(c.get());
-            if (!g || !g->enabled()) continue;
-            any = true;
-            own = own && g->blocksRaycasts;
-            ignoreParents = ignoreParents || g->ignoreParentGroups;
-        }
-        if (any) blocks = ignoreParents ? own : blocks && own;
-        // Below a group that lets the pointer through, only a group ignoring its parents can
-        // catch it again, so the walk goes on.
-        if (blocks)
-            for (auto& c : o.components())
-                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->raycastTarget)
-                    out.push_back(g);
-        for (Transform* child : t.children()) walk(*child, blocks);
-    };
-    // A world-space canvas catches the pointer only through a camera of its own.
-    for (Canvas* c : SortedCanvases()) {
-        if (c->renderMode != Canvas::RenderMode::ScreenSpaceOverlay && !c->worldCamera) continue;
-        Transform* parent = c->transform().parent();
-        walk(c->transform(), parent ? CanvasGroup::BlocksRaycastsAt(parent->sceneObject()) : true);
-    }
-    return out;
+    return RaycastTargets();
+}
+
+const std::vector<Graphic*>& UiSystem::RaycastTargets() const {
+    SortedCanvases(sortedScratch_);
+    return raycastTargets_.Targets(sortedScratch_);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/ui/RaycastTargetCache.h"
 
 namespace engine {
 
@@ -36,11 +37,15 @@ public:
 
     // Live canvases in draw order: ascending sortingOrder, then enable order.
     std::vector<Canvas*> SortedCanvases() const;
+    void SortedCanvases(std::vector<Canvas*>& out) const;
     // Every graphic the pointer can meet, back to front: those of screen-space canvases and of
     // world-space canvases with a camera of their own.
     // Only graphics that take part in ray-casts (raycastTarget on, enabled, active, let through
     // by their canvas groups) are listed.
     std::vector<Graphic*> RaycastTargetsInDrawOrder() const;
+    // The same list, kept by the interface: valid until the next call or the next change.
+    const std::vector<Graphic*>& RaycastTargets() const;
+    const RaycastTargetCache& raycastTargetCache() const { return raycastTargets_; }
     // Graphics and other canvas drawables (particles) of every canvas, back to front.
     std::vector<Component*> DrawablesInDrawOrder() const;
     static std::vector<Component*> DrawablesOf(const Canvas& canvas);
@@ -57,7 +62,14 @@ public:
     void Unregister(LayoutGroup* group);
     uint64_t NextSerial() { return ++serial_; }
 
+    // Grows whenever a graphic or a canvas group joins a scene object (wakes) or leaves it (is
+    // torn down). What is cached about which objects carry them holds while it stays the same;
+    // their flags are read fresh on each use.
+    static uint64_t componentVersion() { return componentVersion_; }
+    static void NoteComponentChange() { ++componentVersion_; }
+
 private:
+    static inline uint64_t componentVersion_ = 0;
     Engine& engine_;
     Renderer* renderer_ = nullptr;
     int overlay_ = 0;
@@ -65,6 +77,8 @@ private:
     std::vector<Canvas*> canvases_;
     std::vector<LayoutGroup*> layoutGroups_;
     uint64_t serial_ = 0;
+    mutable RaycastTargetCache raycastTargets_;
+    mutable std::vector<Canvas*> sortedScratch_;
 };
 
 }  // namespace engine
