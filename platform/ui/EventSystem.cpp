@@ -98,7 +98,7 @@ void EventSystem::SetSelectedGameObject(SceneObject* object) {
 void EventSystem::UpdateHover(PointerState& p, SceneObject* over) {
     // Still over the same object, under the same parents: nothing enters or leaves. This is the
     // usual frame, so it is answered without making the chain.
-    if (p.data.pointerEnter.get() == over) {
+    {
         size_t i = 0;
         SceneObject* o = over;
         for (; o && i < p.hovered.size() && p.hovered[i].get() == o; o = ParentOf(o)) ++i;
