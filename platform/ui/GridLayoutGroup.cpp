@@ -20,7 +20,7 @@ int GridLayoutGroup::ColumnCount() const {
 void GridLayoutGroup::Arrange() {
     auto* self = sceneObject().GetComponent<RectTransform>();
     if (!self) return;
-    auto children = LayoutChildren();
+    const auto& children = LayoutChildren();
     if (children.empty()) return;
     int cols = ColumnCount();
     int count = static_cast<int>(children.size());

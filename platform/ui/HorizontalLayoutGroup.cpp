@@ -9,17 +9,18 @@ namespace engine {
 void HorizontalLayoutGroup::Arrange() {
     auto* self = sceneObject().GetComponent<RectTransform>();
     if (!self) return;
-    auto children = LayoutChildren();
+    const auto& children = LayoutChildren();
     if (children.empty()) return;
     Rect area = self->rect();
     float availW = area.width - padding.left - padding.right;
     float availH = area.height - padding.top - padding.bottom;
     float total = 0;
-    for (RectTransform* c : children) total += c->rect().width;
+    // Children are measured against this rectangle, already known.
+    for (RectTransform* c : children) total += c->RectInParentOfSize(area.size()).width;
     total += spacing * static_cast<float>(children.size() - 1);
     float x = padding.left + (availW - total) * AlignX();
     for (RectTransform* c : children) {
-        Vec2 size = c->rect().size();
+        Vec2 size = c->RectInParentOfSize(area.size()).size();
         float y = padding.top + (availH - size.y) * AlignYFromTop();
         Place(*c, {x, y}, size);
         x += size.x + spacing;

@@ -20,14 +20,14 @@ void LayoutGroup::OnDestroy() {
     if (UiSystem* ui = UiSystem::current()) ui->Unregister(this);
 }
 
-std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
-    std::vector<RectTransform*> out;
+const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
+    children_.clear();
     for (Transform* child : transform().children()) {
         SceneObject& o = child->sceneObject();
         if (!o.activeSelf() || o.pendingDestroy()) continue;
-        if (auto* rt = o.GetComponent<RectTransform>()) out.push_back(rt);
+        if (auto* rt = o.GetComponent<RectTransform>()) children_.push_back(rt);
     }
-    return out;
+    return children_;
 }
 
 float LayoutGroup::AlignX() const {

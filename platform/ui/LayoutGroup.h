@@ -36,14 +36,18 @@ public:
     void LateUpdate() override { Arrange(); }
 
 protected:
-    // Active children with a RectTransform, in child order.
-    std::vector<RectTransform*> LayoutChildren() const;
+    // Active children with a RectTransform, in child order. Valid until the next call.
+    const std::vector<RectTransform*>& LayoutChildren() const;
     // Horizontal and vertical alignment fractions: 0 left / top, 0.5 centre, 1 right / bottom.
     float AlignX() const;
     float AlignYFromTop() const;
     // Puts a child's top-left corner at `topLeft` (x right, y down from the parent's top-left
     // corner, in canvas units) with the given size.
     static void Place(RectTransform& child, Vec2 topLeft, Vec2 size);
+
+private:
+    // Layouts run several times a frame; the list is kept rather than made each time.
+    mutable std::vector<RectTransform*> children_;
 };
 
 }  // namespace engine

@@ -37,6 +37,10 @@ Canvas* RectTransform::canvas() const {
 Rect RectTransform::rect() const {
     Vec2 parentSize{};
     if (RectTransform* p = parentRect()) parentSize = p->rect().size();
+    return RectInParentOfSize(parentSize);
+}
+
+Rect RectTransform::RectInParentOfSize(Vec2 parentSize) const {
     Vec2 size{parentSize.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
               parentSize.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
     return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};

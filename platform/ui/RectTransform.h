@@ -58,6 +58,8 @@ public:
 
     // The rectangle in local coordinates, relative to the pivot.
     Rect rect() const;
+    // The same for a parent rectangle of a known size (a layout that has measured its own).
+    Rect RectInParentOfSize(Vec2 parentSize) const;
     // Corners in world space (screen pixels under an overlay canvas): bottom-left, top-left,
     // top-right, bottom-right.
     std::array<Vec3, 4> GetWorldCorners() const;

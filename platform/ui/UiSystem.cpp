@@ -46,9 +46,13 @@ Vec2 UiSystem::screenSize() {
 }
 
 void UiSystem::Refresh() {
-    auto canvases = canvases_;
-    for (Canvas* c : canvases)
-        if (c->needsScreenLayout()) c->rectTransform().ApplyLayout();
+    // Laying out may enable or disable canvases, so the list is copied, but only then.
+    if (std::any_of(canvases_.begin(), canvases_.end(),
+                    [](const Canvas* c) { return c->needsScreenLayout(); })) {
+        auto canvases = canvases_;
+        for (Canvas* c : canvases)
+            if (c->needsScreenLayout()) c->rectTransform().ApplyLayout();
+    }
     if (layoutGroups_.empty()) return;
     // Outer groups first: an inner group lays out inside the place the outer one gave it.
     auto depth = [](const LayoutGroup* g) {

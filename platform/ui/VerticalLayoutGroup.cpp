@@ -9,17 +9,18 @@ namespace engine {
 void VerticalLayoutGroup::Arrange() {
     auto* self = sceneObject().GetComponent<RectTransform>();
     if (!self) return;
-    auto children = LayoutChildren();
+    const auto& children = LayoutChildren();
     if (children.empty()) return;
     Rect area = self->rect();
     float availW = area.width - padding.left - padding.right;
     float availH = area.height - padding.top - padding.bottom;
     float total = 0;
-    for (RectTransform* c : children) total += c->rect().height;
+    // Children are measured against this rectangle, already known.
+    for (RectTransform* c : children) total += c->RectInParentOfSize(area.size()).height;
     total += spacing * static_cast<float>(children.size() - 1);
     float y = padding.top + (availH - total) * AlignYFromTop();
     for (RectTransform* c : children) {
-        Vec2 size = c->rect().size();
+        Vec2 size = c->RectInParentOfSize(area.size()).size();
         float x = padding.left + (availW - size.x) * AlignX();
         Place(*c, {x, y}, size);
         y += size.y + spacing;
