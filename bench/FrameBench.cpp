@@ -20,17 +20,9 @@
 // the frame count. Prints a table and a JSON line.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
-#include <stdlib.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,66 +30,23 @@
 #include <unordered_set>
 #include <vector>
 
-#include "game/round/GameManager.h"
-#include "game/round/Ingredient.h"
+#include "HeadlessGame.h"
 #include "game/round/Segment.h"
-#include "game/round/SpawnManager.h"
-#include "game/scene/SceneRegistry.h"
-#include "platform/audio/AudioDevice.h"
-#include "platform/audio/Vibration.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Random.h"
-#include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
-#include "platform/input/InputSystem.h"
-#include "platform/input/ScriptedInput.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsBackend.h"  // read only: the live b2World is copied
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
-#include "platform/render/Display.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
-#include "platform/storage/DataDirectories.h"
-#include "platform/storage/SettingsStore.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using engine::Vec3;
+using namespace benchgame;
 
-constexpr float FRAME = 1.0f / 60.0f;
 constexpr int TIMED_FRAMES = 120;  // two seconds of game per measurement
 constexpr int ROUNDS = 7;          // the fastest round of each side counts
-// How close (world units) the travelling ingredient's centre must be over the stack to drop.
-constexpr float DROP_TOLERANCE = 0.15f;
-constexpr int MAX_WAIT_FRAMES = 60 * 60;
-// Each ingredient is lifted to this height over the top before the tap (unless --played).
-constexpr float PLACE_HEIGHT = 1.5f;
 bool gPlaced = true;
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// Peak and current resident size of this process, in MB, from the kernel's own count.
-std::pair<double, double> ResidentMb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    double peak = 0, now = 0;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) peak = std::stod(line.substr(6)) / 1024;
-        if (line.rfind("VmRSS:", 0) == 0) now = std::stod(line.substr(6)) / 1024;
-    }
-    if (peak == 0) {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        peak = static_cast<double>(usage.ru_maxrss) / 1024;
-    }
-    return {peak, now};
-}
 
 // --- the raw world -----------------------------------------------------------------------------
 
@@ -199,151 +148,6 @@ RawWorld CopyWorld(engine::PhysicsWorld& physics, const std::unordered_set<const
     }
     return raw;
 }
-
-// --- the game ----------------------------------------------------------------------------------
-
-// The app's headless wiring (display, audio, profile in a temporary data directory, scripted
-// input), the main scene loaded by name, and a game in progress.
-class HeadlessGame {
-public:
-    HeadlessGame() {
-        char pattern[] = "/tmp/plonkwich-framebench-XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        storage::DataDirectories::SetDataDir(dir_);
-        storage::SettingsStore::Open(storage::DataDirectories::DataDir());
-        engine::Random::InitState(7);
-        engine::Application::headless = true;
-        display_ = engine::Display::Open({.headless = true});
-        if (!display_) throw std::runtime_error("no headless display");
-        audio_ = audio::AudioDevice::Open({.headless = true, .deviceName = {}});
-        engine_ = std::make_unique<engine::Engine>();
-        engine_->Service<engine::InputSystem>().AddSource(input_);
-        SceneRegistry::RegisterAll(engine_->scenes());
-        if (!engine_->scenes().LoadScene(SceneRegistry::FIRST_SCENE))
-            throw std::runtime_error("the main scene did not load");
-        // The step hook runs after the physics world's own: it sees each step's result.
-        stepHook_ = engine_->AddHook(engine::Engine::Phase::PhysicsStep, [this](float) { RecordStep(); });
-        engine::Renderer::Get().SetEnabled(false);
-        Frames(2);
-        if (!GameManager::Instance || !SpawnManager::Instance)
-            throw std::runtime_error("the main scene has no game manager or spawner");
-        GameManager::Instance->Play();  // what the Play button does
-        if (!RunUntil([&] { return Travelling() != nullptr; }, MAX_WAIT_FRAMES))
-            throw std::runtime_error("the game did not send an ingredient");
-    }
-    ~HeadlessGame() {
-        engine_->RemoveHook(stepHook_);
-        engine_.reset();
-        audio::Vibration::Shutdown();
-        audio::AudioDevice::CloseCurrent();
-        display_.reset();
-        storage::SettingsStore::Close();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-    engine::Engine& engine() { return *engine_; }
-    GameManager& game() { return *GameManager::Instance; }
-    int frozen() const { return GameManager::Instance->score; }
-    int losses() const { return losses_; }
-    double buildSeconds() const { return buildSeconds_; }
-
-    // The ingredient the player is aiming with, or null.
-    Ingredient* Travelling() const {
-        GameManager* g = GameManager::Instance;
-        SpawnManager* s = SpawnManager::Instance;
-        if (!g || !s || g->State != GameState::PlayerTurn) return nullptr;
-        return s->CurrentIngredient.get();
-    }
-
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine_->Tick(FRAME);
-    }
-    bool RunUntil(const std::function<bool()>& done, int maxFrames) {
-        for (int i = 0; i < maxFrames && !done(); ++i) engine_->Tick(FRAME);
-        return done();
-    }
-
-    // Plays until `n` ingredients are frozen in the stack: each is dropped over the stack (lifted
-    // there, or, with --played, when its course passes over) and freezes once it rests there.
-    void GrowStackTo(int n) {
-        auto start = Clock::now();
-        const engine::Vec2 empty{engine::Screen::width / 2.0f, engine::Screen::height / 2.0f};
-        while (frozen() < n) {
-            if (!RunUntil([&] { return Travelling() != nullptr; }, MAX_WAIT_FRAMES))
-                throw std::runtime_error("no ingredient came to aim with");
-            // Over the bun, as a careful player keeps the burger upright; aiming at the last one
-            // instead lets the stack walk sideways until it topples.
-            const float stackX = game()._bottomBun ? game()._bottomBun->position().x : 0;
-            if (gPlaced) {
-                // Lifted over the stack's top, as if the course ran just above it.
-                Travelling()->transform().SetPosition({stackX, game().GetHighest() + PLACE_HEIGHT, 0});
-            } else if (!RunUntil(
-                           [&] {
-                               Ingredient* t = Travelling();
-                               return t && std::abs(t->transform().position().x - stackX) < DROP_TOLERANCE;
-                           },
-                           MAX_WAIT_FRAMES)) {
-                throw std::runtime_error("the course never passed over the stack");
-            }
-            input_->ClickNow(empty);
-            Frames(1);
-            if (game().State != GameState::Falling) throw std::runtime_error("the tap did not drop it");
-            int before = frozen();
-            if (!RunUntil(
-                    [&] {
-                        GameState s = game().State;
-                        return frozen() > before || s == GameState::Continue || s == GameState::GameOver;
-                    },
-                    MAX_WAIT_FRAMES))
-                throw std::runtime_error("a dropped ingredient neither froze nor was lost");
-            if (game().State == GameState::GameOver) throw std::runtime_error("the stack fell: game over");
-            if (game().State == GameState::Continue) {
-                ++losses_;
-                game().ContinuePressed();  // what the continue button does: the round goes on
-            }
-        }
-        // The next one travels, its joints are made and the last splats have faded.
-        if (!RunUntil([&] { return Travelling() != nullptr; }, MAX_WAIT_FRAMES))
-            throw std::runtime_error("no ingredient came to aim with");
-        Frames(60);
-        buildSeconds_ += Seconds(start);
-    }
-
-    // Each physics step while recording: how far the travelling root moved.
-    void StartRecording() {
-        steps_.clear();
-        recording_ = true;
-        Ingredient* t = Travelling();
-        last_ = t ? t->transform().position() : Vec3{};
-    }
-    std::vector<b2Vec2> StopRecording() {
-        recording_ = false;
-        return steps_;
-    }
-
-private:
-    void RecordStep() {
-        if (!recording_) return;
-        Ingredient* t = Travelling();
-        Vec3 now = t ? t->transform().position() : last_;
-        steps_.push_back({now.x - last_.x, now.y - last_.y});
-        last_ = now;
-    }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<engine::Display> display_;
-    std::shared_ptr<audio::AudioDevice> audio_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::shared_ptr<engine::ScriptedInput> input_ = std::make_shared<engine::ScriptedInput>();
-    int stepHook_ = 0;
-    int losses_ = 0;
-    double buildSeconds_ = 0;
-    bool recording_ = false;
-    Vec3 last_{};
-    std::vector<b2Vec2> steps_;
-};
 
 std::unique_ptr<HeadlessGame> gGame;
 
@@ -448,7 +252,7 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        gGame = std::make_unique<HeadlessGame>();
+        gGame = std::make_unique<HeadlessGame>(gPlaced);
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "FrameBench: %s\n", e.what());
