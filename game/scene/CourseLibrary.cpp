@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "game/round/Course.h"
+#include "game/scene/ContentReport.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 
@@ -16,17 +17,9 @@ using nlohmann::json;
 
 namespace {
 
-// "0.2", not "0.200000".
-std::string Num(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", v);
-    return buffer;
-}
+constexpr auto& Num = ContentReport::Num;
 
-void Report(std::vector<std::string>* errors, const std::string& message) {
-    engine::Log::Error(message);
-    if (errors) errors->push_back(message);
-}
+constexpr auto& Report = ContentReport::Report;
 
 bool FiniteIn(const json& v, float limit, float& out) {
     if (!v.is_number()) return false;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "game/scene/ContentReport.h"
 #include "platform/engine/Log.h"
 
 using nlohmann::json;
@@ -15,17 +16,9 @@ using SharedLibrary::IngredientType;
 
 namespace {
 
-// "0.2", not "0.200000".
-std::string Num(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", v);
-    return buffer;
-}
+constexpr auto& Num = ContentReport::Num;
 
-void Report(std::vector<std::string>* errors, const std::string& message) {
-    engine::Log::Error(message);
-    if (errors) errors->push_back(message);
-}
+constexpr auto& Report = ContentReport::Report;
 
 // Reads an optional number field within [lo, hi]; false (with `why`) when present but unusable.
 bool Number(const json& entry, const char* key, float lo, float hi, float& out, std::string& why) {

@@ -6,16 +6,14 @@
 #include <optional>
 #include <sstream>
 
+#include "game/scene/ContentReport.h"
 #include "platform/engine/Log.h"
 
 using nlohmann::json;
 
 namespace {
 
-void Report(std::vector<std::string>* errors, const std::string& message) {
-    engine::Log::Error(message);
-    if (errors) errors->push_back(message);
-}
+constexpr auto& Report = ContentReport::Report;
 
 // A text field of at most MAX_TEXT bytes; false when it is present but unusable, or missing
 // while required.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "game/scene/ContentReport.h"
 #include "platform/engine/Log.h"
 
 using nlohmann::json;
@@ -19,10 +20,7 @@ constexpr std::array<const char*, 4> ROLES{"Main", "Secondary", "Background", "O
 constexpr std::array<const char*, 2> EXPECTED{"Dark", "Light"};
 constexpr size_t MAX_FILE_BYTES = 64 * 1024;
 
-void Report(std::vector<std::string>* errors, const std::string& message) {
-    engine::Log::Error(message);
-    if (errors) errors->push_back(message);
-}
+constexpr auto& Report = ContentReport::Report;
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
