@@ -70,4 +70,33 @@ void LayoutGroup::Place(RectTransform& child, Vec2 topLeft, Vec2 size) {
     if (!(child.anchoredPosition() == position)) child.SetAnchoredPosition(position);
 }
 
+void LayoutGroup::ArrangeInLine(bool horizontal, float spacing) {
+    auto* self = sceneObject().GetComponent<RectTransform>();
+    if (!self) return;
+    const auto& children = LayoutChildren();
+    if (children.empty()) return;
+    Rect area = self->rect();
+    float availW = area.width - padding.left - padding.right;
+    float availH = area.height - padding.top - padding.bottom;
+    float total = 0;
+    // Children are measured against this rectangle, already known.
+    for (RectTransform* c : children) {
+        Rect r = c->RectInParentOfSize(area.size());
+        total += horizontal ? r.width : r.height;
+    }
+    total += spacing * static_cast<float>(children.size() - 1);
+    float along = horizontal ? padding.left + (availW - total) * AlignX()
+                             : padding.top + (availH - total) * AlignYFromTop();
+    for (RectTransform* c : children) {
+        Vec2 size = c->RectInParentOfSize(area.size()).size();
+        if (horizontal) {
+            Place(*c, {along, padding.top + (availH - size.y) * AlignYFromTop()}, size);
+            along += size.x + spacing;
+        } else {
+            Place(*c, {padding.left + (availW - size.x) * AlignX(), along}, size);
+            along += size.y + spacing;
+        }
+    }
+}
+
 }  // namespace engine

@@ -44,6 +44,9 @@ protected:
     // Puts a child's top-left corner at `topLeft` (x right, y down from the parent's top-left
     // corner, in canvas units) with the given size.
     static void Place(RectTransform& child, Vec2 topLeft, Vec2 size);
+    // Children one after another along a line (left to right, or top to bottom), each at its
+    // own size, aligned across the line.
+    void ArrangeInLine(bool horizontal, float spacing);
 
 private:
     // Layouts run several times a frame; the list is kept rather than made each time.
