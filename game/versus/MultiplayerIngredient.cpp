@@ -122,7 +122,7 @@ void MultiplayerIngredient::LateUpdate() {
         // A copy only moves when the network moves it.
         std::uint64_t version = transform().version();
         for (auto& child : _children)
-            if (child) version = std::max(version, child->version());
+            if (child) version = std::max(version, child->versionBelow(transform()));
         if (version == _drawnVersion) return;
         _drawnVersion = version;
     }

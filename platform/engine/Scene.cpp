@@ -185,6 +185,7 @@ void Scene::DestroyNow(SceneObject* object) {
     if (object->transform().parent())
         std::erase(object->transform().parent()->children_, &object->transform());
     object->transform().parent_ = nullptr;
+    object->RefreshHierarchyFlag();
     std::vector<SceneObject*> tree;
     std::vector<SceneObject*> stack{object};
     while (!stack.empty()) {

@@ -27,10 +27,13 @@ SceneObject* SceneObject::CreateIn(Scene& scene, std::string name, Transform* pa
     return raw;
 }
 
-bool SceneObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent())
-        if (!t->sceneObject().activeSelf_) return false;
-    return true;
+void SceneObject::RefreshHierarchyFlag() {
+    const Transform* parent = transform_.parent();
+    bool now = activeSelf_ && (!parent || parent->sceneObject().activeInHierarchy_);
+    // Unchanged here: every flag below still holds.
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    for (Transform* child : transform_.children()) child->sceneObject().RefreshHierarchyFlag();
 }
 
 void SceneObject::SetLayer(int layer) {
@@ -41,6 +44,7 @@ void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    RefreshHierarchyFlag();
     RefreshActivation(was);
 }
 
@@ -128,6 +132,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    self.RefreshHierarchyFlag();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);

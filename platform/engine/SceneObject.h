@@ -39,7 +39,8 @@ public:
     void SetLayer(int layer);
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept up to date by every SetActive and SetParent, as the frame asks it of every component.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     Transform& transform() { return transform_; }
@@ -109,6 +110,7 @@ private:
     SceneObject(Scene* scene, std::string name);
 
     void Attach(std::unique_ptr<Component> component);
+    void RefreshHierarchyFlag();
     void RefreshActivation(bool wasActive);
     void Activate();
     void Deactivate();
@@ -125,6 +127,7 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
     Transform transform_{this};
     std::vector<std::unique_ptr<Component>> components_;

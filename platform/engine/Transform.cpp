@@ -19,6 +19,12 @@ uint64_t Transform::version() const {
     return v;
 }
 
+uint64_t Transform::versionBelow(const Transform& ancestor) const {
+    uint64_t v = 0;
+    for (const Transform* t = this; t && t != &ancestor; t = t->parent_) v = std::max(v, t->version_);
+    return v;
+}
+
 void Transform::SetLocalPosition(Vec3 p) {
     localPosition_ = p;
     MarkMoved();

@@ -49,6 +49,9 @@ public:
     // Grows whenever this transform or an ancestor is moved by code; physics uses it to tell a
     // teleport from its own write-back.
     uint64_t version() const;
+    // The same, counting only the moves below `ancestor`: with the ancestor's own version() it
+    // gives version() without walking the shared part of the chain again for every child.
+    uint64_t versionBelow(const Transform& ancestor) const;
 
 private:
     friend class SceneObject;

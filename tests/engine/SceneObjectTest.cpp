@@ -122,6 +122,52 @@ TEST_F(EngineTest, ParentDeactivationReachesChildren) {
     EXPECT_EQ(gCalls, (std::vector<std::string>{"c.OnDisable"}));
 }
 
+// The flag is kept, not worked out on each ask: after every kind of change each object in the
+// tree must still agree with its chain of activeSelf.
+TEST_F(EngineTest, ActiveInHierarchyFollowsEveryChangeOfTheTree) {
+    auto* a = SceneObject::Create("A");
+    auto* b = SceneObject::Create("B", &a->transform());
+    auto* c = SceneObject::Create("C", &b->transform());
+    auto* d = SceneObject::Create("D", &c->transform());
+    auto* other = SceneObject::Create("Other");
+    const std::vector<SceneObject*> all{a, b, c, d, other};
+    auto walked = [](const SceneObject* o) {
+        for (const Transform* t = &o->transform(); t; t = t->parent())
+            if (!t->sceneObject().activeSelf()) return false;
+        return true;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps{
+        {"a middle object hidden", [&] { b->SetActive(false); }},
+        {"a child hidden under it", [&] { d->SetActive(false); }},
+        {"the middle shown again", [&] { b->SetActive(true); }},
+        {"the hidden child shown again", [&] { d->SetActive(true); }},
+        {"a subtree moved under a hidden parent", [&] { other->SetActive(false); c->transform().SetParent(&other->transform()); }},
+        {"the hidden parent shown", [&] { other->SetActive(true); }},
+        {"the subtree moved to the root", [&] { other->SetActive(false); c->transform().SetParent(nullptr); }},
+        {"a hidden object moved under a shown one", [&] { c->SetActive(false); c->transform().SetParent(&a->transform()); }},
+        {"its own child shown under it", [&] { c->SetActive(true); }},
+        {"the top hidden", [&] { a->SetActive(false); }},
+        {"a clone of the hidden tree", [&] { Instantiate(*a, &other->transform()); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (SceneObject* o : all) EXPECT_EQ(o->activeInHierarchy(), walked(o)) << step.what << ": " << o->name();
+        for (Transform* clone : other->transform().children()) {
+            std::vector<Transform*> stack{clone};
+            while (!stack.empty()) {
+                Transform* t = stack.back();
+                stack.pop_back();
+                EXPECT_EQ(t->sceneObject().activeInHierarchy(), walked(&t->sceneObject())) << step.what << ": clone";
+                for (Transform* child : t->children()) stack.push_back(child);
+            }
+        }
+    }
+}
+
 TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrame) {
     auto* obj = SceneObject::Create("A");
     auto* child = SceneObject::Create("B", &obj->transform());
