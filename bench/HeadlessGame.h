@@ -128,6 +128,23 @@ public:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine_->Tick(FRAME);
     }
+    // As a window plays: one frame every 1/60 s of real time. Returns the seconds the frames'
+    // own work took, not the wait between them. The wait is spent on the core, not slept: a
+    // sleeping core wakes slow and cold, and whatever runs first in the frame would pay for it.
+    double FramesPaced(int n) {
+        const auto period = std::chrono::microseconds(16'667);
+        auto next = Clock::now();
+        double busy = 0;
+        for (int i = 0; i < n; ++i) {
+            while (Clock::now() < next) {
+            }
+            next += period;
+            const auto start = Clock::now();
+            engine_->Tick(FRAME);
+            busy += Seconds(start);
+        }
+        return busy;
+    }
     bool RunUntil(const std::function<bool()>& done, int maxFrames) {
         for (int i = 0; i < maxFrames && !done(); ++i) engine_->Tick(FRAME);
         return done();

@@ -5,7 +5,11 @@
 // ready reports, its own networked ingredient each round, the position and link streams, the
 // choose event). Prints, side by side in one run:
 // - the cost of a versus frame with both stacks at 20, rendering off, against a single-player
-//   frame with a 40-ingredient stack (goal: at most 1.5x);
+//   frame with a 40-ingredient stack (goal: at most 1.5x), timed in turn: the single-player game
+//   waits in a forked copy of this process while the match is played, then blocks of its frames
+//   and of the versus frames alternate on one core. The measured round deals the kind of
+//   ingredient that travels in the single-player game: the six differ up to threefold in the
+//   links and shapes the physics moves each step, which would swamp the modes' difference;
 // - the bytes per second each client sends and receives while the ingredients fall, per second
 //   of game time, which is what a window plays in real time (goal: under 8 KiB/s up);
 // - the server's CPU time per second of play for this one room.
@@ -21,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ForkedGame.h"
 #include "bench/HeadlessGame.h"
 #include "game/versus/MultiplayerIngredient.h"
 #include "game/versus/MultiplayerManager.h"
@@ -37,8 +42,10 @@ using NS = NetworkingGameState;
 namespace {
 
 constexpr int ROUNDS = 20;
-constexpr int MEASURED_FRAMES = 3000;
-constexpr int PACED_FRAMES = 600;
+constexpr int TURN_BLOCKS = 20;
+constexpr int TURN_FRAMES = 300;  // per block
+constexpr int PACED_BLOCKS = 10;
+constexpr int PACED_FRAMES = 60;  // per block: a second of real time
 
 // CPU seconds of every thread of this process but the calling one: the embedded server's.
 double OtherThreadsCpuSeconds() {
@@ -218,45 +225,58 @@ bool Play(HeadlessGame& game, const std::function<bool()>& done, double seconds)
 }
 
 // The machine's noise (an interrupt, another program on the core) lands in one block or two, not
-// in the median block: the frames are timed in BLOCKS blocks and the median block's mean is taken.
-constexpr int BLOCKS = 10;
-double MedianBlock(std::vector<double> blockMs) {
-    std::nth_element(blockMs.begin(), blockMs.begin() + blockMs.size() / 2, blockMs.end());
-    return blockMs[blockMs.size() / 2];
+// in the median one.
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
 }
 
-double AverageFrameMs(HeadlessGame& game, int frames) {
-    std::vector<double> blocks;
-    for (int b = 0; b < BLOCKS; ++b) {
+// Blocks of the single-player copy's frames and of this game's in turn, on the core this thread
+// is on, each pair's order the other way round from the last: the median block of each, and
+// the median of the pairs' ratios. `paced`: both play as a window does (HeadlessGame::FramesPaced).
+struct InTurn {
+    double singleMs, versusMs, ratio;
+};
+InTurn TimeInTurn(ForkedGame& single, HeadlessGame& versus, int blocks, int framesPerBlock, bool paced) {
+    cpu_set_t before;
+    const bool known = sched_getaffinity(0, sizeof before, &before) == 0;
+    const int cpu = sched_getcpu();
+    if (known && cpu >= 0 && ForkedGame::PinThisThread(cpu)) single.PinTo(cpu);
+    auto timeSingle = [&] {
+        return paced ? single.TimeFramesPaced(framesPerBlock) : single.TimeFrames(framesPerBlock);
+    };
+    auto timeVersus = [&] {
+        if (paced) return versus.FramesPaced(framesPerBlock);
         auto start = Clock::now();
-        game.Frames(frames / BLOCKS);
-        blocks.push_back(Seconds(start) * 1000.0 / (frames / BLOCKS));
+        versus.Frames(framesPerBlock);
+        return Seconds(start);
+    };
+    std::vector<double> singleMs, versusMs, ratios;
+    for (int b = 0; b < blocks; ++b) {
+        double one = 0, two = 0;
+        if (b % 2 == 0) {
+            one = timeSingle();
+            two = timeVersus();
+        } else {
+            two = timeVersus();
+            one = timeSingle();
+        }
+        singleMs.push_back(one * 1000.0 / framesPerBlock);
+        versusMs.push_back(two * 1000.0 / framesPerBlock);
+        ratios.push_back(two / one);
     }
-    return MedianBlock(blocks);
+    if (known) sched_setaffinity(0, sizeof before, &before);
+    return {Median(singleMs), Median(versusMs), Median(ratios)};
 }
 
-// As a window plays: one frame every 1/60 s of real time, so the streams go out at their own
-// rate (an unpaced run sends them far less often than its frames); only the frames' own work
-// is timed, not the wait between them.
-double PacedFrameMs(HeadlessGame& game, int frames) {
-    const auto period = std::chrono::microseconds(16'667);
-    auto next = Clock::now();
-    std::vector<double> blocks;
-    for (int b = 0; b < BLOCKS; ++b) {
-        double busy = 0;
-        for (int i = 0; i < frames / BLOCKS; ++i) {
-            // Waited out on the core, not slept: a sleeping core wakes slow and cold, and whatever
-            // runs first in the frame would be charged for it.
-            while (Clock::now() < next) {
-            }
-            next += period;
-            auto start = Clock::now();
-            game.Frames(1);
-            busy += Seconds(start);
+// From now on the host deals only this kind of ingredient.
+void DealOnly(MultiplayerManager& host, const std::string& kind) {
+    for (const auto& [key, name] : host._multiIngredientKeys)
+        if (name == kind + " - Multi") {
+            host._multiIngredientKeys = {{key, name}};
+            return;
         }
-        blocks.push_back(busy * 1000.0 / (frames / BLOCKS));
-    }
-    return MedianBlock(blocks);
+    throw std::runtime_error("no versus template for the kind \"" + kind + "\"");
 }
 
 }  // namespace
@@ -293,8 +313,9 @@ int main() {
 
         // Single player, a stack of 40.
         game.GrowStackTo(40);
-        const double singleMs = AverageFrameMs(game, MEASURED_FRAMES);
-        const double singlePacedMs = PacedFrameMs(game, PACED_FRAMES);
+        const std::string singleKind = game.Travelling() ? game.Travelling()->sceneObject().name() : "";
+        // Nothing but this thread runs game code yet: the copy waits with the stack of 40.
+        ForkedGame single(game);
         // The way a player leaves a game: the pause menu, then MENU.
         game.game().TogglePause();
         game.game().Menu();
@@ -348,6 +369,7 @@ int main() {
             game.input().ClickNow({engine::Screen::width / 2.0f, engine::Screen::height * 0.25f});
             if (!Play(game, [&] { return manager->GameState == NS::Dropping; }, 30))
                 throw std::runtime_error("the drop never came");
+            if (rounds == ROUNDS - 2) DealOnly(*manager, singleKind);  // the next round is measured
             const std::uint64_t u0 = rooms.client().BytesSent(), d0 = rooms.client().BytesReceived();
             const std::uint64_t gu0 = guest.client().BytesSent(), gd0 = guest.client().BytesReceived();
             const double t0 = engine::Time::time;
@@ -371,29 +393,35 @@ int main() {
         const double cpu = OtherThreadsCpuSeconds() - cpu0;
         // The other device is idle now (it holds its tap); its client is no part of this one's frame.
         game.engine().RemoveHook(guestHook);
+        // One block of each first: the copy's pages are its own and both are warm.
+        single.TimeFrames(TURN_FRAMES);
+        game.Frames(TURN_FRAMES);
         networkSeconds = 0;
-        const double versusMs = AverageFrameMs(game, MEASURED_FRAMES);
-        const double networkMs = networkSeconds * 1000.0 / MEASURED_FRAMES;
+        const InTurn turn = TimeInTurn(single, game, TURN_BLOCKS, TURN_FRAMES, false);
+        const double singleMs = turn.singleMs, versusMs = turn.versusMs;
+        const double networkMs = networkSeconds * 1000.0 / (TURN_BLOCKS * TURN_FRAMES);
         networkSeconds = 0;
-        const double versusPacedMs = PacedFrameMs(game, PACED_FRAMES);
-        const double networkPacedMs = networkSeconds * 1000.0 / PACED_FRAMES;
+        const InTurn paced = TimeInTurn(single, game, PACED_BLOCKS, PACED_FRAMES, true);
+        const double networkPacedMs = networkSeconds * 1000.0 / (PACED_BLOCKS * PACED_FRAMES);
 
         const double kib = 1024.0;
         std::printf("VersusBench (headless, rendering off, one run)\n");
         std::printf("  rounds played to the measurement: %d (both stacks: %d settled + 1 travelling)\n",
                     stacked + 1, stacked);
-        std::printf("  frame, single player, stack of 40:   %.3f ms\n", singleMs);
-        std::printf("  frame, versus, both stacks at 20:     %.3f ms   ratio %.2fx (goal <= 1.5x: %s)\n",
-                    versusMs, versusMs / singleMs, versusMs / singleMs <= 1.5 ? "met" : "missed");
-        std::printf("    of which the room client (socket read, streams, flush): %.3f ms; the rest %.3f ms = %.2fx\n",
+        std::printf("  timed in turn, %d blocks of %d frames each, on one core; travelling in both: %s\n",
+                    TURN_BLOCKS, TURN_FRAMES, singleKind.c_str());
+        std::printf("  frame, single player, stack of 40:   %.4f ms\n", singleMs);
+        std::printf("  frame, versus, both stacks at 20:     %.4f ms   ratio %.2fx (goal <= 1.5x: %s)\n",
+                    versusMs, turn.ratio, turn.ratio <= 1.5 ? "met" : "missed");
+        std::printf("    of which the room client (socket read, streams, flush): %.4f ms; the rest %.4f ms = %.2fx\n",
                     networkMs, versusMs - networkMs, (versusMs - networkMs) / singleMs);
         std::printf("    (unpaced, the streams go out by the wall clock, so these frames carry almost none)\n");
-        // No ratio here: on this (virtual) machine a paced frame's time swings several-fold from
-        // run to run, far more than the difference between the two.
-        std::printf("  paced at 60 frames a second of real time (%d frames each, only their work timed):\n",
-                    PACED_FRAMES);
-        std::printf("    single player %.3f ms, versus %.3f ms, of which the room client %.3f ms\n", singlePacedMs,
-                    versusPacedMs, networkPacedMs);
+        // In a window the streams go out at their own rate (an unpaced run sends them far less
+        // often than its frames), so this is where the room client's share shows.
+        std::printf("  paced at 60 frames a second of real time, in turn, %d blocks of %d frames (only their work timed):\n",
+                    PACED_BLOCKS, PACED_FRAMES);
+        std::printf("    single player %.4f ms, versus %.4f ms (ratio %.2fx), of which the room client %.4f ms\n",
+                    paced.singleMs, paced.versusMs, paced.ratio, networkPacedMs);
         std::printf("  while ingredients fall (%.1f s of game time):\n", fallSeconds);
         std::printf("    host  up %.2f KiB/s  down %.2f KiB/s\n", upHost / kib / fallSeconds,
                     downHost / kib / fallSeconds);

@@ -154,6 +154,9 @@ void MultiplayerIngredient::HandleSuccess() {
     _settled = true;
     StopStreaming();
     SendStabilizeResult(true);
+    // It stays as part of the stack, but nothing of it runs each frame any more: as in single
+    // player, a stack of settled ingredients costs a frame nothing.
+    SetEnabled(false);
 }
 
 void MultiplayerIngredient::StopStreaming() {
