@@ -295,6 +295,10 @@ void GameManager::DestroyTutorialArrow() {
     if (_tutorialArrow) engine::Destroy(_tutorialArrow.get());
 }
 
+void GameManager::ShowTutorialArrow(bool shown) {
+    if (_tutorialArrow && !_tutorialArrow->pendingDestroy()) _tutorialArrow->SetActive(shown);
+}
+
 void GameManager::ToggleNewIngredientButton() {
     if (!_unlockNewIngredientButton) return;
     bool hasKeys = SaveManager::Instance && SaveManager::Instance->SaveData.Keys > 0;

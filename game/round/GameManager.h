@@ -95,6 +95,9 @@ public:
     // menu, as after the pause button, until the player resumes it.
     void OnApplicationPause(bool paused) override;
     void DestroyTutorialArrow();
+    // The first-run hint belongs to the main menu's world: the versus mode, whose cameras the
+    // hint would follow onto the split screen, hides it while it is open. Nothing once destroyed.
+    void ShowTutorialArrow(bool shown);
     void ToggleNewIngredientButton();
     void PerformEndOfGame();
     void ToggleSharePanel(bool on);

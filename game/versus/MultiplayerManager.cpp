@@ -12,6 +12,7 @@
 #include "game/presentation/ThemeManager.h"
 #include "game/progression/SaveManager.h"
 #include "game/round/Course.h"
+#include "game/round/GameManager.h"
 #include "game/round/Helpers.h"
 #include "game/round/ScoreManager.h"
 #include "game/round/ScoreNumber.h"
@@ -134,6 +135,7 @@ void MultiplayerManager::StartMultiplayer() {
     InMultiplayer = true;
     _connectedFromMenu = true;
     ToggleMultiplayerMenu(true);
+    if (GameManager::Instance) GameManager::Instance->ShowTutorialArrow(false);
     if (engine::Application::internetReachable && client()) {
         ToggleContent(MultiplayerContent::Loading);
         Connect();
@@ -161,6 +163,7 @@ void MultiplayerManager::ToggleMultiplayerMenu(bool on) {
 void MultiplayerManager::LeaveMultiplayer() {
     InMultiplayer = false;
     ToggleMultiplayerMenu(false);
+    if (GameManager::Instance) GameManager::Instance->ShowTutorialArrow(true);
 }
 
 void MultiplayerManager::ToggleContent(MultiplayerContent c) {

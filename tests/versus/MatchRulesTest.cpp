@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "game/round/Course.h"
+#include "game/round/GameManager.h"
 #include "game/round/Segment.h"
 #include "game/versus/MultiplayerIngredient.h"
 #include "game/versus/MultiplayerManager.h"
@@ -84,6 +85,19 @@ protected:
 
     std::unique_ptr<Peer> peer;
 };
+
+// A new profile's hint follows the main camera's view of the menu; with the versus cameras on it
+// would bounce over the opponent's burger.
+TEST_F(MatchRulesTest, TheFirstRunHintStaysOffTheSplitScreenAndComesBackOnTheMenu) {
+    GameManager* game = GameManager::Instance;
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->_tutorialArrow) << "a new profile has the hint";
+    EXPECT_FALSE(game->_tutorialArrow->activeInHierarchy());
+    manager->LeaveMultiplayer();
+    Settle(0.2);
+    ASSERT_TRUE(game->_tutorialArrow);
+    EXPECT_TRUE(game->_tutorialArrow->activeInHierarchy());
+}
 
 TEST_F(MatchRulesTest, ReadinessCountsOnlyInTheHostsOwnState) {
     peer->holdAt = NS::Spawning;
