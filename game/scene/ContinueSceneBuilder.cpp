@@ -6,6 +6,7 @@
 #include "game/presentation/SoundManager.h"
 #include "game/presentation/ThemeElement.h"
 #include "game/round/GameManager.h"
+#include "game/scene/Anchors.h"
 #include "game/scene/InterfaceBuilder.h"
 #include "game/scene/InterfacePalette.h"
 #include "game/services/AdManager2.h"
@@ -28,16 +29,11 @@ using engine::RectTransform;
 using engine::SceneObject;
 using engine::Text;
 using engine::Vec2;
+using namespace InterfacePalette;
+using namespace Anchors;
 
 namespace {
 
-const Color& INK = InterfacePalette::INK;
-const Color& CREAM = InterfacePalette::CREAM;
-const Color& LETTUCE = InterfacePalette::LETTUCE;
-const Color& MUSTARD = InterfacePalette::MUSTARD;
-
-constexpr Vec2 CENTER{0.5f, 0.5f};
-constexpr Vec2 TOP{0.5f, 1};
 const Color SHADE{0, 0, 0, 0.6f};
 
 void Mark(SceneObject& object, ThemeColor role) {

@@ -2,6 +2,7 @@
 #include "game/scene/GamesScreensBuilder.h"
 
 #include "game/presentation/ThemeElement.h"
+#include "game/scene/Anchors.h"
 #include "game/scene/ContentDirectory.h"
 #include "game/scene/InterfacePalette.h"
 #include "game/services/AchievementsScreen.h"
@@ -26,12 +27,10 @@ using engine::SceneObject;
 using engine::Text;
 using engine::TextAnchor;
 using engine::Vec2;
+using namespace Anchors;
 
 namespace {
 
-constexpr Vec2 CENTER{0.5f, 0.5f};
-constexpr Vec2 TOP{0.5f, 1};
-constexpr Vec2 BOTTOM{0.5f, 0};
 const Color SHADE{0, 0, 0, 0.6f};
 
 void Mark(engine::Component& c, ThemeColor role) {

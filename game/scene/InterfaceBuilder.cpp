@@ -10,6 +10,7 @@
 #include "game/presentation/ThemeColor.h"
 #include "game/presentation/ThemeElement.h"
 #include "game/round/GameManager.h"
+#include "game/scene/Anchors.h"
 #include "game/scene/InterfacePalette.h"
 #include "game/scene/MenuDressingBuilder.h"
 #include "platform/engine/SceneObject.h"
@@ -34,23 +35,13 @@ using engine::SceneObject;
 using engine::Text;
 using engine::TextAnchor;
 using engine::Vec2;
+using namespace InterfacePalette;
+using namespace Anchors;
 
 namespace {
 
-const Color& INK = InterfacePalette::INK;
-const Color& CREAM = InterfacePalette::CREAM;
-const Color& MUSTARD = InterfacePalette::MUSTARD;
-const Color& TOMATO = InterfacePalette::TOMATO;
-const Color& LETTUCE = InterfacePalette::LETTUCE;
-const Color& SLATE = InterfacePalette::SLATE;
-
 const Color SHADE{0, 0, 0, 0.55f};
 
-constexpr Vec2 CENTER{0.5f, 0.5f};
-constexpr Vec2 TOP{0.5f, 1};
-constexpr Vec2 BOTTOM{0.5f, 0};
-constexpr Vec2 TOP_RIGHT{1, 1};
-constexpr Vec2 TOP_LEFT{0, 1};
 
 CanvasGroup* GroupOf(RectTransform& rect) {
     auto* group = rect.sceneObject().GetComponent<CanvasGroup>();

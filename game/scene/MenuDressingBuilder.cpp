@@ -12,6 +12,7 @@
 #include "game/presentation/ThemeColor.h"
 #include "game/presentation/ThemeElement.h"
 #include "game/round/GameManager.h"
+#include "game/scene/Anchors.h"
 #include "game/scene/InterfacePalette.h"
 #include "game/scene/TitleArt.h"
 #include "platform/engine/SceneObject.h"
@@ -30,11 +31,9 @@ using engine::RectTransform;
 using engine::SceneObject;
 using engine::Text;
 using engine::Vec2;
+using namespace Anchors;
 
 namespace {
-
-constexpr Vec2 TOP{0.5f, 1};
-constexpr Vec2 CENTER{0.5f, 0.5f};
 
 RectTransform* Find(const RectTransform& under, const char* name) {
     SceneObject* found = under.sceneObject().FindChild(name);

@@ -42,14 +42,9 @@ using engine::Color;
 using engine::RectTransform;
 using engine::SceneObject;
 using engine::Vec2;
+using namespace InterfacePalette;
 
 namespace {
-
-const Color& INK = InterfacePalette::INK;
-const Color& CREAM = InterfacePalette::CREAM;
-const Color& MUSTARD = InterfacePalette::MUSTARD;
-const Color& TOMATO = InterfacePalette::TOMATO;
-const Color& LETTUCE = InterfacePalette::LETTUCE;
 
 const Color LIME = Color::FromHex("#A6E36A");
 

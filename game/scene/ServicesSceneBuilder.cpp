@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "game/presentation/CanvasAspectMatch.h"
+#include "game/scene/Anchors.h"
 #include "game/scene/ContentDirectory.h"
 #include "game/scene/ContentReport.h"
 #include "game/scene/InterfaceBuilder.h"
@@ -38,13 +39,11 @@ using engine::Color;
 using engine::RectTransform;
 using engine::SceneObject;
 using engine::Vec2;
+using namespace Anchors;
 using nlohmann::json;
 
 namespace {
 
-constexpr Vec2 CENTER{0.5f, 0.5f};
-constexpr Vec2 TOP{0.5f, 1};
-constexpr Vec2 BOTTOM{0.5f, 0};
 const Color SHADE{0, 0, 0, 0.85f};
 
 // A panel of the services canvas over a shade that catches every tap; built hidden.

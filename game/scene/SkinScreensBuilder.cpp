@@ -14,6 +14,7 @@
 #include "game/progression/SelectedMenuIngredient.h"
 #include "game/progression/SkinEffectBase.h"
 #include "game/progression/UnlockManager.h"
+#include "game/scene/Anchors.h"
 #include "game/scene/ContentDirectory.h"
 #include "game/scene/InterfacePalette.h"
 #include "game/scene/MenuArt.h"
@@ -47,23 +48,11 @@ using engine::Ref;
 using engine::SceneObject;
 using engine::Text;
 using engine::Vec2;
+using namespace InterfacePalette;
+using namespace Anchors;
 using SharedLibrary::IngredientType;
 
 namespace {
-
-const Color& CREAM = InterfacePalette::CREAM;
-const Color& MUSTARD = InterfacePalette::MUSTARD;
-const Color& TOMATO = InterfacePalette::TOMATO;
-const Color& LETTUCE = InterfacePalette::LETTUCE;
-const Color& SLATE = InterfacePalette::SLATE;
-const Color& INK = InterfacePalette::INK;
-
-constexpr Vec2 CENTER{0.5f, 0.5f};
-constexpr Vec2 TOP{0.5f, 1};
-constexpr Vec2 BOTTOM{0.5f, 0};
-constexpr Vec2 TOP_LEFT{0, 1};
-constexpr Vec2 TOP_RIGHT{1, 1};
-constexpr Vec2 BOTTOM_RIGHT{1, 0};
 
 void Themed(engine::Component* c, ThemeColor role) {
     c->sceneObject().AddComponent<ThemeElement>()->Role = role;

@@ -11,6 +11,7 @@
 #include "game/round/Segment.h"
 #include "game/round/SpawnManager.h"
 #include "game/round/TopBun.h"
+#include "game/scene/Anchors.h"
 #include "game/scene/IngredientTemplates.h"
 #include "game/scene/InterfaceBuilder.h"
 #include "game/scene/InterfacePalette.h"
@@ -58,20 +59,10 @@ using engine::SceneObject;
 using engine::Text;
 using engine::Vec2;
 using engine::Vec3;
+using namespace InterfacePalette;
+using namespace Anchors;
 
 namespace {
-
-const Color& INK = InterfacePalette::INK;
-const Color& CREAM = InterfacePalette::CREAM;
-const Color& MUSTARD = InterfacePalette::MUSTARD;
-const Color& TOMATO = InterfacePalette::TOMATO;
-const Color& LETTUCE = InterfacePalette::LETTUCE;
-const Color& SLATE = InterfacePalette::SLATE;
-
-constexpr Vec2 CENTER{0.5f, 0.5f};
-constexpr Vec2 TOP{0.5f, 1};
-constexpr Vec2 BOTTOM{0.5f, 0};
-constexpr Vec2 TOP_LEFT{0, 1};
 
 // The scene view that carries the state call: the first of actor 0's, which belong to the scene.
 constexpr std::uint32_t MANAGER_VIEW_ID = 1;
