@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -51,8 +50,8 @@ public:
 
     // The copy runs on `cpu` only from now on.
     void PinTo(int cpu) { Ask({Request::Pin, cpu}); }
-    // Plays `frames` frames of the copy, back to back or paced as HeadlessGame::FramesPaced;
-    // the seconds their work took there.
+    // Plays `frames` frames of the copy, as HeadlessGame::FramesTimed or FramesPaced; the seconds
+    // their work took there.
     double TimeFrames(int frames) { return Ask({Request::Frames, frames}); }
     double TimeFramesPaced(int frames) { return Ask({Request::PacedFrames, frames}); }
 
@@ -86,12 +85,9 @@ private:
             double seconds = 0;
             if (request.kind == Request::Pin) {
                 PinThisThread(request.value);
-            } else if (request.kind == Request::PacedFrames) {
-                seconds = game.FramesPaced(request.value);
             } else {
-                const auto start = Clock::now();
-                game.Frames(request.value);
-                seconds = Seconds(start);
+                seconds = request.kind == Request::PacedFrames ? game.FramesPaced(request.value)
+                                                               : game.FramesTimed(request.value);
             }
             if (write(out, &seconds, sizeof seconds) != sizeof seconds) break;
         }

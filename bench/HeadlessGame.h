@@ -128,6 +128,12 @@ public:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine_->Tick(FRAME);
     }
+    // The same, back to back; the seconds they took.
+    double FramesTimed(int n) {
+        const auto start = Clock::now();
+        Frames(n);
+        return Seconds(start);
+    }
     // As a window plays: one frame every 1/60 s of real time. Returns the seconds the frames'
     // own work took, not the wait between them. The wait is spent on the core, not slept: a
     // sleeping core wakes slow and cold, and whatever runs first in the frame would pay for it.

@@ -246,10 +246,7 @@ InTurn TimeInTurn(ForkedGame& single, HeadlessGame& versus, int blocks, int fram
         return paced ? single.TimeFramesPaced(framesPerBlock) : single.TimeFrames(framesPerBlock);
     };
     auto timeVersus = [&] {
-        if (paced) return versus.FramesPaced(framesPerBlock);
-        auto start = Clock::now();
-        versus.Frames(framesPerBlock);
-        return Seconds(start);
+        return paced ? versus.FramesPaced(framesPerBlock) : versus.FramesTimed(framesPerBlock);
     };
     std::vector<double> singleMs, versusMs, ratios;
     for (int b = 0; b < blocks; ++b) {
