@@ -303,8 +303,11 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     cardImage->raycastTarget = false;
     Text* price = MakeText("Price", *card, TOP, {0, -100}, {900, 160}, "$0", 140, TOMATO, true);
     Text* title = MakeText("BurgerName", *card, TOP, {0, -245}, {900, 110}, "", 70, INK, true);
-    Text* desc = MakeText("BurgerDesc", *card, TOP, {0, -400}, {860, 200}, "", 46, INK);
+    // Inside the card, under the name, for three lines; a longer text shrinks to fit.
+    Text* desc = MakeText("BurgerDesc", *card, TOP, {0, -370}, {860, 180}, "", 46, INK);
     desc->wrap = true;
+    desc->bestFit = true;
+    desc->bestFitMinSize = 32;
     Button* again = MakeButton(END_PLAY_BUTTON, *end, BOTTOM, {0, 360}, {600, 200}, "PLAY", TOMATO, 100);
     Button* endMenu = MakeButton(END_MENU_BUTTON, *end, BOTTOM, {-250, 130}, {420, 160}, "MENU", SLATE);
     // Sharing comes with its own part; the button waits there greyed out.
