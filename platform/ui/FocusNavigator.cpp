@@ -337,7 +337,14 @@ void FocusNavigator::Update() {
         if (!move || heldFromArrow_) return;
         field->DeactivateInputField();
     }
-    if (pressed_ && !SourceHeld(pressSource_)) Release(true);
+    if (pressed_) {
+        // A controller pulled out mid-press takes its press with it: no click.
+        bool padGone = pressSource_ >= Source::PadA && Input::gamepadCount() < pressPads_;
+        if (padGone)
+            Release(false);
+        else if (!SourceHeld(pressSource_))
+            Release(true);
+    }
     if (shown_) Validate();
     if (move) Move(*move);
 
@@ -356,6 +363,7 @@ void FocusNavigator::Update() {
     }
     if (!focused()) return;
     pressSource_ = submit;
+    pressPads_ = Input::gamepadCount();
     Press();
 }
 

@@ -103,6 +103,7 @@ private:
     std::vector<Ref<SceneObject>> earlier_;
     Ref<SceneObject> pressed_;
     Source pressSource_ = Source::None;
+    int pressPads_ = 0;
     std::optional<FocusOrder::Move> heldMove_;
     float heldFor_ = 0;
     float nextRepeat_ = 0;

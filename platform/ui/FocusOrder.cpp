@@ -85,8 +85,10 @@ int FocusOrder::Pick(const std::vector<Rect>& rects, int from, Move move) {
         Vec2 d = cb - ca;
         // How far it lies that way, and how far off to the side: a neighbour straight across
         // beats a nearer one far to the side.
+        // Only what lies past the edge counts: a neighbour in the same row a little higher is
+        // not "up".
         float along = d.x * dir.x + d.y * dir.y;
-        if (along <= 1) continue;
+        if (along <= (vertical ? a.height : a.width) / 2) continue;
         float side = vertical ? Gap(a.x, a.xMax(), b.x, b.xMax()) : Gap(a.y, a.yMax(), b.y, b.yMax());
         float offset = vertical ? std::fabs(d.x) : std::fabs(d.y);
         float score = along + 2 * side + 0.1f * offset;
