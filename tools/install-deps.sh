@@ -11,6 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libmsgpack-cxx-dev libtweeny-dev
   libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   libnotify-dev libnotify-bin
+  libicu-dev
   libhiredis-dev redis-server
   fonts-dejavu-core
   clang libclang-rt-14-dev
