@@ -12,6 +12,7 @@ PACKAGES=(
   libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libboost-dev
   nginx openssl
   libnotify-dev libnotify-bin
+  libicu-dev
   libhiredis-dev redis-server
   fonts-dejavu-core
   clang libclang-rt-14-dev

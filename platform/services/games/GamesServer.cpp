@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
+#include "platform/services/games/PlayerName.h"
 #include "platform/services/games/Secrets.h"
 
 namespace services {
@@ -48,28 +49,6 @@ std::optional<std::string> TextField(const json& doc, const char* key) {
     auto it = doc.find(key);
     if (it == doc.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
-}
-
-// Valid UTF-8 with no control characters.
-bool PrintableUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) return false;
-        if (extra == 0 && (c < 0x20 || c == 0x7f)) return false;
-        std::uint32_t cp = extra == 0 ? c : c & (0x3f >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 2) return false;
-            cp = (cp << 6) | (cc & 0x3f);
-        }
-        static const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < least[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
-        if (cp >= 0x80 && cp < 0xa0) return false;  // C1 controls
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
 }
 
 std::string ClientKey(const HttpServerRequest& req) {
@@ -190,10 +169,10 @@ void GamesServer::SignIn(const HttpServerRequest& req, HttpServerResponse& res) 
         return Refuse(res, 400, "\"player\" must be 32 lower-case hex digits");
     if (!secret || secret->size() < 32 || secret->size() > 128 || !Secrets::IsLowerHex(*secret))
         return Refuse(res, 400, "\"secret\" must be 32 to 128 lower-case hex digits");
-    if (!name || name->empty() || name->size() > GamesServerSettings::MAX_NAME_BYTES || !PrintableUtf8(*name))
+    if (!name || name->empty() || name->size() > GamesServerSettings::MAX_NAME_BYTES || !PlayerName::Acceptable(*name))
         return Refuse(res, 400,
                       "\"name\" must be 1 to " + std::to_string(GamesServerSettings::MAX_NAME_BYTES) +
-                          " bytes of printable UTF-8");
+                          " bytes of UTF-8 with no control or format characters");
     std::int64_t row = 0;
     switch (_store->SignInPlayer(*id, Secrets::Sha256("plonkwich-device:" + *secret), *name, Now(), &row)) {
     case GamesStorage::SignIn::WrongSecret:
