@@ -146,8 +146,8 @@ void SpawnManager::Update() {
         return;
     }
     if (engine::Time::timeScale <= 0) return;
-    bool pressed = engine::Input::GetMouseButtonDown(0) || engine::Input::GetKeyDown(engine::Key::G);
-    if (!pressed || Helpers::IsOverUi()) return;
+    if (!Helpers::DropPressed()) return;
+    // Whatever pressed it (a tap, a key, a pad's button), the replay keeps the drop.
     if (replay) replay->TakeDrop(true);
     Drop();
 }
