@@ -284,10 +284,31 @@ int FramePart() {
 
 int main(int argc, char** argv) {
     int players = 1'000'000, samples = 2000;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i];
-        if (a == "--players") players = std::max(100, std::atoi(argv[i + 1]));
-        if (a == "--samples") samples = std::max(100, std::atoi(argv[i + 1]));
+    const char* usage =
+        "Usage: GamesServiceBench [--players N] [--samples N]\n"
+        "  Times the games service against a leaderboard of N players (default 1000000, at least 100):\n"
+        "  raw SQLite, GamesStore and the whole service over HTTP side by side, then game frames\n"
+        "  with reports in flight. --samples: timed calls of each kind (default 2000, at least 100).\n";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        int* into = a == "--players" ? &players : a == "--samples" ? &samples : nullptr;
+        if (!into) {
+            std::fprintf(stderr, "GamesServiceBench: unknown option \"%s\"\n%s", a.c_str(), usage);
+            return 2;
+        }
+        char* end = nullptr;
+        const long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+        if (i + 1 >= argc || end == argv[i + 1] || *end != '\0' || n < 100 || n > 100'000'000) {
+            std::fprintf(stderr, "GamesServiceBench: %s needs a whole number from 100 to 100000000\n%s", a.c_str(),
+                         usage);
+            return 2;
+        }
+        *into = static_cast<int>(n);
+        ++i;
     }
     engine::Log::SetInfoEnabled(false);
     char pattern[] = "/var/tmp/plonkwich-gamesbench-XXXXXX";

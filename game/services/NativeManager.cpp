@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/services/NativeManager.h"
 
+#include <exception>
+
 #include "platform/engine/Log.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
@@ -24,16 +26,26 @@ void NativeManager::CallLogin(std::function<void()> callback) {
     _attempted = true;
     services::GamesService* service = services::GamesService::Current();
     if (!service) {
-        engine::Log::Error("THREW ERROR IN CALLLOGIN");
+        LoginError("no games service was started");
         if (callback) callback();
         return;
     }
     const int attempt = ++_attempts;
     _waiting.push_back({std::move(callback), 0, attempt});
     engine::Ref<NativeManager> self(this);
-    service->Authenticate([self, attempt](bool, const std::string&) {
-        if (self) self->Answer(attempt);
-    });
+    try {
+        service->Authenticate([self, attempt](bool, const std::string&) {
+            if (self) self->Answer(attempt);
+        });
+    } catch (const std::exception& e) {
+        LoginError(e.what());
+        Answer(attempt);
+    }
+}
+
+void NativeManager::LoginError(const std::string& reason) {
+    // The line operators search for, with what they need to act on it.
+    engine::Log::Error("THREW ERROR IN CALLLOGIN: " + (reason.empty() ? std::string("no reason given") : reason));
 }
 
 void NativeManager::Answer(int attempt) {

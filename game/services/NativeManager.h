@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -21,6 +22,8 @@ public:
     static constexpr float LOGIN_WAIT_LIMIT = 6.0f;
 
     void CallLogin(std::function<void()> callback);
+    // Logs a sign-in that could not start, with its reason (shared with SocialManager).
+    static void LoginError(const std::string& reason);
     // Whether an attempt was made in this run, and whether it has answered.
     bool LoginAttempted() const { return _attempted; }
     bool LoginAnswered() const { return _attempted && _waiting.empty(); }

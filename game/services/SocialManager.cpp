@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/services/SocialManager.h"
 
+#include <exception>
+
 #include "game/progression/SaveManager.h"
 #include "game/round/GameManager.h"
 #include "game/round/ScoreManager.h"
@@ -42,14 +44,19 @@ void SocialManager::Start() {
 void SocialManager::CallLogin(std::function<void(bool)> callback) {
     services::GamesService* service = services::GamesService::Current();
     if (!service) {
-        engine::Log::Error("THREW ERROR IN CALLLOGIN");
+        NativeManager::LoginError("no games service was started");
         callback(false);
         return;
     }
-    service->Authenticate([callback = std::move(callback)](bool success, const std::string&) {
-        if (success && SaveManager::Instance) SaveManager::Instance->TurnOnAutoLogin();
-        callback(success);
-    });
+    try {
+        service->Authenticate([callback](bool success, const std::string&) {
+            if (success && SaveManager::Instance) SaveManager::Instance->TurnOnAutoLogin();
+            callback(success);
+        });
+    } catch (const std::exception& e) {
+        NativeManager::LoginError(e.what());
+        callback(false);
+    }
 }
 
 void SocialManager::PerformAuthCheck(std::function<void()> callback) {

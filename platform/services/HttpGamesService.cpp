@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
+#include "platform/services/games/PlayerName.h"
 
 namespace services {
 
@@ -32,26 +33,6 @@ std::string Why(const HttpResponse& r) {
     return "HTTP " + std::to_string(r.status);
 }
 
-// Cuts at a character boundary and drops control characters; the server refuses anything else.
-std::string CleanName(const std::string& raw) {
-    std::string out;
-    for (std::size_t i = 0; i < raw.size();) {
-        unsigned char c = static_cast<unsigned char>(raw[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > raw.size()) break;
-        bool ok = len > 1 || (c >= 0x20 && c != 0x7f);
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(raw[i + k]) >> 6) != 2) ok = false;
-        if (len > 1 && !ok) break;
-        if (ok) {
-            if (out.size() + len > MAX_NAME_BYTES) break;
-            out.append(raw, i, len);
-        }
-        i += len;
-    }
-    return out;
-}
-
 }  // namespace
 
 HttpGamesService::HttpGamesService(HttpClient& http, Options options) : _http(http), _options(std::move(options)) {}
@@ -62,7 +43,7 @@ HttpGamesService::~HttpGamesService() {
 }
 
 std::string HttpGamesService::NameToSend() const {
-    std::string name = _options.nickname ? CleanName(_options.nickname()) : std::string();
+    std::string name = _options.nickname ? PlayerName::Clean(_options.nickname(), MAX_NAME_BYTES) : std::string();
     if (name.empty()) name = "Chef " + playerId().substr(0, 4);
     return name;
 }

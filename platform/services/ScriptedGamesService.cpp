@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/services/ScriptedGamesService.h"
 
+#include <stdexcept>
+
 namespace services {
 
 void ScriptedGamesService::Authenticate(AuthenticateCallback callback) {
+    if (!signInThrows.empty()) throw std::runtime_error(signInThrows);
     ++authenticateCalls;
     _signIns.push_back(std::move(callback));
 }

@@ -15,6 +15,7 @@ class ScriptedGamesService final : public GamesService {
 public:
     bool signInSucceeds = true;
     bool answerSignIn = true;
+    std::string signInThrows;  // not empty: Authenticate throws this, as a broken platform would
     int authenticateCalls = 0;
     std::vector<std::string> achievementReports;                     // in order
     std::vector<std::pair<std::string, std::int64_t>> scoreReports;  // (leaderboard, score)

@@ -11,6 +11,8 @@
 
 #include "VideoTestScene.h"
 #include "game/progression/SaveManager.h"
+#include "game/scene/ContentDirectory.h"
+#include "game/scene/ServicesSceneBuilder.h"
 #include "game/services/NotificationManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/services/DesktopNotifications.h"
@@ -86,6 +88,27 @@ TEST_F(NotificationManagerTest, TheCalendarDaySetsWhichReminderAndHowFarAhead) {
         EXPECT_EQ(n.channel, "main");
         EXPECT_EQ(n.smallIcon, "small");
         EXPECT_EQ(n.largeIcon, "large");
+    }
+}
+
+// With D days claimed the next prize is day D + 1, and that is what the shipped reminder says;
+// once all nine are claimed, no calendar reminder is left.
+TEST_F(NotificationManagerTest, TheShippedReminderAnnouncesTheDayThatComesNext) {
+    auto shipped = ServicesSceneBuilder::LoadReminders(ContentDirectory::Path() / "notifications.json");
+    ASSERT_GE(shipped.first9.size(), 9u);
+    NotificationManager* m = Make(platform);
+    m->_first9Notifications = shipped.first9;
+    m->_additionalNotifications = shipped.additional;
+    for (int claimed = 0; claimed <= 10; ++claimed) {
+        save->SaveData.DailyDayUnlocked = claimed;
+        m->HandleDailyNotifications();
+        ASSERT_EQ(platform->pending.size(), 1u) << claimed;
+        const std::string& title = platform->pending[0].title;
+        if (claimed < 9) {
+            EXPECT_EQ(title, "Day " + std::to_string(claimed + 1) + " is ready!") << claimed << " claimed";
+        } else {
+            EXPECT_EQ(title.find("Day "), std::string::npos) << claimed << " claimed: " << title;
+        }
     }
 }
 

@@ -190,14 +190,37 @@ TEST_F(NativeManagerTest, TheCallbackRunsOnceWhateverTheOutcomeAndAutoLoginIsLef
     EXPECT_FALSE(SaveManager::Instance->SaveData.AutoLogin);
 }
 
-TEST_F(NativeManagerTest, WithNoServiceTheErrorIsLoggedAndTheCallbackRunsAtOnce) {
+// A sign-in that cannot start logs the line operators know, with why, and still answers at once.
+TEST_F(NativeManagerTest, ASignInThatCannotStartLogsItsReasonAndAnswersAtOnce) {
     NativeManager* native = MakeNative();
-    services::GamesService::SetCurrent(nullptr);
-    servicestest::LogLines lines;
-    int calls = 0;
-    native->CallLogin([&] { ++calls; });
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(lines.errors, std::vector<std::string>{"THREW ERROR IN CALLLOGIN"});
+    MakeSocial(false);
+    struct Case {
+        const char* what;
+        bool service;
+        std::string throws;
+        std::string line;
+    } cases[] = {
+        {"no service", false, "", "THREW ERROR IN CALLLOGIN: no games service was started"},
+        {"the service throws", true, "the account file is locked",
+         "THREW ERROR IN CALLLOGIN: the account file is locked"},
+    };
+    for (const auto& c : cases) {
+        services::GamesService::SetCurrent(c.service ? &games : nullptr);
+        games.signInThrows = c.throws;
+        for (bool fromMenu : {false, true}) {
+            servicestest::LogLines lines;
+            int calls = 0;
+            if (fromMenu) {
+                social->LoginClicked();
+                calls = failed->activeSelf() ? 1 : 0;  // the failed notice is its answer
+            } else {
+                native->CallLogin([&] { ++calls; });
+            }
+            EXPECT_EQ(calls, 1) << c.what << (fromMenu ? " (menu)" : " (launch)");
+            EXPECT_EQ(lines.errors, std::vector<std::string>{c.line}) << c.what;
+        }
+    }
+    games.signInThrows.clear();
 }
 
 TEST_F(NativeManagerTest, OneCopyLivesAndTheMainSceneMakesTheAttemptWhenNoSplashDid) {

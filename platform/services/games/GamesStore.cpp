@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "platform/services/games/GamesStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/services/games/Secrets.h"
 
@@ -147,6 +153,9 @@ private:
 }  // namespace
 
 std::unique_ptr<GamesStore> GamesStore::Open(const std::filesystem::path& file, std::string* error) {
+    // Accounts' secret hashes live here: the file is the user's alone. SQLite gives its -wal and
+    // -shm files the database file's mode; files an older build left readable are closed up too.
+    if (!KeepPrivate(file, error)) return nullptr;
     std::unique_ptr<GamesStore> store(new GamesStore());
     int rc = sqlite3_open_v2(file.c_str(), &store->_db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -161,6 +170,29 @@ std::unique_ptr<GamesStore> GamesStore::Open(const std::filesystem::path& file, 
         return nullptr;
     }
     return store;
+}
+
+bool GamesStore::KeepPrivate(const std::filesystem::path& file, std::string* error) {
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    const int why = errno;
+    ::close(fd);
+    if (!ok) {
+        if (error) *error = file.string() + ": cannot make it private: " + std::strerror(why);
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string side = file.string() + suffix;
+        if (::chmod(side.c_str(), 0600) != 0 && errno != ENOENT) {
+            if (error) *error = side + ": cannot make it private: " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
 }
 
 GamesStore::~GamesStore() {

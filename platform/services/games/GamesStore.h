@@ -45,6 +45,9 @@ public:
 
 private:
     GamesStore() = default;
+    // Creates `file` user-only if it is missing and takes away other users' access to it and to
+    // its -wal, -shm and -journal files.
+    static bool KeepPrivate(const std::filesystem::path& file, std::string* error);
     bool Prepare(std::string* error);
     bool Exec(const char* sql);
     sqlite3_stmt* Statement(int which);
