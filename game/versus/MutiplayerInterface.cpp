@@ -37,6 +37,9 @@ void MutiplayerInterface::Awake() {
     }
     if (_winLoseText) _winLoseText->sceneObject().SetActive(false);
     SwipeManager::OnVerticalSwipe.Subscribe(this, &MutiplayerInterface::SwipeManagerOnSwipe);
+    // A stick's drag is pressed in one half as a finger is.
+    SwipeManager::OnHeldDragBegan.Subscribe([this](engine::Vec2 at) { _mouseDownOnScreen = OnMyHalf(at.y); }, this);
+    SwipeManager::OnHeldDragEnded.Subscribe([this] { _mouseDownOnScreen = false; }, this);
     // The end buttons answer to this half: a listener copied from the template would act on the
     // template's own (never shown) panels.
     auto bind = [this](const engine::Ref<engine::SceneObject>& object, void (MutiplayerInterface::*action)()) {
@@ -53,6 +56,8 @@ void MutiplayerInterface::Awake() {
 
 void MutiplayerInterface::OnDestroy() {
     SwipeManager::OnVerticalSwipe.Unsubscribe(this);
+    SwipeManager::OnHeldDragBegan.Unsubscribe(this);
+    SwipeManager::OnHeldDragEnded.Unsubscribe(this);
     if (_hud) engine::Destroy(_hud.get());
 }
 
@@ -216,12 +221,13 @@ void MutiplayerInterface::MenuClicked() {
 }
 
 void MutiplayerInterface::Update() {
-    if (engine::Input::GetMouseButtonDown(0)) {
-        float y = engine::Input::mousePosition().y;
-        float half = static_cast<float>(engine::Screen::height) / 2;
-        _mouseDownOnScreen = (_isMine && y <= half) || (!_isMine && y > half);
-    }
+    if (engine::Input::GetMouseButtonDown(0)) _mouseDownOnScreen = OnMyHalf(engine::Input::mousePosition().y);
     if (engine::Input::GetMouseButtonUp(0)) _mouseDownOnScreen = false;
+}
+
+bool MutiplayerInterface::OnMyHalf(float screenY) const {
+    float half = static_cast<float>(engine::Screen::height) / 2;
+    return (_isMine && screenY <= half) || (!_isMine && screenY > half);
 }
 
 void MutiplayerInterface::SwipeManagerOnSwipe(SwipeData data) {
