@@ -106,7 +106,8 @@ private:
 
 // `rounds` legitimate rounds, each from the next of 200 addresses (so the player's own rate limit
 // is not what is measured); `sample` runs after each.
-Stats Rounds(std::uint16_t port, int rounds, const std::function<void()>& sample = {}) {
+Stats Rounds(std::uint16_t port, int rounds, const std::function<void()>& sample = {},
+             std::vector<double>* all = nullptr) {
     std::vector<double> ms;
     int failures = 0;
     static int next = 0;
@@ -120,18 +121,19 @@ Stats Rounds(std::uint16_t port, int rounds, const std::function<void()>& sample
         if (sample) sample();
     }
     if (failures) std::fprintf(stderr, "  a failed round: %s\n", last.c_str());
+    if (all) all->insert(all->end(), ms.begin(), ms.end());
     return Of(ms, failures);
 }
 
 // The same round straight on a store: sign-in of a new player, a report raising its best, the board.
-Stats StoreRounds(const fs::path& file, int rounds) {
+Stats StoreRounds(const fs::path& file, int rounds, std::vector<double>* all = nullptr) {
     std::string error;
     auto store = services::GamesStore::Open(file, &error);
     if (!store) {
         std::fprintf(stderr, "store: %s\n", error.c_str());
         return {};
     }
-    std::mt19937_64 rng(7);
+    static std::mt19937_64 rng(7);
     std::vector<double> ms;
     int failures = 0;
     for (int i = 0; i < rounds; ++i) {
@@ -148,6 +150,7 @@ Stats StoreRounds(const fs::path& file, int rounds) {
         if (ok) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         else ++failures;
     }
+    if (all) all->insert(all->end(), ms.begin(), ms.end());
     return Of(ms, failures);
 }
 
@@ -247,11 +250,20 @@ int main(int argc, char** argv) {
                     rssBefore, rssPeak, rssAfterAttack, server.Rss(), back ? "(back) after" : "(NOT back) after",
                     backSeconds);
 
-        std::printf("the HTTP layer's cost, the same round straight on a store on the same disk:\n");
-        const Stats store = StoreRounds(dir / "store" / "games.sqlite", rounds);
+        // Interleaved, so a busy disk weighs on both alike.
+        std::printf("the HTTP layer's cost: the same round over HTTP and straight on a store on the same disk, in turn:\n");
+        std::vector<double> httpMs, storeMs;
+        int httpFailed = 0, storeFailed = 0;
+        for (int i = 0; i < rounds; i += 10) {
+            const Stats h = Rounds(server.port(), 10, {}, &httpMs);
+            const Stats st = StoreRounds(dir / "store" / "games.sqlite", 10, &storeMs);
+            httpFailed += h.failures;
+            storeFailed += st.failures;
+        }
+        const Stats viaHttp = Of(httpMs, httpFailed), store = Of(storeMs, storeFailed);
         Print("store only", store);
-        Print("over HTTP (the attack-free rounds above)", alone);
-        std::printf("  HTTP p99 / store p99: %.2fx (goal < 2x)\n", alone.p99 / std::max(1e-9, store.p99));
+        Print("over HTTP", viaHttp);
+        std::printf("  HTTP p99 / store p99: %.2fx (goal < 2x)\n", viaHttp.p99 / std::max(1e-9, store.p99));
 
         // Throughput: several players at once, each from its own address, for a few seconds.
         std::atomic<int> done{0}, failed{0};
