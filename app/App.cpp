@@ -189,7 +189,7 @@ int App::Run() {
         // delivered once a frame on the main thread, before the frame's components run.
         services::GamesServiceHost games;
         std::string gamesError;
-        if (!games.Configure(options_.server, &gamesError)) engine::Log::Error(gamesError);
+        if (!games.Configure(options_.server, &gamesError, options_.gamesUrl)) engine::Log::Error(gamesError);
         games.Start(runtime->dataDir(), [] { return storage::SettingsStore::GetString("Username"); });
         engine.AddHook(engine::Engine::Phase::Input, [&games](float) { games.Poll(); });
 

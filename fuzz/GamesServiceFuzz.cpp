@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// fuzz-links: platform_games_service
+// fuzz-links: platform_games_service PkgConfig::HTTPLIB
 // Sends arbitrary bodies to the games service's endpoints, as a signed-in client and as a
 // stranger. Whatever arrives, the server must answer (a 2xx or a 4xx, never a crash or a 5xx)
 // and stay able to serve the next request.

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // plonkwich-server: the room service of the online versus mode, and the games service beside it.
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/engine/Log.h"
@@ -15,8 +17,12 @@
 
 namespace {
 std::atomic<bool> gStop{false};
+std::atomic<bool> gHangUp{false};
 void OnSignal(int) {
     gStop = true;
+}
+void OnHangUp(int) {
+    gHangUp = true;
 }
 }  // namespace
 
@@ -39,6 +45,11 @@ int main(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // SIGHUP re-reads the HTTPS certificate, so a renewed one is served without a restart.
+    struct sigaction hangUp {};
+    hangUp.sa_handler = OnHangUp;
+    sigemptyset(&hangUp.sa_mask);
+    sigaction(SIGHUP, &hangUp, nullptr);
 
     net::RoomServer server(parsed.settings);
     std::string error;
@@ -64,11 +75,27 @@ int main(int argc, char** argv) {
             return 1;
         }
         engine::Log::Info("server: games service on " + games.settings.bindAddress + ":" +
-                          std::to_string(gamesServer.port()) + " (TCP), store " +
+                          std::to_string(gamesServer.port()) +
+                          (games.settings.tlsCertificate.empty() ? " (TCP)" : " (TCP, HTTPS)") + ", store " +
                           (parsed.settings.redis ? "Redis at " + parsed.settings.redis->ToString()
                                                  : games.settings.database.string()));
     }
+    std::thread reloader([&gamesServer] {
+        while (!gStop) {
+            if (gHangUp.exchange(false)) {
+                std::string why;
+                if (!gamesServer.running() || !gamesServer.tls()) continue;
+                if (gamesServer.ReloadCertificate(&why))
+                    engine::Log::Info("server: certificate re-read");
+                else
+                    engine::Log::Error("server: " + why + " (still serving the old certificate)");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
     server.Run(gStop);
+    gStop = true;
+    reloader.join();
     gamesServer.Stop();
     server.Stop();
     return 0;

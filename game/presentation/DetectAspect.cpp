@@ -1,19 +1,44 @@
 // SPDX-License-Identifier: MIT
 #include "game/presentation/DetectAspect.h"
 
+#include <algorithm>
+
 #include "platform/engine/CloneMap.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
 void DetectAspect::Start() {
-    const engine::Camera* camera = engine::Camera::main();
-    if (!camera) {
+    if (!engine::Camera::main()) {
         engine::Log::Info("no main camera: the layout stays as it is");
         return;
     }
-    Adapt(camera->aspect());
+    Follow();
+}
+
+void DetectAspect::Update() {
+    Follow();
+}
+
+void DetectAspect::Follow() {
+    float aspect = LayoutAspect();
+    if (aspect <= 0 || aspect == adapted_) return;
+    adapted_ = aspect;
+    Adapt(aspect);
+}
+
+float DetectAspect::LayoutAspect() const {
+    const engine::Camera* camera = engine::Camera::main();
+    if (!camera) return 0;
+    float aspect = camera->aspect();
+    const auto* canvas = sceneObject().GetComponent<engine::Canvas>();
+    if (canvas && canvas->screenMatchMode == engine::Canvas::ScreenMatchMode::Expand &&
+        canvas->referenceResolution.y > 0)
+        aspect = std::min(aspect, canvas->referenceResolution.x / canvas->referenceResolution.y);
+    return aspect;
 }
 
 void DetectAspect::Adapt(float aspect) {

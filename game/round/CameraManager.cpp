@@ -100,5 +100,5 @@ void CameraManager::SwipeManagerOnSwipe(SwipeData data) {
 float CameraManager::WorldUnitsPerPixel() const {
     if (!_camera) return 0;
     float height = _camera->pixelHeight();
-    return height > 0 ? 2 * _camera->orthographicSize / height : 0;
+    return height > 0 ? 2 * _camera->viewHalfHeight() / height : 0;
 }

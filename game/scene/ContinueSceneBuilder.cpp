@@ -79,7 +79,9 @@ RectTransform& InterfaceRoot() {
         return RectTransform::Of(*canvas);
     // A scene without the interface canvas still gets a working screen, over everything else.
     auto* own = SceneObject::Create("ContinueCanvas");
-    own->AddComponent<engine::Canvas>()->sortingOrder = 10;
+    auto* canvas = own->AddComponent<engine::Canvas>();
+    canvas->sortingOrder = 10;
+    canvas->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
     return RectTransform::Of(*own);
 }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/presentation/CanvasAspectMatch.h"
 #include "game/presentation/SettingsManager.h"
 #include "game/presentation/SoundManager.h"
 #include "game/presentation/ThemeColor.h"
@@ -148,7 +147,8 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     Interface ui;
     auto* canvasObject = SceneObject::Create(CANVAS);
     ui.canvas = canvasObject->AddComponent<engine::Canvas>();
-    canvasObject->AddComponent<CanvasAspectMatch>();
+    // The portrait layout stays whole and centred in any window; the extra room is margin.
+    ui.canvas->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
     RectTransform& root = RectTransform::Of(*canvasObject);
 
     // Main menu: the title and Play.
@@ -266,8 +266,9 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     // Pause menu: on a canvas of its own, drawn over every other screen (the end menu, the continue
     // screen), so while time stands still nothing under it can be pressed.
     auto* pauseCanvas = SceneObject::Create("PauseCanvas");
-    pauseCanvas->AddComponent<engine::Canvas>()->sortingOrder = PAUSE_SORTING_ORDER;
-    pauseCanvas->AddComponent<CanvasAspectMatch>();
+    auto* pauseCanvasComponent = pauseCanvas->AddComponent<engine::Canvas>();
+    pauseCanvasComponent->sortingOrder = PAUSE_SORTING_ORDER;
+    pauseCanvasComponent->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
     RectTransform* pauseMenu = MakePanel("PauseMenu", RectTransform::Of(*pauseCanvas));
     ui.pauseMenu = pauseMenu;
     Backdrop(*pauseMenu, SHADE)->raycastTarget = true;

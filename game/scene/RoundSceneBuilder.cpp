@@ -78,23 +78,29 @@ SpawnManager* RoundSceneBuilder::Build(const audio::SoundLibrary& sounds, GameMa
     engine::PhysicsWorld::Get().IgnoreLayerCollision(IngredientBase::INGREDIENT_LAYER,
                                                      IngredientBase::INGREDIENT_LAYER);
 
-    if (!FindTagged(BuildingScene(), "MainCamera")) {
-        auto* cameraObject = SceneObject::Create("Main Camera");
+    SceneObject* cameraObject = FindTagged(BuildingScene(), "MainCamera");
+    if (!cameraObject) {
+        cameraObject = SceneObject::Create("Main Camera");
         cameraObject->SetTag("MainCamera");
         cameraObject->transform().SetPosition({0, 0, -10});
         auto* camera = cameraObject->AddComponent<engine::Camera>();
         camera->orthographicSize = CAMERA_SIZE;
         camera->backgroundColor = engine::Color::FromHex("#2B2F4A");
     }
+    if (auto* camera = cameraObject->GetComponent<engine::Camera>()) camera->minimumAspect = COLUMN_ASPECT;
 
-    // Markers only: no graphic, so they never catch the pointer.
+    // Markers only: no graphic, so they never catch the pointer. They are placed in the column,
+    // from its centre, so the course and the bun keep their place in the view in any window.
     auto* markers = SceneObject::Create("Round Markers");
-    markers->AddComponent<engine::Canvas>();
+    auto* markerCanvas = markers->AddComponent<engine::Canvas>();
+    markerCanvas->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
+    const float halfColumn = markerCanvas->referenceResolution.y / 2;
     engine::RectTransform::Of(*markers);
-    auto* spawnPoint = Marker("SpawnPoint", markers->transform(), {0.5f, 1}, SPAWN_POINT_FROM_TOP);
+    auto* spawnPoint = Marker("SpawnPoint", markers->transform(), {0.5f, 0.5f},
+                              SPAWN_POINT_FROM_TOP + Vec2{0, halfColumn});
     if (!game._bottomBunPivot)
-        game._bottomBunPivot =
-            Marker("BottomBunPivot", markers->transform(), {0.5f, 0}, BOTTOM_BUN_FROM_BOTTOM);
+        game._bottomBunPivot = Marker("BottomBunPivot", markers->transform(), {0.5f, 0.5f},
+                                      BOTTOM_BUN_FROM_BOTTOM - Vec2{0, halfColumn});
 
     IngredientTemplates& templates = IngredientTemplates::Get();
     SceneObject* bun = game._bottomBun ? &game._bottomBun->sceneObject() : SceneObject::Create("BottomBun");

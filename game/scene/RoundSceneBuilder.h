@@ -21,8 +21,12 @@ public:
     static constexpr float KILL_LINE_Y = -12;
     static constexpr float KILL_LINE_HALF_WIDTH = 40;
     static constexpr float KILL_LINE_RADIUS = 2.5f;
-    // Canvas markers (reference units): the course origin below the top edge, the bottom bun's
-    // place above the bottom edge.
+    // The play column: a portrait view of this shape (width / height) stays whole and centred in
+    // any window; a wider window shows more background at the sides, a narrower one above and
+    // below.
+    static constexpr float COLUMN_ASPECT = 1080.0f / 1920.0f;
+    // Canvas markers (reference units of the column): the course origin below its top edge, the
+    // bottom bun's place above its bottom edge.
     static constexpr engine::Vec2 SPAWN_POINT_FROM_TOP{0, -450};
     static constexpr engine::Vec2 BOTTOM_BUN_FROM_BOTTOM{0, 200};
     // The drawn path: a thin white line, a little see-through.

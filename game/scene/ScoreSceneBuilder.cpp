@@ -66,7 +66,7 @@ RectTransform& HudPanel() {
             if (SceneObject* hud = root->FindChild(ScoreSceneBuilder::HUD))
                 if (auto* rect = hud->GetComponent<RectTransform>()) return *rect;
     auto* canvas = SceneObject::Create("Score Canvas");
-    canvas->AddComponent<engine::Canvas>();
+    canvas->AddComponent<engine::Canvas>()->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
     auto* hud = RectTransform::Create(ScoreSceneBuilder::HUD, &canvas->transform());
     hud->SetStretch();
     return *hud;

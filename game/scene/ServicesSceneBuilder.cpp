@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "game/presentation/CanvasAspectMatch.h"
 #include "game/scene/Anchors.h"
 #include "game/scene/ContentDirectory.h"
 #include "game/scene/ContentReport.h"
@@ -208,8 +207,9 @@ void ServicesSceneBuilder::Build() {
     std::filesystem::path dataDir = storage::DataDirectories::DataDir();
 
     auto* canvasObject = SceneObject::Create(CANVAS);
-    canvasObject->AddComponent<engine::Canvas>()->sortingOrder = SORTING_ORDER;
-    canvasObject->AddComponent<CanvasAspectMatch>();
+    auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+    canvas->sortingOrder = SORTING_ORDER;
+    canvas->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
     RectTransform& root = RectTransform::Of(*canvasObject);
 
     // Share and rate.

@@ -2,6 +2,7 @@
 #include "game/scene/SkinScreensBuilder.h"
 
 #include <string>
+#include <vector>
 
 #include "game/presentation/DetectAspect.h"
 #include "game/presentation/GuiRotator.h"
@@ -394,7 +395,6 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
         aspect->_ingredientSelectorsParent = &mainStage->transform();
         aspect->_ingredientPreviewParent = &list->transform();
         aspect->_spinAgainObject = &again->transform();
-        aspect->_safeAreaObject = &unlock->transform();
         aspect->_unlockTitle = &RectTransform::Of(unlockTitle->sceneObject());
     }
     Button* noAds = InterfaceBuilder::MakeButton("NoVideoNotice", *unlock, CENTER, {0, -460}, {820, 170},
@@ -403,6 +403,17 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
         if (notice) notice->SetActive(false);
     });
     noAds->sceneObject().SetActive(false);
+    // The content in a safe area of its own: a smaller screen scales it, never the backdrop that
+    // catches every tap around it.
+    std::vector<engine::Transform*> content;
+    for (int i = 0; i < unlock->transform().childCount(); ++i)
+        if (unlock->transform().GetChild(i)->sceneObject().name() != "Backdrop")
+            content.push_back(unlock->transform().GetChild(i));
+    auto* safeArea = RectTransform::Create("SafeArea", &unlock->transform());
+    safeArea->SetStretch();
+    for (engine::Transform* t : content) t->SetParent(&safeArea->transform(), false);
+    if (auto* aspect = ui.canvas->sceneObject().GetComponent<DetectAspect>())
+        aspect->_safeAreaObject = &safeArea->transform();
 
     SceneObject* unlockObject = SceneObject::Create("UnlockManager");
     unlockObject->SetActive(false);

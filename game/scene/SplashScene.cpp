@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/scene/SplashScene.h"
 
-#include "game/presentation/CanvasAspectMatch.h"
 #include "game/presentation/SplashManager.h"
 #include "game/progression/SaveManager.h"
 #include "game/scene/InterfaceBuilder.h"
@@ -30,8 +29,7 @@ void SplashScene::Build(engine::Scene&) {
     cameraObject->AddComponent<engine::Camera>()->backgroundColor = engine::Color::FromHex("#2B2F4A");
 
     auto* canvasObject = SceneObject::Create("Splash Canvas");
-    canvasObject->AddComponent<engine::Canvas>();
-    canvasObject->AddComponent<CanvasAspectMatch>();
+    canvasObject->AddComponent<engine::Canvas>()->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
     RectTransform& root = RectTransform::Of(*canvasObject);
 
     auto* logo = RectTransform::Create("Logo", &root.transform());

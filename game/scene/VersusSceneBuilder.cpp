@@ -176,6 +176,7 @@ Menu BuildMenu(MultiplayerManager& m) {
     auto* canvasObject = SceneObject::Create(VersusSceneBuilder::MENU_CANVAS);
     auto* canvas = canvasObject->AddComponent<engine::Canvas>();
     canvas->sortingOrder = 20;
+    canvas->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
     menu.canvas = canvasObject;
     RectTransform& root = RectTransform::Of(*canvasObject);
     RectTransform* group = Panel("Versus Menu", root);

@@ -540,7 +540,16 @@ void RoomClient::Handle(Message& message) {
                 _refusal = m.reason;
                 Log::Error("network: the room service refused this client: " + m.reason);
             } else if constexpr (std::is_same_v<T, Redirect>) {
-                if (_state == State::Joining) Move(m);
+                if (_state == State::Joining) {
+                    Move(m);
+                } else if (_state == State::InRoom && _players.size() <= 1) {
+                    // Alone in a room whose friend code another server's room had first: the
+                    // player waits there instead, as if that room had been joined in the first place.
+                    ClearRoom();
+                    _state = State::Joining;
+                    _joinKind = JoinKind::Named;
+                    Move(m);
+                }
             } else if constexpr (std::is_same_v<T, JoinRandomFailed>) {
                 if (_state != State::Joining) return;
                 _state = State::OnMaster;

@@ -4,6 +4,7 @@
 #include <hiredis/hiredis.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/engine/Log.h"
 
@@ -80,10 +81,10 @@ bool RedisConnection::Ensure() {
     if (!c || c->err) {
         const std::string why = c ? c->errstr : "out of memory";
         if (c) redisFree(c);
-        if (!_reportedDown) {
+        _lastFailure = why;
+        if (!_reportedDown && _settings.logFaults)
             Log::Error(_settings.purpose + ": Redis at " + where + " unreachable (" + why + "); retrying");
-            _reportedDown = true;
-        }
+        _reportedDown = true;
         _nextAttempt = now + std::chrono::milliseconds(_retryMs);
         _retryMs = std::min(_retryMs * 2, _settings.maxRetryMs);
         return false;
@@ -91,20 +92,19 @@ bool RedisConnection::Ensure() {
     redisSetTimeout(c, Duration(_settings.commandTimeoutMs));
     _context = c;
     ++_generation;
-    _retryMs = _settings.firstRetryMs;
-    if (_reportedDown || _generation > 1) Log::Info(_settings.purpose + ": Redis at " + where + " is back");
-    _reportedDown = false;
+    // Not "back" yet: a stopped Redis's kernel accepts connections too. The first answer says so.
+    _answeredSinceConnect = false;
     return true;
 }
 
 void RedisConnection::Lose(const std::string& why) {
     if (_context) redisFree(_context);
     _context = nullptr;
-    if (!_reportedDown) {
+    _lastFailure = why;
+    if (!_reportedDown && _settings.logFaults)
         Log::Error(_settings.purpose + ": lost Redis at " + _settings.host + ":" +
                    std::to_string(_settings.port) + " (" + why + "); retrying");
-        _reportedDown = true;
-    }
+    _reportedDown = true;
     _nextAttempt = Clock::now() + std::chrono::milliseconds(_retryMs);
     _retryMs = std::min(_retryMs * 2, _settings.maxRetryMs);
 }
@@ -118,9 +118,10 @@ std::vector<RedisReply> RedisConnection::Pipeline(const std::vector<std::vector<
     const bool wasUp = up();
     auto out = Send(commands);
     // A connection that went stale while idle (Redis restarted) fails on its first use without a
-    // single answer: one fresh connection is tried at once. (Every command here is safe to repeat
-    // but the analytics append, which may then count an event twice.)
-    if (wasUp && !out.empty() && out.front().lost && !up()) {
+    // single answer: one fresh connection is tried at once. A time-out is not: Redis may be busy
+    // with the command, and sending it again would only double the wait. (Every command here is
+    // safe to repeat but the analytics append, which may then count an event twice.)
+    if (wasUp && !out.empty() && out.front().lost && !up() && _lastLossWasClose) {
         _nextAttempt = {};
         out = Send(commands);
     }
@@ -140,14 +141,27 @@ std::vector<RedisReply> RedisConnection::Send(const std::vector<std::vector<std:
     for (std::size_t i = 0; i < commands.size(); ++i) {
         void* raw = nullptr;
         if (redisGetReply(_context, &raw) != REDIS_OK || !raw) {
+            const int error = errno;
             const std::string why = _context->errstr[0] ? _context->errstr : "no answer";
+            _lastLossWasClose = i == 0 && (_context->err == REDIS_ERR_EOF ||
+                                           (_context->err == REDIS_ERR_IO && error != EAGAIN &&
+                                            error != EWOULDBLOCK && error != EINTR));
             Lose(why);
             out.resize(commands.size(), RedisReply::Failure("lost Redis: " + why, true));
             return out;
         }
         out.push_back(Copy(static_cast<redisReply*>(raw)));
         freeReplyObject(raw);
+        if (!_answeredSinceConnect) {
+            _answeredSinceConnect = true;
+            _retryMs = _settings.firstRetryMs;
+            if (_reportedDown && _settings.logFaults)
+                Log::Info(_settings.purpose + ": Redis at " + _settings.host + ":" +
+                          std::to_string(_settings.port) + " is back");
+            _reportedDown = false;
+        }
     }
+    _lastFailure.clear();
     return out;
 }
 

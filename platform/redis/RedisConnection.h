@@ -15,7 +15,10 @@ namespace redis {
 
 // One synchronous connection to Redis, with short timeouts so a Redis that went away costs its
 // caller milliseconds, not a stall. It reconnects by itself, with back-off, on the next command
-// after a failure; losing Redis and getting it back are logged one line each. Not thread-safe.
+// after a failure; losing Redis and getting it back (its first real answer, not a connect that
+// the kernel accepted for a Redis that is stopped) are logged one line each. A command that timed
+// out is never sent again: only one that found an idle connection closed (Redis restarted) is
+// tried once more on a new connection. Not thread-safe.
 class RedisConnection {
 public:
     using Clock = std::chrono::steady_clock;
@@ -27,6 +30,7 @@ public:
         int commandTimeoutMs = 500;
         int firstRetryMs = 250;
         int maxRetryMs = 5'000;
+        bool logFaults = true;  // false: the owner says when Redis is lost and back
     };
 
     explicit RedisConnection(Settings settings);
@@ -47,6 +51,11 @@ public:
     std::vector<RedisReply> EvalMany(RedisScript& script,
                                      const std::vector<std::vector<std::string>>& argLists);
 
+    // When the back-off next lets a connection be tried.
+    Clock::time_point nextAttempt() const { return _nextAttempt; }
+    // Why the last command failed ("" after a success).
+    const std::string& lastFailure() const { return _lastFailure; }
+
     // Commands sent since the start, for measurements.
     std::int64_t commandsSent() const { return _commandsSent; }
     const Settings& settings() const { return _settings; }
@@ -61,6 +70,9 @@ private:
     redisContext* _context = nullptr;
     unsigned _generation = 0;
     bool _reportedDown = false;
+    bool _answeredSinceConnect = false;
+    bool _lastLossWasClose = false;  // the connection was closed under us, not timed out
+    std::string _lastFailure;
     Clock::time_point _nextAttempt{};
     int _retryMs = 0;
     std::int64_t _commandsSent = 0;

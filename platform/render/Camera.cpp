@@ -17,6 +17,7 @@ constexpr float MIN_SIZE = 1e-4f;
 Camera::Camera(const Camera& other)
     : Behaviour<Camera>(other),
       orthographicSize(other.orthographicSize),
+      minimumAspect(other.minimumAspect),
       rect(other.rect),
       backgroundColor(other.backgroundColor),
       clearFlags(other.clearFlags),
@@ -70,9 +71,14 @@ float Camera::aspect() const {
     return r.height > 0 ? r.width / r.height : 1;
 }
 
+float Camera::viewHalfHeight() const {
+    float size = std::max(MIN_SIZE, orthographicSize);
+    float a = aspect();
+    return minimumAspect > 0 && a > 0 && a < minimumAspect ? size * minimumAspect / a : size;
+}
+
 float Camera::pixelsPerUnit() const {
-    Rect r = pixelRect();
-    return r.height / (2 * std::max(MIN_SIZE, orthographicSize));
+    return pixelRect().height / (2 * viewHalfHeight());
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {

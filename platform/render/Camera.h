@@ -23,6 +23,9 @@ public:
     enum class ClearFlags { SolidColor, Nothing };
 
     float orthographicSize = 5;
+    // A viewport narrower than this aspect (width / height) sees more height instead, so a view
+    // of this shape stays whole across it; 0 lets the width follow the viewport.
+    float minimumAspect = 0;
     // Normalised viewport: (x, y) from the bottom-left, (1, 1) the whole screen.
     Rect rect{0, 0, 1, 1};
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
@@ -42,6 +45,9 @@ public:
     float pixelWidth() const { return pixelRect().width; }
     float pixelHeight() const { return pixelRect().height; }
     float aspect() const;
+    // Half the height of the world it shows: orthographicSize, grown on a viewport narrower
+    // than minimumAspect.
+    float viewHalfHeight() const;
     // Screen pixels per world unit.
     float pixelsPerUnit() const;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/CloneMap.h"
@@ -18,7 +19,7 @@ Vec2 Canvas::screenSize() {
 
 bool Canvas::needsScreenLayout() const {
     return isRootCanvas() && renderMode == RenderMode::ScreenSpaceOverlay &&
-           !(appliedScreen_ == screenSize());
+           (!(appliedScreen_ == screenSize()) || appliedScale_ != scaleFactor());
 }
 
 float Canvas::scaleFactor() const {
@@ -31,6 +32,8 @@ float Canvas::scaleFactor() const {
     if (renderMode == RenderMode::WorldSpace) return 1.0f;
     Vec2 screen = screenSize();
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    if (screenMatchMode == ScreenMatchMode::Expand)
+        return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
     float lw = std::log2(screen.x / referenceResolution.x);
     float lh = std::log2(screen.y / referenceResolution.y);
     float m = math::Clamp01(matchWidthOrHeight);
@@ -88,6 +91,7 @@ void Canvas::ApplyScreen() {
         t.SetLocalRotation(0);
         t.SetPosition({screen.x / 2, screen.y / 2, 0});
         appliedScreen_ = screen;
+        appliedScale_ = s;
     }
     // A world-space canvas keeps the size and pose given to it.
     rt.anchoredPosition_ = transform().localPosition().xy();

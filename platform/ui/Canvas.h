@@ -30,8 +30,12 @@ public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
     Vec2 referenceResolution{1080, 1920};
-    // 0 scales with the screen width, 1 with its height, values between blend the two (in
-    // log space, so halfway is the geometric mean).
+    // How the reference area meets the screen. MatchWidthOrHeight: 0 scales with the screen
+    // width, 1 with its height, values between blend the two (in log space, so halfway is the
+    // geometric mean). Expand: the largest scale that keeps the whole reference area on screen,
+    // so a portrait layout stays whole and centred in any window and the extra room is margin.
+    enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0;
     // World-space only: the camera it is seen and pointed at through.
     Ref<Camera> worldCamera;
@@ -52,7 +56,7 @@ public:
     bool isRootCanvas() const;
     RectTransform& rectTransform() const;
 
-    // The screen changed size since the tree was last laid out.
+    // The screen changed size (or the scale its mode gives) since the tree was last laid out.
     bool needsScreenLayout() const;
     // Places the root at the screen centre with the current scale factor and lays out the tree.
     void ApplyScreen();
@@ -69,6 +73,7 @@ public:
 private:
     uint64_t enableSerial_ = 0;
     Vec2 appliedScreen_{-1, -1};
+    float appliedScale_ = -1;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "bench/HeadlessGame.h"
 #include "tests/app/SceneChecks.h"
@@ -88,18 +89,19 @@ TEST_F(DesktopSceneTest, AFreshStartShowsTheSplashThenTheMainMenu) {
     EXPECT_NE(SaveManager::Instance, nullptr);
 }
 
-TEST_F(DesktopSceneTest, AWideWindowGetsTheWideLayout) {
-    struct Case {
-        int width, height;
-        float titleWidth, selectors, unlockScreen;
-    } cases[] = {{540, 960, 665.1f, 1, 1}, {720, 960, 469.3307f, 0.75f, 0.8f}};
-    for (const Case& c : cases) {
+// The interface keeps its whole portrait column in any window, so the portrait sizes and scales
+// hold in every shape: nothing is shrunk to make room, and the unlock screen's backdrop is never
+// scaled away from the window's edges.
+TEST_F(DesktopSceneTest, EveryWindowShapeKeepsThePortraitLayout) {
+    const std::pair<int, int> sizes[] = {{540, 960}, {720, 960}, {1920, 1080}, {400, 933}};
+    for (auto [w, h] : sizes) {
         Fresh();
-        HeadlessGame g(true, HeadlessGame::Begin::MainMenu, c.width, c.height);
+        HeadlessGame g(true, HeadlessGame::Begin::MainMenu, w, h);
         auto& title = engine::RectTransform::Of(*Find(g, MenuDressingBuilder::TITLE));
-        EXPECT_FLOAT_EQ(title.sizeDelta().x, c.titleWidth) << c.width << "x" << c.height;
-        EXPECT_FLOAT_EQ(Find(g, "MainStage")->transform().localScale().x, c.selectors);
-        EXPECT_FLOAT_EQ(Find(g, SkinScreensBuilder::UNLOCK_SCREEN)->transform().localScale().x, c.unlockScreen);
+        EXPECT_FLOAT_EQ(title.sizeDelta().x, 665.1f) << w << "x" << h;
+        EXPECT_FLOAT_EQ(Find(g, "MainStage")->transform().localScale().x, 1);
+        EXPECT_FLOAT_EQ(Find(g, SkinScreensBuilder::UNLOCK_SCREEN)->transform().localScale().x, 1);
+        EXPECT_FLOAT_EQ(Find(g, "SafeArea")->transform().localScale().x, 1);
     }
 }
 

@@ -4,6 +4,7 @@
 // A real redis-server of the test's own on a free loopback port, killed with the test.
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -66,6 +67,14 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return ready = false;
+    }
+    // Stopped and resumed (SIGSTOP, SIGCONT): a Redis that is busy, swapping or failing over
+    // still accepts connections and reads commands, and answers none of them.
+    void Pause() {
+        if (_process) _process->Signal(SIGSTOP);
+    }
+    void Resume() {
+        if (_process) _process->Signal(SIGCONT);
     }
     // Gone at once, as a crash or a pulled cable would have it.
     void Kill() {

@@ -33,13 +33,14 @@ net::ServerSettings LobbySettings(const nettest::RedisProcess& redis) {
 struct Player : RecordingClient {
     using RecordingClient::RecordingClient;
     bool randomSearch = false;
+    bool closeWhenFull = true;
     void OnJoinRandomFailed(net::ErrorCode code, const std::string& m) override {
         RecordingClient::OnJoinRandomFailed(code, m);
         if (randomSearch) client.CreateRoom({}, {2, true, true});
     }
     void OnPlayerEnteredRoom(const net::PlayerHandle& p) override {
         RecordingClient::OnPlayerEnteredRoom(p);
-        if (client.IsMasterClient()) client.SetRoomOpen(false);
+        if (client.IsMasterClient() && closeWhenFull) client.SetRoomOpen(false);
     }
 };
 
@@ -74,6 +75,15 @@ protected:
     redis::RedisReply Ask(const std::vector<std::string>& command) {
         redis::RedisConnection c({"127.0.0.1", redis->port(), "test"});
         return c.Command(command);
+    }
+    // Redis lists exactly the rooms each server holds, each with its friend code's record.
+    bool LobbyWhole(const std::vector<std::string>& codes) {
+        for (auto& s : servers)
+            if (Ask({"SCARD", kPrefix + "rooms:" + s->address().ToString()}).integer != s->stats().rooms.load())
+                return false;
+        for (const auto& code : codes)
+            if (Ask({"EXISTS", kPrefix + "name:" + code}).integer != 1) return false;
+        return true;
     }
     static bool Together(Player& a, Player& b) {
         return a.client.InRoom() && b.client.InRoom() && a.client.RoomName() == b.client.RoomName() &&
@@ -368,6 +378,155 @@ TEST_F(SharedLobby, AClientCannotMakeTheLobbyCallRedisAtItsMessageRate) {
                           }));
     EXPECT_GE(limited, 30);
     EXPECT_FALSE(spammer.disconnected);  // a refusal, not a strike: a player may tap twice
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SharedLobby, RedisStoppedPastTheHeartbeatCostsRoomsNothingAndTheLobbyIsWholeAfterIt) {
+    // Traffic across servers: a random pair (the guest sent on), a full friend room, a waiting one.
+    Player& a = AddPlayer(0);
+    Player& b = AddPlayer(1);
+    Player& host = AddPlayer(0);
+    Player& guest = AddPlayer(2);
+    Player& waiting = AddPlayer(2);
+    Player& local = AddPlayer(1);
+    std::vector<Player*> askers{&AddPlayer(0), &AddPlayer(1), &AddPlayer(2)};
+    ASSERT_TRUE(AllConnected());
+    a.randomSearch = b.randomSearch = waiting.randomSearch = local.randomSearch = true;
+    a.client.JoinRandomRoom();
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return a.client.InRoom(); }));
+    b.client.JoinRandomRoom();
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return Together(a, b); }));
+    host.closeWhenFull = false;
+    host.client.JoinOrCreateRoom("fullroom");
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return host.client.InRoom(); }));
+    guest.client.JoinOrCreateRoom("fullroom");
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return Together(host, guest); }));
+    waiting.client.JoinRandomRoom();
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return waiting.client.InRoom(); }));
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return LobbyWhole({"fullroom"}); }));
+
+    // Stopped for longer than a heartbeat lives (1 s here): every server's key runs out in Redis.
+    redis->Pause();
+    const auto stopped = std::chrono::steady_clock::now();
+    // Rooms relay on while Redis answers nothing, and a search is matched on its own server.
+    ExpectRelay(a, b);
+    ExpectRelay(host, guest);
+    local.client.JoinRandomRoom();
+    EXPECT_TRUE(PumpUntil([&] { Pump(); }, [&] { return local.client.InRoom(); }, 4000));
+    PumpFor([&] { Pump(); }, 1600 - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                         std::chrono::steady_clock::now() - stopped)
+                                                         .count()));
+    ExpectRelay(a, b);
+    EXPECT_TRUE(a.client.InRoom() && b.client.InRoom());
+    redis->Resume();
+
+    // What Redis held when it stopped runs out and is swept; what the servers then publish is
+    // everything they hold. The commands left in its buffer from before do nothing.
+    EXPECT_TRUE(PumpUntil([&] { Pump(); }, [&] { return LobbyWhole({"fullroom"}); }, 6000));
+    PumpFor([&] { Pump(); }, 600);  // a few heartbeats more: nothing is lost again
+    EXPECT_TRUE(LobbyWhole({"fullroom"}));
+    EXPECT_EQ(Ask({"SCARD", kPrefix + "servers"}).integer, 3);
+    // The full friend room is found from every server, and stays one room.
+    for (Player* p : askers) p->client.JoinOrCreateRoom("FullRoom");
+    EXPECT_TRUE(PumpUntil([&] { Pump(); },
+                          [&] {
+                              for (Player* p : askers)
+                                  if (!p->Saw("join failed")) return false;
+                              return true;
+                          }));
+    for (Player* p : askers) {
+        EXPECT_EQ(p->lastJoinError, net::ErrorCode::RoomFull);
+        EXPECT_FALSE(p->client.InRoom());
+    }
+    ExpectRelay(host, guest);
+    ExpectRelay(a, b);
+}
+
+TEST_F(SharedLobby, TwoFriendsWhoMadeOneCodeOnTwoServersWhileRedisWasGoneMeetWhenItReturns) {
+    Player& a = AddPlayer(0);
+    Player& b = AddPlayer(1);
+    ASSERT_TRUE(AllConnected());
+    redis->Kill();
+    PumpFor([&] { Pump(); }, 300);
+    a.client.JoinOrCreateRoom("pals");
+    b.client.JoinOrCreateRoom("PALS");
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return a.client.InRoom() && b.client.InRoom(); }));
+    EXPECT_EQ(a.client.PlayerList().size(), 1u);
+    EXPECT_EQ(b.client.PlayerList().size(), 1u);
+
+    ASSERT_TRUE(redis->Start());
+    EXPECT_TRUE(PumpUntil([&] { Pump(); }, [&] { return Together(a, b); }));
+    EXPECT_EQ(a.client.ServerAddressInUse(), b.client.ServerAddressInUse());
+    EXPECT_EQ(a.client.RedirectsFollowed() + b.client.RedirectsFollowed(), 1);
+    ExpectRelay(a, b);
+    // The room left behind is gone from Redis too: the code names the room they share.
+    EXPECT_TRUE(PumpUntil([&] { Pump(); }, [&] { return LobbyWhole({"pals"}); }));
+}
+
+TEST_F(SharedLobby, AServerRestartedWithinItsHeartbeatReplacesWhatItsOldProcessHeld) {
+#ifndef PLONKWICH_SERVER_PROGRAM
+    GTEST_SKIP() << "the server program is not built";
+#else
+    // Its heartbeat lives 5 s, far longer than the restart takes.
+    auto start = [&](const std::string& port) {
+        return std::make_unique<nettest::ChildProcess>(std::vector<std::string>{
+            PLONKWICH_SERVER_PROGRAM, "--port", port, "--redis", redis->address().ToString(), "--quiet",
+            "--status-interval", "0", "--no-games", "--heartbeat-ms", "250", "--heartbeat-ttl-ms", "5000"});
+    };
+    auto listening = [](nettest::ChildProcess& p) {
+        return p.WaitForErrorLine([](const std::string& l) { return l.find("listening on") != std::string::npos; },
+                                  5000);
+    };
+    auto doomed = start("0");
+    ASSERT_TRUE(listening(*doomed)) << doomed->err;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(doomed->err, found, std::regex(R"(listening on 127\.0\.0\.1:(\d+))")));
+    const std::string port = found[1].str();
+    const std::string address = "127.0.0.1:" + port;
+    const net::ServerAddress there{"127.0.0.1", static_cast<std::uint16_t>(std::stoi(port))};
+    Player& friendly = AddPlayer(0);
+    Player& random = AddPlayer(0);
+    for (Player* p : {&friendly, &random}) {
+        p->client.Disconnect();
+        p->client.Connect(there);
+    }
+    ASSERT_TRUE(AllConnected());
+    friendly.client.JoinOrCreateRoom("oldcode");
+    random.client.CreateRoom({}, {2, true, true});
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return friendly.client.InRoom() && random.client.InRoom(); }));
+    ASSERT_TRUE(PumpUntil([&] { Pump(); },
+                          [&] { return Ask({"SCARD", kPrefix + "rooms:" + address}).integer == 2; }));
+    ASSERT_EQ(Ask({"EXISTS", kPrefix + "name:oldcode"}).integer, 1);
+
+    // A supervisor restarts the crashed server at once, on the same address.
+    doomed->Signal(SIGKILL);
+    doomed->WaitExit(2000);
+    auto again = start(port);
+    ASSERT_TRUE(listening(*again)) << again->err;
+    // Before it serves anyone, nothing of the dead process is left in the lobby.
+    EXPECT_EQ(Ask({"SCARD", kPrefix + "rooms:" + address}).integer, 0);
+    EXPECT_EQ(Ask({"EXISTS", kPrefix + "name:oldcode"}).integer, 0);
+    EXPECT_EQ(Ask({"ZCARD", kPrefix + "open"}).integer, 0);
+
+    // The code works again, across servers, and a search is handed no dead room.
+    Player& seeker = AddPlayer(1);
+    Player& first = AddPlayer(1);
+    Player& second = AddPlayer(2);
+    second.client.Disconnect();
+    second.client.Connect(there);
+    ASSERT_TRUE(AllConnected());
+    seeker.client.JoinRandomRoom();
+    EXPECT_TRUE(PumpUntil([&] { Pump(); }, [&] { return seeker.Saw("join random failed"); }));
+    EXPECT_EQ(seeker.client.RedirectsFollowed(), 0);
+    first.client.JoinOrCreateRoom("oldcode");
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return first.client.InRoom(); }));
+    second.client.JoinOrCreateRoom("oldcode");
+    EXPECT_TRUE(PumpUntil([&] { Pump(); }, [&] { return Together(first, second); }));
+    EXPECT_EQ(second.client.ServerAddressInUse(), servers[1]->address());
+#endif
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
 namespace {
@@ -26,7 +29,7 @@ protected:
     engine::Engine engine;
 };
 
-TEST_P(DetectAspectTest, AdaptsTheLayoutOnceAtTheFirstFrameFromTheCamerasShape) {
+TEST_P(DetectAspectTest, AdaptsTheLayoutAtTheFirstFrameFromTheCamerasShape) {
     const AspectCase& c = GetParam();
     engine::Screen::width = c.width;
     engine::Screen::height = c.height;
@@ -62,10 +65,34 @@ TEST_P(DetectAspectTest, AdaptsTheLayoutOnceAtTheFirstFrameFromTheCamerasShape) 
     EXPECT_FLOAT_EQ(safeArea->transform().localScale().y, c.wideUnlock ? 0.8f : 1);
     EXPECT_FLOAT_EQ(unlockTitle->anchoredPosition().y, c.wideUnlock ? -57 : -115);
 
-    // Once only: a later change of shape is not followed.
-    engine::Screen::width = 2000;
+    // A resized window is followed: tall gets the narrow values, wide the wide ones.
+    engine::Screen::width = c.width > 600 ? 540 : 2000;
+    engine::Screen::height = 960;
     engine.Tick(1.0f / 60);
-    EXPECT_FLOAT_EQ(title->sizeDelta().x, size.x);
+    EXPECT_FLOAT_EQ(title->sizeDelta().x, c.width > 600 ? 665.1f : 469.3307f);
+    EXPECT_FLOAT_EQ(unlockTitle->anchoredPosition().y, c.width > 600 ? -115 : -57);
+}
+
+// On a canvas that keeps its whole portrait area on screen, every window shape lays out as the
+// portrait one does, and stays so across a resize.
+TEST(DetectAspectOnExpandingCanvas, KeepsTheNarrowLayoutInEveryShape) {
+    engine::Engine engine;
+    auto* cam = engine::SceneObject::Create("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<engine::Camera>();
+    auto* canvasObject = engine::SceneObject::Create("Canvas");
+    canvasObject->AddComponent<engine::Canvas>()->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
+    auto* title = engine::RectTransform::Create("Title", &canvasObject->transform());
+    auto* detect = canvasObject->AddComponent<DetectAspect>();
+    detect->_title = title;
+    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{720, 960}, std::pair{400, 933}, std::pair{2560, 1080}}) {
+        engine::Screen::width = w;
+        engine::Screen::height = h;
+        engine.Tick(1.0f / 60);
+        EXPECT_FLOAT_EQ(title->sizeDelta().x, 665.1f) << w << "x" << h;
+    }
+    engine::Screen::width = engine::Screen::DEFAULT_WIDTH;
+    engine::Screen::height = engine::Screen::DEFAULT_HEIGHT;
 }
 
 // 9:16, 2:3, 3:4 and the shapes that sit exactly on a threshold (narrow there).

@@ -231,6 +231,8 @@ TEST_F(GamesServiceFixture, BadRequestsAreRefusedWithAClearReasonAndChangeNothin
         {"analytics without events", "/v1/analytics", R"({"events":[]})", token, 400},
         {"analytics event without a name", "/v1/analytics", R"({"events":[{"score":1}]})", token, 400},
         {"unknown path", "/v1/players/" + me + "/secrets", "{}", token, 404},
+        {"wrong method on a known path", "/v1/version", "{}", token, 405},
+        {"wrong method on a player's path", "/v1/leaderboards/most_ingredients", "{}", token, 405},
     };
     for (const auto& c : cases) {
         httplib::Headers headers;

@@ -36,6 +36,8 @@ public:
     std::int32_t actor = 0;  // in the current room; 0 outside
     Clock::time_point lobbySince;  // when it was last greeted or left a room
     bool usedReservation = false;  // came with a place another server of the lobby reserved
+    std::uint64_t lobbyTicket = 0;  // a search waiting for the shared lobby's answer
+    bool handedOn = false;          // sent to another server's room of its friend code
 
     // Reliable messages past what its ENet window takes now (see RoomServer::Deliver).
     SendQueue backlog;

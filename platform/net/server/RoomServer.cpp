@@ -117,7 +117,8 @@ bool RoomServer::Start(std::string* error) {
 void RoomServer::Run(const std::atomic<bool>& stop) {
     // The next enet_host_service sends what a batch queued before it reads or waits, so back to
     // back batches need no flush of their own: that saves one walk over the peers per batch.
-    while (!stop.load(std::memory_order_relaxed)) ServiceBatch(50);
+    // A search waiting for the shared lobby is looked at every millisecond, not every 50.
+    while (!stop.load(std::memory_order_relaxed)) ServiceBatch(_lobby && _lobby->waiting() ? 1 : 50);
     if (_host) Flush();
 }
 
@@ -207,6 +208,7 @@ void RoomServer::ServiceBatch(int timeoutMs) {
         _lastPeerWindowFit = now;
         FitPeerWindow();
     }
+    if (_lobby) LobbyHousekeeping(now);
     if (now - _lastHousekeeping >= std::chrono::milliseconds(250)) Housekeeping(now);
 }
 
@@ -249,7 +251,6 @@ void RoomServer::Housekeeping(Clock::time_point now) {
     }
 #endif
     if (!_deferredLeaves.empty()) LeaveDeferred();
-    if (_lobby) LobbyHousekeeping(now);
     if (now - _lastBucketSweep >= kBucketSweepInterval) {
         _lastBucketSweep = now;
         // A bucket that has filled up again is what a new address would get: forget it.
@@ -568,8 +569,14 @@ void RoomServer::HandleJoinRandom(ClientSession& s) {
         Send(s, f);
         return;
     }
+    if (SearchUnderWay(s, MessageType::JoinRandomRoom)) return;
     if (_lobby && LobbyJoinRandom(s)) return;
+    JoinRandomLocally(s);
+}
+
+void RoomServer::JoinRandomLocally(ClientSession& s) {
     if (_randomJoinable.empty()) {
+        JoinRandomFailed f;
         f.code = ErrorCode::NoMatchFound;
         f.message = "no open room";
         Send(s, f);
@@ -586,16 +593,25 @@ void RoomServer::HandleCreate(ClientSession& s, CreateRoom& m) {
     } else if (!ValidOptions(m.options)) {
         f.code = ErrorCode::InvalidArgument;
         f.message = "a room holds 1 to " + std::to_string(_settings.maxPlayersPerRoom) + " players";
+    } else if (SearchUnderWay(s, MessageType::CreateRoom)) {
+        return;
     } else if (!m.name.empty() && _lobby && LobbyJoinNamed(s, m.name, m.options, true)) {
         return;
-    } else if (!m.name.empty() && _rooms.count(Folded(m.name))) {
-        f.code = ErrorCode::RoomExists;
-        f.message = "a room of that name exists";
     } else {
-        CreateRoomNamed(s, m.name.empty() ? UniqueRoomName() : m.name, m.options, false, !m.name.empty());
-        return;
+        return CreateLocally(s, m.name, m.options);
     }
     Send(s, f);
+}
+
+void RoomServer::CreateLocally(ClientSession& s, const std::string& name, const RoomOptions& options) {
+    if (!name.empty() && _rooms.count(Folded(name))) {
+        CreateRoomFailed f;
+        f.code = ErrorCode::RoomExists;
+        f.message = "a room of that name exists";
+        Send(s, f);
+        return;
+    }
+    CreateRoomNamed(s, name.empty() ? UniqueRoomName() : name, options, false, !name.empty());
 }
 
 void RoomServer::HandleJoinOrCreate(ClientSession& s, JoinOrCreateRoom& m) {
@@ -609,21 +625,27 @@ void RoomServer::HandleJoinOrCreate(ClientSession& s, JoinOrCreateRoom& m) {
     } else if (!ValidOptions(m.options)) {
         f.code = ErrorCode::InvalidArgument;
         f.message = "a room holds 1 to " + std::to_string(_settings.maxPlayersPerRoom) + " players";
+    } else if (SearchUnderWay(s, MessageType::JoinOrCreateRoom)) {
+        return;
     } else if (_lobby && LobbyJoinNamed(s, m.name, m.options, false)) {
         return;
-    } else if (auto it = _rooms.find(Folded(m.name)); it != _rooms.end()) {
-        ServerRoom& room = *it->second;
-        if (room.CanJoin()) {
-            JoinRoom(s, room, false);
-            return;
-        }
-        f.code = room.options().open ? ErrorCode::RoomFull : ErrorCode::RoomClosed;
-        f.message = room.options().open ? "the room is full" : "the room is closed";
     } else {
-        CreateRoomNamed(s, m.name, m.options, true, true);
-        return;
+        return JoinOrCreateLocally(s, m.name, m.options);
     }
     Send(s, f);
+}
+
+void RoomServer::JoinOrCreateLocally(ClientSession& s, const std::string& name, const RoomOptions& options) {
+    if (auto it = _rooms.find(Folded(name)); it != _rooms.end()) {
+        ServerRoom& room = *it->second;
+        if (room.CanJoin()) return JoinRoom(s, room, false);
+        JoinRoomFailed f;
+        f.code = room.options().open ? ErrorCode::RoomFull : ErrorCode::RoomClosed;
+        f.message = room.options().open ? "the room is full" : "the room is closed";
+        Send(s, f);
+        return;
+    }
+    CreateRoomNamed(s, name, options, true, true);
 }
 
 ServerRoom* RoomServer::CreateRoomNamed(ClientSession& s, const std::string& name, const RoomOptions& options,
@@ -632,7 +654,7 @@ ServerRoom* RoomServer::CreateRoomNamed(ClientSession& s, const std::string& nam
         const std::string why =
             "the server holds its maximum of " + std::to_string(_settings.maxRooms) + " rooms";
         Log::Info("server: " + Who(s) + " cannot create a room: " + why);
-        if (_lobby && !usedToken.empty()) _lobby->Remove(Folded(name));  // the name it claimed goes back
+        if (_lobby && !usedToken.empty()) _lobby->Removed(Folded(name));  // the name it claimed goes back
         if (failAsJoin) {
             JoinRoomFailed f;
             f.code = ErrorCode::ServerFull, f.message = why;
@@ -702,7 +724,7 @@ void RoomServer::RefreshJoinable(ServerRoom& room, const std::string& usedToken)
         _randomJoinable[room.sequence()] = &room;
     else
         _randomJoinable.erase(room.sequence());
-    if (_lobby) _lobby->Publish(Describe(room), usedToken);
+    if (_lobby) _lobby->Changed(Describe(room), usedToken);
 }
 
 std::string RoomServer::UniqueRoomName() {

@@ -25,6 +25,8 @@ class ClientSession;
 class RedisLobby;
 class ServerRoom;
 struct LobbyRoom;
+struct RedisLobbyAnswer;
+struct RedisLobbyClaim;
 
 // Counters readable from any thread (the status line, tests, the load tool's server side).
 struct ServerStats {
@@ -117,13 +119,27 @@ private:
     void LeaveCurrentRoom(ClientSession& s);
     void RefreshJoinable(ServerRoom& room, const std::string& usedToken = {});
 
+    // Matching within this server only (no shared lobby, or Redis not answering).
+    void JoinRandomLocally(ClientSession& s);
+    void CreateLocally(ClientSession& s, const std::string& name, const RoomOptions& options);
+    void JoinOrCreateLocally(ClientSession& s, const std::string& name, const RoomOptions& options);
+    // A search of this client is waiting for the shared lobby's answer: it is told so.
+    bool SearchUnderWay(ClientSession& s, MessageType asked);
+
     // The shared lobby (RoomServerLobby.cpp). Each Lobby* matcher returns false when the lobby
-    // cannot answer, and the caller matches locally.
+    // cannot answer now, and the caller matches locally; otherwise the client's search waits for
+    // the lobby's answer (LobbyAnswered), while every room goes on.
     bool StartLobby(std::string* error);
     void LobbyHousekeeping(Clock::time_point now);
     bool LobbyJoinRandom(ClientSession& s);
     bool LobbyJoinNamed(ClientSession& s, const std::string& name, const RoomOptions& options, bool createOnly);
     void HandleJoinReserved(ClientSession& s, const JoinReserved& m);
+    void LobbyAnswered(const RedisLobbyAnswer& answer);
+    bool FinishJoinRandom(ClientSession& s, const RedisLobbyClaim& c);
+    bool FinishJoinNamed(ClientSession& s, const std::string& name, const RoomOptions& options, bool createOnly,
+                         const RedisLobbyClaim& c);
+    void FinishJoinReserved(ClientSession& s, const std::string& token, const std::string& folded);
+    void HandOff(const RedisLobbyClaim& c);
     void LobbyRoomClosed(const ServerRoom& room);
     LobbyRoom Describe(const ServerRoom& room) const;
     std::int32_t RoomsInUse() const;
@@ -161,6 +177,14 @@ private:
 
     ServerSettings _settings;
     std::unique_ptr<RedisLobby> _lobby;  // only with --redis
+    // Searches waiting for the lobby's answer, by its ticket.
+    struct LobbySearch {
+        MessageType asked = MessageType::JoinRandomRoom;
+        std::uint32_t session = 0;
+        std::string name;  // a named room's, or the reservation's token
+        RoomOptions options;
+    };
+    std::unordered_map<std::uint64_t, LobbySearch> _lobbySearches;
     _ENetHost* _host = nullptr;
     std::uint16_t _port = 0;
     std::size_t _peerSlots = 0;  // allocated; host->peerCount is the window ENet walks

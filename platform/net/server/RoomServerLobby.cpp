@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The room server's side of the lobby it shares with other servers through Redis: what it
-// publishes of its rooms, and matching that may send a joiner to another server.
+// publishes of its rooms, and matching that may send a joiner to another server. Nothing here
+// waits for Redis: a search asks the lobby thread and is finished when its answer comes back.
 #include <enet/enet.h>
 
 #include <cctype>
@@ -41,10 +42,13 @@ bool RoomServer::StartLobby(std::string* error) {
     l.heartbeatMs = _settings.heartbeatMs;
     l.heartbeatTtlMs = _settings.heartbeatTtlMs;
     l.reservationMs = _settings.reservationMs;
+    l.timeoutMs = _settings.redisTimeoutMs;
     _lobby = std::make_unique<RedisLobby>(std::move(l));
     Log::Info("server: sharing the lobby in Redis at " + _settings.redis->ToString() + " as " +
-              _lobby->serverId());
-    // The first heartbeat registers the server before any client can ask for a room.
+              _lobby->serverId() + " (epoch " + _lobby->epoch() + ")");
+    // Registered before any client can ask for a room (what an older process left under this
+    // address is gone by then); a Redis that does not answer only means local matching for now.
+    _lobby->WaitRegistered(2 * _settings.redisTimeoutMs + 200);
     LobbyHousekeeping(Clock::now());
     return true;
 }
@@ -66,37 +70,42 @@ LobbyRoom RoomServer::Describe(const ServerRoom& room) const {
 }
 
 std::int32_t RoomServer::RoomsInUse() const {
-    if (_lobby && _lobby->up())
+    if (_lobby && _lobby->available())
         if (auto n = _lobby->roomsInUse()) return *n;
     return static_cast<std::int32_t>(_rooms.size());
 }
 
 void RoomServer::LobbyHousekeeping(Clock::time_point now) {
-    const bool refill = _lobby->Tick(now, static_cast<int>(_rooms.size()));
-    if (refill) {
-        std::vector<LobbyRoom> all;
-        all.reserve(_rooms.size());
-        for (const auto& [name, room] : _rooms) all.push_back(Describe(*room));
-        _lobby->Refill(all);
-    } else if (_lobby->up() &&
-               now >= _lastLobbyRepublish + std::chrono::milliseconds(_settings.heartbeatMs)) {
-        // A reservation whose client never arrived expires in Redis: the rooms still waiting for
-        // players are published again now and then, so their places are offered once more.
-        _lastLobbyRepublish = now;
-        std::vector<LobbyRoom> waiting;
-        for (const auto& [name, room] : _rooms)
-            if (room->CanJoin()) waiting.push_back(Describe(*room));
-        _lobby->PublishMany(waiting);
-    }
+    for (const auto& answer : _lobby->Poll(now)) LobbyAnswered(answer);
     _stats.lobbyCommands = _lobby->commandsSent();
 }
 
 void RoomServer::LobbyRoomClosed(const ServerRoom& room) {
-    _lobby->Remove(Lower(room.name()));
+    _lobby->Removed(Lower(room.name()));
+}
+
+bool RoomServer::SearchUnderWay(ClientSession& s, MessageType asked) {
+    if (s.lobbyTicket == 0) return false;
+    const std::string why = "a search is under way";
+    if (asked == MessageType::JoinRandomRoom) {
+        JoinRandomFailed f;
+        f.code = ErrorCode::RateLimited, f.message = why;
+        Send(s, f);
+    } else if (asked == MessageType::CreateRoom) {
+        CreateRoomFailed f;
+        f.code = ErrorCode::RateLimited, f.message = why;
+        Send(s, f);
+    } else {
+        JoinRoomFailed f;
+        f.code = ErrorCode::RateLimited, f.message = why;
+        Send(s, f);
+    }
+    return true;
 }
 
 bool RoomServer::LobbyJoinRandom(ClientSession& s) {
-    if (!s.TakeLobbyToken(Clock::now(), _settings.lobbyRequestsPerSecond, _settings.lobbyRequestBurst)) {
+    const auto now = Clock::now();
+    if (!s.TakeLobbyToken(now, _settings.lobbyRequestsPerSecond, _settings.lobbyRequestBurst)) {
         ++_stats.refused;
         JoinRandomFailed f;
         f.code = ErrorCode::RateLimited;
@@ -104,7 +113,13 @@ bool RoomServer::LobbyJoinRandom(ClientSession& s) {
         Send(s, f);
         return true;
     }
-    const RedisLobby::Claim c = _lobby->ClaimRandom();
+    if (!_lobby->available()) return false;
+    s.lobbyTicket = _lobby->ClaimRandom(now);
+    _lobbySearches[s.lobbyTicket] = LobbySearch{MessageType::JoinRandomRoom, s.id(), {}, {}};
+    return true;
+}
+
+bool RoomServer::FinishJoinRandom(ClientSession& s, const RedisLobby::Claim& c) {
     using Outcome = RedisLobby::Claim::Outcome;
     if (c.outcome == Outcome::Unavailable) return false;
     if (c.outcome == Outcome::NoRoom) {
@@ -128,12 +143,36 @@ bool RoomServer::LobbyJoinRandom(ClientSession& s) {
     if (it != _rooms.end())
         RefreshJoinable(*it->second, c.token);
     else
-        _lobby->Remove(c.folded);
+        _lobby->Removed(c.folded);
     return false;
 }
 
 bool RoomServer::LobbyJoinNamed(ClientSession& s, const std::string& name, const RoomOptions& options,
                                 bool createOnly) {
+    const auto now = Clock::now();
+    if (!s.TakeLobbyToken(now, _settings.lobbyRequestsPerSecond, _settings.lobbyRequestBurst)) {
+        ++_stats.refused;
+        const std::string why = "too many requests; try again in a moment";
+        if (createOnly) {
+            CreateRoomFailed f;
+            f.code = ErrorCode::RateLimited, f.message = why;
+            Send(s, f);
+        } else {
+            JoinRoomFailed f;
+            f.code = ErrorCode::RateLimited, f.message = why;
+            Send(s, f);
+        }
+        return true;
+    }
+    if (!_lobby->available()) return false;
+    s.lobbyTicket = _lobby->ClaimNamed(now, Lower(name), options.maxPlayers, createOnly);
+    _lobbySearches[s.lobbyTicket] =
+        LobbySearch{createOnly ? MessageType::CreateRoom : MessageType::JoinOrCreateRoom, s.id(), name, options};
+    return true;
+}
+
+bool RoomServer::FinishJoinNamed(ClientSession& s, const std::string& name, const RoomOptions& options,
+                                 bool createOnly, const RedisLobby::Claim& c) {
     auto fail = [&](ErrorCode code, const std::string& why) {
         if (createOnly) {
             CreateRoomFailed f;
@@ -146,12 +185,7 @@ bool RoomServer::LobbyJoinNamed(ClientSession& s, const std::string& name, const
         }
         return true;
     };
-    if (!s.TakeLobbyToken(Clock::now(), _settings.lobbyRequestsPerSecond, _settings.lobbyRequestBurst)) {
-        ++_stats.refused;
-        return fail(ErrorCode::RateLimited, "too many requests; try again in a moment");
-    }
     const std::string folded = Lower(name);
-    const RedisLobby::Claim c = _lobby->ClaimNamed(folded, options.maxPlayers, createOnly);
     using Outcome = RedisLobby::Claim::Outcome;
     switch (c.outcome) {
         case Outcome::Unavailable:
@@ -187,7 +221,7 @@ bool RoomServer::LobbyJoinNamed(ClientSession& s, const std::string& name, const
     }
     if (c.outcome == Outcome::Join) {
         // The lobby places the room here but this server no longer holds it.
-        _lobby->Remove(folded);
+        _lobby->Removed(folded);
         return fail(ErrorCode::NoMatchFound, "the room is gone");
     }
     CreateRoomNamed(s, name, options, !createOnly, true, c.token);
@@ -202,20 +236,74 @@ void RoomServer::HandleJoinReserved(ClientSession& s, const JoinReserved& m) {
         Send(s, f);
         return;
     }
+    if (SearchUnderWay(s, MessageType::JoinReserved)) return;
     // One a connection: a client is sent here for one join, and each costs a Redis call.
     if (s.usedReservation) return Drop(s, "a second reservation on one connection");
     s.usedReservation = true;
-    const auto folded = _lobby ? _lobby->TakeReservation(m.token) : std::nullopt;
-    auto it = folded ? _rooms.find(*folded) : _rooms.end();
+    if (!_lobby || !_lobby->available()) return FinishJoinReserved(s, m.token, {});
+    s.lobbyTicket = _lobby->TakeReservation(Clock::now(), m.token);
+    _lobbySearches[s.lobbyTicket] = LobbySearch{MessageType::JoinReserved, s.id(), m.token, {}};
+}
+
+void RoomServer::FinishJoinReserved(ClientSession& s, const std::string& token, const std::string& folded) {
+    auto it = folded.empty() ? _rooms.end() : _rooms.find(folded);
     if (it == _rooms.end() || !it->second->CanJoin()) {
-        if (it != _rooms.end()) RefreshJoinable(*it->second, m.token);
+        if (it != _rooms.end()) RefreshJoinable(*it->second, token);
+        JoinRoomFailed f;
         f.code = ErrorCode::NoMatchFound;
         f.message = "the place kept for this client is gone";
         Send(s, f);
         return;
     }
     ++_stats.reservedJoins;
-    JoinRoom(s, *it->second, false, m.token);
+    JoinRoom(s, *it->second, false, token);
+}
+
+void RoomServer::LobbyAnswered(const RedisLobby::Answer& answer) {
+    if (answer.kind == RedisLobby::Answer::Kind::Handoff) return HandOff(answer.claim);
+    auto found = _lobbySearches.find(answer.ticket);
+    if (found == _lobbySearches.end()) return;
+    const LobbySearch search = std::move(found->second);
+    _lobbySearches.erase(found);
+    auto session = _sessions.find(search.session);
+    ClientSession* s = session == _sessions.end() ? nullptr : session->second.get();
+    if (!s || s->lobbyTicket != answer.ticket || s->closing || s->room) {
+        // The asker left while the lobby was answering.
+        if (s && s->lobbyTicket == answer.ticket) s->lobbyTicket = 0;
+        if (answer.kind == RedisLobby::Answer::Kind::Claim) _lobby->Release(answer.claim);
+        return;
+    }
+    s->lobbyTicket = 0;
+    switch (search.asked) {
+        case MessageType::JoinRandomRoom:
+            if (!FinishJoinRandom(*s, answer.claim)) JoinRandomLocally(*s);
+            break;
+        case MessageType::CreateRoom:
+            if (!FinishJoinNamed(*s, search.name, search.options, true, answer.claim))
+                CreateLocally(*s, search.name, search.options);
+            break;
+        case MessageType::JoinOrCreateRoom:
+            if (!FinishJoinNamed(*s, search.name, search.options, false, answer.claim))
+                JoinOrCreateLocally(*s, search.name, search.options);
+            break;
+        default:
+            FinishJoinReserved(*s, search.name, answer.reservedRoom);
+            break;
+    }
+}
+
+void RoomServer::HandOff(const RedisLobby::Claim& c) {
+    // Two servers made a room of one friend code while Redis was away; the code is the other's,
+    // and a place there is kept for the one player waiting here: the friends meet in one room.
+    auto it = _rooms.find(c.folded);
+    if (it == _rooms.end() || it->second->members().size() != 1) return;
+    ClientSession& waiting = *it->second->members().front();
+    if (waiting.handedOn || waiting.closing) return;
+    waiting.handedOn = true;
+    ++_stats.redirected;
+    Log::Info("lobby: the friend code \"" + it->second->name() + "\" is " + c.server +
+              "'s: its waiting player goes there");
+    Send(waiting, Redirect{c.server, c.token});
 }
 
 }  // namespace net

@@ -109,6 +109,14 @@ const std::vector<Flag>& Flags() {
              s.advertise = ServerAddress::Parse(v);
              return s.advertise.has_value();
          }},
+        {"--heartbeat-ms", "MS", "how often a server of a shared lobby tells Redis it is alive (default 1000)",
+         Number<int>(&ServerSettings::heartbeatMs, 50, 60'000)},
+        {"--heartbeat-ttl-ms", "MS", "a server of a shared lobby silent this long leaves it (default 3000)",
+         Number<int>(&ServerSettings::heartbeatTtlMs, 100, 600'000)},
+        {"--reservation-ms", "MS", "a place kept for a client sent to another server (default 10000)",
+         Number<int>(&ServerSettings::reservationMs, 100, 600'000)},
+        {"--redis-timeout-ms", "MS", "a Redis command's time-out, and a search's wait for the lobby (default 500)",
+         Number<int>(&ServerSettings::redisTimeoutMs, 20, 60'000)},
         {"--quiet", nullptr, "do not log each connection and room", nullptr,
          [](ServerSettings& s) { s.logConnections = false; }},
     };
@@ -147,6 +155,8 @@ ServerCommandLine::Result ServerCommandLine::Parse(const std::vector<std::string
         }
     }
     if (r.settings.advertise && !r.settings.redis) r.error = "--advertise is only used with --redis";
+    if (r.error.empty() && r.settings.heartbeatTtlMs <= r.settings.heartbeatMs)
+        r.error = "--heartbeat-ttl-ms must be longer than --heartbeat-ms";
     return r;
 }
 

@@ -71,6 +71,9 @@ struct ServerSettings {
     int heartbeatMs = 1'000;      // how often a server tells Redis it is alive
     int heartbeatTtlMs = 3'000;   // a server silent this long leaves the lobby
     int reservationMs = 10'000;   // a place held for a client sent to another server
+    // A Redis command's time-out, and what a search waits for the lobby's answer before it is
+    // matched locally; a Redis slower than this counts as gone until it answers again.
+    int redisTimeoutMs = 500;
     // Matchmaking requests one client may make of the shared lobby, per second and in a burst:
     // each is a Redis call, which a client must not be able to make at its message rate.
     double lobbyRequestsPerSecond = 2;

@@ -50,6 +50,45 @@ const std::vector<Flag>& Flags() {
          [](R& r, const std::string& v) { return engine::ParseNumber<int>(v, r.settings.sessionSeconds, 10, 30 * 86'400); }},
         {"--games-threads", "N", "request handler threads of the games service (default 4)",
          [](R& r, const std::string& v) { return engine::ParseNumber<int>(v, r.settings.threads, 1, 256); }},
+        {"--games-queue", "N", "requests that may wait for a handler thread; more are told 503 (default 1024)",
+         [](R& r, const std::string& v) { return engine::ParseNumber<std::size_t>(v, r.settings.maxQueuedRequests, 1, 1'000'000); }},
+        {"--games-head-seconds", "S", "a request's head must arrive within S of its first byte (default 5)",
+         [](R& r, const std::string& v) { return engine::ParseNumber<int>(v, r.settings.headSeconds, 1, 3600); }},
+        {"--games-body-seconds", "S", "and its body within S of that first byte (default 10)",
+         [](R& r, const std::string& v) { return engine::ParseNumber<int>(v, r.settings.bodySeconds, 1, 3600); }},
+        {"--games-idle-seconds", "S", "a connection with no request under way is closed after S (default 10)",
+         [](R& r, const std::string& v) { return engine::ParseNumber<int>(v, r.settings.idleSeconds, 1, 86'400); }},
+        {"--games-write-seconds", "S", "an answer the client does not take within S closes it (default 10)",
+         [](R& r, const std::string& v) { return engine::ParseNumber<int>(v, r.settings.writeSeconds, 1, 3600); }},
+        {"--games-connections-per-address", "N", "connections one address may hold (default 16)",
+         [](R& r, const std::string& v) {
+             return engine::ParseNumber<std::size_t>(v, r.settings.maxConnectionsPerAddress, 1, 1'000'000);
+         }},
+        {"--games-connections", "N", "connections the games service holds in all (default 20000)",
+         [](R& r, const std::string& v) { return engine::ParseNumber<std::size_t>(v, r.settings.maxConnections, 1, 10'000'000); }},
+        {"--tls-cert", "FILE", "serve HTTPS with this PEM certificate chain (re-read on SIGHUP)",
+         [](R& r, const std::string& v) {
+             r.settings.tlsCertificate = v;
+             return !v.empty();
+         }},
+        {"--tls-key", "FILE", "the certificate's PEM private key (re-read on SIGHUP)",
+         [](R& r, const std::string& v) {
+             r.settings.tlsKey = v;
+             return !v.empty();
+         }},
+        {"--games-trusted-proxy", "ADDRESS", "believe X-Forwarded-For from this address (repeat or comma-separate)",
+         [](R& r, const std::string& v) {
+             std::size_t start = 0;
+             while (start <= v.size()) {
+                 auto comma = v.find(',', start);
+                 std::string one = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                 if (one.empty()) return false;
+                 r.settings.trustedProxies.push_back(one);
+                 if (comma == std::string::npos) break;
+                 start = comma + 1;
+             }
+             return true;
+         }},
         {"--no-games", nullptr, "serve the room service only", [](R& r, const std::string&) {
              r.enabled = false;
              return true;
@@ -93,15 +132,20 @@ GamesCommandLine::Result GamesCommandLine::Extract(std::vector<std::string>& arg
         }
     }
     args = std::move(rest);
+    if (r.settings.tlsCertificate.empty() != r.settings.tlsKey.empty()) {
+        r.error = "--tls-cert and --tls-key go together";
+        return r;
+    }
     if (r.settings.database.empty()) r.settings.database = DefaultDatabase();
     return r;
 }
 
 std::string GamesCommandLine::Help() {
-    std::string h = "\nGames service (sign-in, achievements, leaderboards, analytics, version), HTTP/JSON:\n";
+    std::string h = "\nGames service (sign-in, achievements, leaderboards, analytics, version), HTTP(S)/JSON:\n";
     for (const auto& f : Flags()) {
         std::string left = std::string("  ") + f.name + (f.meta ? std::string(" ") + f.meta : "");
         if (left.size() < 26) left.resize(26, ' ');
+        else left += "\n" + std::string(26, ' ');
         h += left + " " + f.help + "\n";
     }
     return h;

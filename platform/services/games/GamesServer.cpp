@@ -4,8 +4,6 @@
 #include "platform/services/games/GamesStore.h"
 #include "platform/services/games/RedisGamesStore.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <nlohmann/json.hpp>
 
@@ -19,12 +17,12 @@ namespace {
 
 using nlohmann::json;
 
-void Answer(httplib::Response& res, int status, const json& body) {
+void Answer(HttpServerResponse& res, int status, const json& body) {
     res.status = status;
     res.set_content(body.dump(), "application/json");
 }
 
-void Refuse(httplib::Response& res, int status, const std::string& why) {
+void Refuse(HttpServerResponse& res, int status, const std::string& why) {
     Answer(res, status, json{{"error", why}});
 }
 
@@ -34,7 +32,7 @@ std::int64_t Now() {
 }
 
 // The body as a JSON object, or a 400 already written.
-std::optional<json> Body(const httplib::Request& req, httplib::Response& res) {
+std::optional<json> Body(const HttpServerRequest& req, HttpServerResponse& res) {
     json doc = json::parse(req.body, nullptr, false);
     if (doc.is_discarded()) {
         Refuse(res, 400, "the body is not JSON");
@@ -53,7 +51,7 @@ std::optional<std::string> TextField(const json& doc, const char* key) {
     return it->get<std::string>();
 }
 
-std::string ClientKey(const httplib::Request& req) {
+std::string ClientKey(const HttpServerRequest& req) {
     return req.remote_addr;
 }
 
@@ -86,78 +84,62 @@ bool GamesServer::Start(const GamesServerSettings& settings, std::string* error)
     }
     _sessions = std::make_unique<SessionTable>(std::chrono::seconds(settings.sessionSeconds), settings.maxSessions);
     _limiter = std::make_unique<RateLimiter>(settings.requestsPerSecond, settings.requestBurst);
-    _http = std::make_unique<httplib::Server>();
-    _http->set_payload_max_length(settings.maxBodyBytes);
-    _http->set_read_timeout(settings.readTimeoutSeconds, 0);
-    _http->set_write_timeout(settings.readTimeoutSeconds, 0);
-    // An idle kept-alive connection holds a handler thread, and Stop waits for those: keep it short.
-    _http->set_keep_alive_timeout(1);
-    // Answers go out in more than one write; without this, Nagle holds the last part back until
-    // the client's delayed acknowledgement, some 40 ms later.
-    _http->set_tcp_nodelay(true);
-    _http->set_keep_alive_max_count(1000);  // a game keeps one connection for its session
-    const int threads = settings.threads > 0 ? settings.threads : 1;
-    _http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     Routes();
-
-    int port = settings.port == 0 ? _http->bind_to_any_port(settings.bindAddress)
-                                  : (_http->bind_to_port(settings.bindAddress, settings.port) ? settings.port : -1);
-    if (port <= 0) {
-        if (error)
-            *error = "games service: cannot listen on " + settings.bindAddress + ":" + std::to_string(settings.port) +
-                     " (TCP)";
-        _http.reset();
+    HttpFrontSettings front;
+    front.bindAddress = settings.bindAddress;
+    front.port = settings.port;
+    front.headSeconds = settings.headSeconds;
+    front.bodySeconds = settings.bodySeconds;
+    front.idleSeconds = settings.idleSeconds;
+    front.writeSeconds = settings.writeSeconds;
+    front.maxBodyBytes = settings.maxBodyBytes;
+    front.maxConnectionsPerAddress = settings.maxConnectionsPerAddress;
+    front.maxConnections = settings.maxConnections;
+    front.handlerThreads = settings.threads > 0 ? settings.threads : 1;
+    front.maxQueuedRequests = settings.maxQueuedRequests;
+    front.tlsCertificate = settings.tlsCertificate;
+    front.tlsKey = settings.tlsKey;
+    front.trustedProxies = settings.trustedProxies;
+    // The rate limit is checked on the network thread: a client over its rate costs no handler.
+    auto screen = [this](const HttpServerRequest& req, HttpServerResponse& res) {
+        if (_limiter->Allow(ClientKey(req))) return false;
+        res.set_header("Retry-After", "1");
+        Refuse(res, 429, "too many requests; slow down");
+        return true;
+    };
+    auto handle = [this](const HttpServerRequest& req, HttpServerResponse& res) { _routes.Dispatch(req, res); };
+    if (!_front.Start(front, handle, screen, &why)) {
+        if (error) *error = "games service: " + why;
         _store.reset();
         return false;
     }
-    _port = static_cast<std::uint16_t>(port);
-    _thread = std::thread([this] { _http->listen_after_bind(); });
-    // Stop does nothing to a server whose loop has not begun, so do not return before it has.
-    for (int i = 0; i < 2000 && !_http->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
 void GamesServer::Stop() {
-    if (_http) _http->stop();
-    if (_thread.joinable()) _thread.join();
-    _http.reset();
+    _front.Stop();  // waits for handlers still running, so the store can go
     _store.reset();
-    _port = 0;
 }
 
 void GamesServer::Routes() {
-    auto& http = *_http;
-    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (_limiter->Allow(ClientKey(req))) return httplib::Server::HandlerResponse::Unhandled;
-        res.set_header("Retry-After", "1");
-        Refuse(res, 429, "too many requests; slow down");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;  // our own refusal
-        const char* why = res.status == 404   ? "no such resource"
-                          : res.status == 413 ? "the body is too long"
-                          : res.status == 405 ? "method not allowed"
-                                              : "bad request";
-        Refuse(res, res.status, why);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        engine::Log::Error("games service: a request failed with an exception");
-        Refuse(res, 500, "internal error");
-    });
-
+    _routes = {};
+    auto route = [this](const char* method, const std::string& pattern,
+                        void (GamesServer::*handler)(const HttpServerRequest&, HttpServerResponse&)) {
+        _routes.Add(method, pattern, [this, handler](const HttpServerRequest& req, HttpServerResponse& res) {
+            (this->*handler)(req, res);
+        });
+    };
     const std::string player = "/v1/players/([0-9a-f]{32})";
-    http.Post("/v1/signin", [this](const auto& req, auto& res) { SignIn(req, res); });
-    http.Post(player + "/achievements", [this](const auto& req, auto& res) { Unlock(req, res); });
-    http.Get(player + "/achievements", [this](const auto& req, auto& res) { ListAchievements(req, res); });
-    http.Post(player + "/scores", [this](const auto& req, auto& res) { ReportScore(req, res); });
-    http.Get("/v1/leaderboards/([A-Za-z0-9_.-]{1,64})", [this](const auto& req, auto& res) { Leaderboard(req, res); });
-    http.Post("/v1/analytics", [this](const auto& req, auto& res) { Analytics(req, res); });
-    http.Get("/v1/version", [this](const auto& req, auto& res) { Version(req, res); });
+    route("POST", "/v1/signin", &GamesServer::SignIn);
+    route("POST", player + "/achievements", &GamesServer::Unlock);
+    route("GET", player + "/achievements", &GamesServer::ListAchievements);
+    route("POST", player + "/scores", &GamesServer::ReportScore);
+    route("GET", "/v1/leaderboards/([A-Za-z0-9_.-]{1,64})", &GamesServer::Leaderboard);
+    route("POST", "/v1/analytics", &GamesServer::Analytics);
+    route("GET", "/v1/version", &GamesServer::Version);
 }
 
-std::optional<SessionTable::Player> GamesServer::Authorise(const httplib::Request& req, httplib::Response& res,
+std::optional<SessionTable::Player> GamesServer::Authorise(const HttpServerRequest& req, HttpServerResponse& res,
                                                            bool pathNamesPlayer) {
     const std::string header = req.get_header_value("Authorization");
     const std::string prefix = "Bearer ";
@@ -170,14 +152,14 @@ std::optional<SessionTable::Player> GamesServer::Authorise(const httplib::Reques
         Refuse(res, 401, "unknown or expired session token");
         return std::nullopt;
     }
-    if (pathNamesPlayer && req.matches.size() > 1 && req.matches[1].str() != session->id) {
+    if (pathNamesPlayer && req.matches.size() > 1 && req.matches[1] != session->id) {
         Refuse(res, 403, "a session may only act for its own player");
         return std::nullopt;
     }
     return session;
 }
 
-void GamesServer::SignIn(const httplib::Request& req, httplib::Response& res) {
+void GamesServer::SignIn(const HttpServerRequest& req, HttpServerResponse& res) {
     auto body = Body(req, res);
     if (!body) return;
     auto id = TextField(*body, "player");
@@ -206,7 +188,7 @@ void GamesServer::SignIn(const httplib::Request& req, httplib::Response& res) {
     Answer(res, 200, json{{"token", *token}, {"expiresIn", _sessions->lifetime().count()}, {"player", *id}});
 }
 
-void GamesServer::Unlock(const httplib::Request& req, httplib::Response& res) {
+void GamesServer::Unlock(const HttpServerRequest& req, HttpServerResponse& res) {
     auto who = Authorise(req, res);
     if (!who) return;
     auto body = Body(req, res);
@@ -220,7 +202,7 @@ void GamesServer::Unlock(const httplib::Request& req, httplib::Response& res) {
     Answer(res, 200, json{{"achievement", *id}, {"unlockedAt", unlocked->at}, {"new", isNew}});
 }
 
-void GamesServer::ListAchievements(const httplib::Request& req, httplib::Response& res) {
+void GamesServer::ListAchievements(const HttpServerRequest& req, HttpServerResponse& res) {
     auto who = Authorise(req, res);
     if (!who) return;
     auto list = _store->Achievements(who->row);
@@ -230,7 +212,7 @@ void GamesServer::ListAchievements(const httplib::Request& req, httplib::Respons
     Answer(res, 200, json{{"achievements", out}});
 }
 
-void GamesServer::ReportScore(const httplib::Request& req, httplib::Response& res) {
+void GamesServer::ReportScore(const HttpServerRequest& req, HttpServerResponse& res) {
     auto who = Authorise(req, res);
     if (!who) return;
     auto body = Body(req, res);
@@ -251,8 +233,8 @@ void GamesServer::ReportScore(const httplib::Request& req, httplib::Response& re
     Answer(res, 200, json{{"leaderboard", *board}, {"best", best->score}, {"improved", best->improved}});
 }
 
-void GamesServer::Leaderboard(const httplib::Request& req, httplib::Response& res) {
-    const std::string board = req.matches[1].str();
+void GamesServer::Leaderboard(const HttpServerRequest& req, HttpServerResponse& res) {
+    const std::string board = req.matches[1];
     auto who = Authorise(req, res, false);  // the path names a board, not a player
     if (!who) return;
     if (!_catalogue.FindLeaderboard(board)) return Refuse(res, 404, "no leaderboard \"" + board + "\"");
@@ -266,7 +248,7 @@ void GamesServer::Leaderboard(const httplib::Request& req, httplib::Response& re
     Answer(res, 200, json{{"leaderboard", board}, {"top", top}, {"you", page->you ? row(*page->you) : json()}});
 }
 
-void GamesServer::Analytics(const httplib::Request& req, httplib::Response& res) {
+void GamesServer::Analytics(const HttpServerRequest& req, HttpServerResponse& res) {
     auto who = Authorise(req, res);
     if (!who) return;
     auto body = Body(req, res);
@@ -300,7 +282,7 @@ void GamesServer::Analytics(const httplib::Request& req, httplib::Response& res)
     Answer(res, 202, answer);
 }
 
-void GamesServer::Version(const httplib::Request&, httplib::Response& res) {
+void GamesServer::Version(const HttpServerRequest&, HttpServerResponse& res) {
     // A spreadsheet cell feed's shape: the number is the first "inputValue", followed by a comma.
     const std::string v = std::to_string(_settings.newestVersion);
     json cell = {{"inputValue", v}, {"numericValue", v + ".0"}, {"row", "1"}, {"col", "1"}};

@@ -4,23 +4,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/services/games/GamesCatalogue.h"
 #include "platform/services/games/GamesServerSettings.h"
 #include "platform/services/games/GamesStorage.h"
+#include "platform/services/games/HttpFront.h"
+#include "platform/services/games/HttpRoutes.h"
 #include "platform/services/games/RateLimiter.h"
 #include "platform/services/games/SessionTable.h"
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace services {
 
-// The games service: an HTTP/JSON API over GamesStore, served on its own threads. plonkwich-server
+// The games service: an HTTP/JSON API over GamesStore, served by HttpFront (HTTP or HTTPS). plonkwich-server
 // runs one beside the room service; the game runs one in its own process when no server is
 // configured. Every answer is JSON; every refusal is a 4xx with {"error": "..."} and changes
 // nothing. The API (all under /v1):
@@ -42,32 +38,35 @@ public:
     // Opens the store, binds the port and starts serving. False (with `error`) if any step fails.
     bool Start(const GamesServerSettings& settings, std::string* error = nullptr);
     void Stop();
-    bool running() const { return _thread.joinable(); }
-    std::uint16_t port() const { return _port; }
+    bool running() const { return _front.running(); }
+    std::uint16_t port() const { return _front.port(); }
+    // Re-reads the HTTPS certificate and key (after a renewal); false, keeping the old, on error.
+    bool ReloadCertificate(std::string* error = nullptr) { return _front.ReloadCertificate(error); }
+    bool tls() const { return _front.tls(); }
+    HttpFront::Counters counters() const { return _front.counters(); }
     GamesStorage* store() { return _store.get(); }
 
 private:
     void Routes();
     // The session's player, or nothing with a 401 or 403 written. `pathNamesPlayer`: the first
     // part matched from the path is a player id, which must be the session's own.
-    std::optional<SessionTable::Player> Authorise(const httplib::Request& req, httplib::Response& res,
+    std::optional<SessionTable::Player> Authorise(const HttpServerRequest& req, HttpServerResponse& res,
                                                   bool pathNamesPlayer = true);
-    void SignIn(const httplib::Request& req, httplib::Response& res);
-    void Unlock(const httplib::Request& req, httplib::Response& res);
-    void ListAchievements(const httplib::Request& req, httplib::Response& res);
-    void ReportScore(const httplib::Request& req, httplib::Response& res);
-    void Leaderboard(const httplib::Request& req, httplib::Response& res);
-    void Analytics(const httplib::Request& req, httplib::Response& res);
-    void Version(const httplib::Request& req, httplib::Response& res);
+    void SignIn(const HttpServerRequest& req, HttpServerResponse& res);
+    void Unlock(const HttpServerRequest& req, HttpServerResponse& res);
+    void ListAchievements(const HttpServerRequest& req, HttpServerResponse& res);
+    void ReportScore(const HttpServerRequest& req, HttpServerResponse& res);
+    void Leaderboard(const HttpServerRequest& req, HttpServerResponse& res);
+    void Analytics(const HttpServerRequest& req, HttpServerResponse& res);
+    void Version(const HttpServerRequest& req, HttpServerResponse& res);
 
     GamesServerSettings _settings;
     GamesCatalogue _catalogue;
     std::unique_ptr<GamesStorage> _store;
     std::unique_ptr<SessionTable> _sessions;
     std::unique_ptr<RateLimiter> _limiter;
-    std::unique_ptr<httplib::Server> _http;
-    std::uint16_t _port = 0;
-    std::thread _thread;
+    HttpRoutes _routes;
+    HttpFront _front;
 };
 
 }  // namespace services

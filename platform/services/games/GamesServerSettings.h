@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace services {
 
@@ -26,8 +27,21 @@ struct GamesServerSettings {
     std::size_t maxBodyBytes = 64 * 1024;
     std::size_t maxEventsPerBatch = 200;
     std::size_t maxEventBytes = 4096;  // one analytics event, as JSON
-    int threads = 4;                   // request handlers
-    int readTimeoutSeconds = 5;        // a client that stops sending mid-request is dropped
+    int threads = 4;                   // request handler threads
+    std::size_t maxQueuedRequests = 1024;  // read requests waiting for a handler; more are told 503
+
+    // Connections (see HttpFrontSettings for what each bounds).
+    int headSeconds = 5;   // a request's head, from its first byte
+    int bodySeconds = 10;  // its body, from the same first byte
+    int idleSeconds = 10;  // a connection with no request under way
+    int writeSeconds = 10; // an answer the client does not take
+    std::size_t maxConnectionsPerAddress = 16;
+    std::size_t maxConnections = 20'000;
+    // HTTPS when set; re-read by GamesServer::ReloadCertificate.
+    std::filesystem::path tlsCertificate;
+    std::filesystem::path tlsKey;
+    // Reverse proxies whose X-Forwarded-For names the client.
+    std::vector<std::string> trustedProxies;
 
     // What the version endpoint announces as the newest build.
     std::int64_t newestVersion = BuildVersion();

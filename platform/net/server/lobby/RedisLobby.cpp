@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/net/server/lobby/RedisLobby.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "platform/engine/Log.h"
@@ -13,208 +15,257 @@ using engine::Log;
 using redis::RedisReply;
 using redis::RedisScript;
 
-// Shared by every script: ARGV[1] is the key prefix. Time is Redis's own, so servers whose
-// clocks differ agree on when a reservation expires.
+// Shared by every script. ARGV: prefix, deadline (Redis's milliseconds), server id, epoch, then
+// the script's own. Time is Redis's own, so servers whose clocks differ agree on when a
+// reservation expires. Every answer is {status, Redis's time, ...}.
 const char* kPrelude = R"lua(
-local P = ARGV[1]
+local P, DEADLINE, SID, EPOCH = ARGV[1], tonumber(ARGV[2]), ARGV[3], ARGV[4]
 local function now_ms()
   local t = redis.call('TIME')
   return tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
 end
-local function alive(srv) return redis.call('EXISTS', P .. 'server:' .. srv) == 1 end
+local NOW = now_ms()
+-- Read only after its sender gave up on it (it waited in a stopped Redis's buffer): nothing.
+if NOW > DEADLINE then return {'stale', NOW} end
+local function epoch_of(srv)
+  local v = redis.call('GET', P .. 'server:' .. srv)
+  if not v then return false end
+  return string.match(v, '^([^:]*)')
+end
+local function registered() return epoch_of(SID) == EPOCH end
+-- Alive: the room's server has a live heartbeat from the very process that made the room.
+local function live(m)
+  local f = redis.call('HMGET', P .. 'room:' .. m, 'srv', 'ep')
+  if not f[1] or not f[2] then return false, nil end
+  return epoch_of(f[1]) == f[2], f[1]
+end
+-- A room leaves with its friend code, its reservations and its place in random matchmaking.
 local function drop(m)
   local key = P .. 'room:' .. m
-  local name = redis.call('HGET', key, 'name')
-  if name and redis.call('GET', P .. 'name:' .. name) == m then redis.call('DEL', P .. 'name:' .. name) end
-  local srv = redis.call('HGET', key, 'srv')
-  if srv then redis.call('SREM', P .. 'rooms:' .. srv, m) end
+  local f = redis.call('HMGET', key, 'name', 'srv')
+  if f[1] and redis.call('GET', P .. 'name:' .. f[1]) == m then redis.call('DEL', P .. 'name:' .. f[1]) end
+  if f[2] then redis.call('SREM', P .. 'rooms:' .. f[2], m) end
+  for _, t in ipairs(redis.call('ZRANGE', P .. 'resv:' .. m, 0, -1)) do redis.call('DEL', P .. 'token:' .. t) end
   redis.call('ZREM', P .. 'open', m)
   redis.call('DEL', key, P .. 'resv:' .. m)
 end
+-- Every room held under a server's address; with `keep`, those of that epoch stay.
+local function forget_server(srv, keep)
+  for _, m in ipairs(redis.call('SMEMBERS', P .. 'rooms:' .. srv)) do
+    if not keep or redis.call('HGET', P .. 'room:' .. m, 'ep') ~= keep then drop(m) end
+  end
+  if not keep then redis.call('DEL', P .. 'rooms:' .. srv) end
+end
 -- Places left: the room's size less its members and the reservations not yet expired.
-local function free(m, now)
+local function free(m)
   local key = P .. 'room:' .. m
-  redis.call('ZREMRANGEBYSCORE', P .. 'resv:' .. m, '-inf', now)
+  redis.call('ZREMRANGEBYSCORE', P .. 'resv:' .. m, '-inf', NOW)
   local max = tonumber(redis.call('HGET', key, 'max') or '0')
   local members = tonumber(redis.call('HGET', key, 'members') or '0')
   return max - members - redis.call('ZCARD', P .. 'resv:' .. m)
 end
 -- A room is offered to random matchmaking exactly while it is visible, open and has a place.
-local function offer(m, now)
+local function offer(m)
   local key = P .. 'room:' .. m
-  if redis.call('HGET', key, 'random') == '1' and free(m, now) > 0 then
+  if redis.call('HGET', key, 'random') == '1' and free(m) > 0 then
     redis.call('ZADD', P .. 'open', redis.call('HGET', key, 'seq'), m)
   else
     redis.call('ZREM', P .. 'open', m)
   end
 end
-local function reserve(m, token, ttl, now)
-  redis.call('ZADD', P .. 'resv:' .. m, now + tonumber(ttl), token)
+local function reserve(m, token, ttl)
+  redis.call('ZADD', P .. 'resv:' .. m, NOW + tonumber(ttl), token)
   redis.call('SET', P .. 'token:' .. token, m, 'PX', ttl)
+end
+local function beat(count, ttl)
+  redis.call('SET', P .. 'server:' .. SID, EPOCH .. ':' .. count, 'PX', ttl)
+  redis.call('SADD', P .. 'servers', SID)
+end
+-- One room of this server as it is now. `used`: reservations its joins used up (comma-separated).
+-- A friend code whose live room is elsewhere stays with that room (both servers made it while
+-- Redis was away); with `handoff` (a token) and one waiting player here, a place there is
+-- reserved for that player, and {folded, server, token} returned.
+local function publish(folded, name, max, members, open, visible, used, handoff, mark, resv_ms)
+  local m = SID .. '|' .. folded
+  local key = P .. 'room:' .. m
+  if redis.call('HGET', key, 'ep') ~= EPOCH then
+    if redis.call('EXISTS', key) == 1 then drop(m) end
+    redis.call('HSET', key, 'seq', redis.call('INCR', P .. 'seq'), 'srv', SID, 'ep', EPOCH)
+  end
+  redis.call('SADD', P .. 'rooms:' .. SID, m)
+  local random = (open == '1' and visible == '1') and '1' or '0'
+  redis.call('HSET', key, 'max', max, 'members', members, 'open', open, 'random', random, 'mark', mark)
+  for t in string.gmatch(used, '[^,]+') do
+    redis.call('ZREM', P .. 'resv:' .. m, t)
+    redis.call('DEL', P .. 'token:' .. t)
+  end
+  local handed = false
+  if name ~= '' then
+    redis.call('HSET', key, 'name', name)
+    local nkey = P .. 'name:' .. name
+    local holder = redis.call('GET', nkey)
+    if holder and holder ~= m then
+      local alive, srv = live(holder)
+      if not alive then
+        drop(holder)
+        holder = false
+      elseif handoff ~= '' and tonumber(members) == 1 and
+             redis.call('HGET', P .. 'room:' .. holder, 'open') == '1' and free(holder) > 0 then
+        reserve(holder, handoff, resv_ms)
+        offer(holder)
+        handed = {folded, srv, handoff}
+      end
+    end
+    if not holder or holder == m then redis.call('SET', nkey, m) end
+  end
+  offer(m)
+  return handed
 end
 )lua";
 
-// ARGV: prefix, server id, room count, time to live (ms). Returns the rooms of every live server,
-// and 0 if this server was not registered: new, a Redis that lost its data, or a server that
-// was silent so long that it was swept; its rooms must be published again.
+// ARGV 5..: room count, time to live (ms). Renews this process's heartbeat and sweeps the servers
+// whose heartbeat ran out, with everything they held; the rooms of every live server. A server
+// Redis does not know as this process (new, swept, a Redis that lost its data, or an older
+// process under the same address) is told so and nothing is written: it registers again.
 const char* kHeartbeat = R"lua(
-local sid = ARGV[2]
-local known = redis.call('EXISTS', P .. 'server:' .. sid)
-redis.call('SET', P .. 'server:' .. sid, ARGV[3], 'PX', ARGV[4])
-redis.call('SADD', P .. 'servers', sid)
+if not registered() then return {'unknown', NOW} end
+beat(ARGV[5], ARGV[6])
 local total = 0
 for _, s in ipairs(redis.call('SMEMBERS', P .. 'servers')) do
-  local n = redis.call('GET', P .. 'server:' .. s)
-  if n then
-    total = total + tonumber(n)
+  local v = redis.call('GET', P .. 'server:' .. s)
+  if v then
+    total = total + tonumber(string.match(v, ':(%d+)$') or '0')
   else
-    for _, m in ipairs(redis.call('SMEMBERS', P .. 'rooms:' .. s)) do drop(m) end
-    redis.call('DEL', P .. 'rooms:' .. s)
+    forget_server(s, false)
     redis.call('SREM', P .. 'servers', s)
   end
 end
-return {total, known}
+return {'ok', NOW, total}
 )lua";
 
-// ARGV: prefix, server id, '1' if the server is leaving. Forgets every room of the server
-// (before it publishes them again, or as it stops).
-const char* kForget = R"lua(
-for _, m in ipairs(redis.call('SMEMBERS', P .. 'rooms:' .. ARGV[2])) do drop(m) end
-redis.call('DEL', P .. 'rooms:' .. ARGV[2])
-if ARGV[3] == '1' then
-  redis.call('DEL', P .. 'server:' .. ARGV[2])
-  redis.call('SREM', P .. 'servers', ARGV[2])
+// ARGV 5..: room count, time to live, first slice, last slice, mark, reservation ms, then per
+// room: folded, name, max, members, open, visible, used tokens, handoff token. Everything this
+// server holds, in slices: the first drops what an older process left under this address and
+// renews the heartbeat; the last drops this server's rooms the registration did not name.
+const char* kRegister = R"lua(
+if ARGV[7] == '1' then
+  forget_server(SID, EPOCH)
+  beat(ARGV[5], ARGV[6])
+elseif not registered() then
+  return {'unknown', NOW}
 end
-return 1
-)lua";
-
-// ARGV: prefix, member, server id, name ('' for a random room), max, members, open, visible,
-// token used up ('' for none).
-const char* kPublish = R"lua(
-local m, sid = ARGV[2], ARGV[3]
-local key = P .. 'room:' .. m
-if redis.call('EXISTS', key) == 0 then
-  redis.call('HSET', key, 'seq', redis.call('INCR', P .. 'seq'), 'srv', sid)
-  redis.call('SADD', P .. 'rooms:' .. sid, m)
-end
-local random = (ARGV[7] == '1' and ARGV[8] == '1') and '1' or '0'
-redis.call('HSET', key, 'max', ARGV[5], 'members', ARGV[6], 'open', ARGV[7], 'random', random)
-if ARGV[4] ~= '' then
-  redis.call('HSET', key, 'name', ARGV[4])
-  local holder = redis.call('GET', P .. 'name:' .. ARGV[4])
-  -- A name held by a live room elsewhere stays with it (two servers made it while Redis was away).
-  if not holder or redis.call('EXISTS', P .. 'room:' .. holder) == 0 then
-    redis.call('SET', P .. 'name:' .. ARGV[4], m)
+local out = {'ok', NOW}
+for i = 11, #ARGV, 8 do
+  local h = publish(ARGV[i], ARGV[i + 1], ARGV[i + 2], ARGV[i + 3], ARGV[i + 4], ARGV[i + 5], ARGV[i + 6],
+                    ARGV[i + 7], ARGV[9], ARGV[10])
+  if h then
+    for _, x in ipairs(h) do out[#out + 1] = x end
   end
 end
-if ARGV[9] ~= '' then
-  redis.call('ZREM', P .. 'resv:' .. m, ARGV[9])
-  redis.call('DEL', P .. 'token:' .. ARGV[9])
+if ARGV[8] == '1' then
+  for _, m in ipairs(redis.call('SMEMBERS', P .. 'rooms:' .. SID)) do
+    if redis.call('HGET', P .. 'room:' .. m, 'mark') ~= ARGV[9] then drop(m) end
+  end
 end
-offer(m, now_ms())
-return 1
+return out
 )lua";
 
-// ARGV: prefix, member.
-const char* kRemove = R"lua(
-drop(ARGV[2])
-return 1
+// ARGV 5..: mark, then per room: 'p' (publish) or 'r' (remove), folded, name, max, members,
+// open, visible, used tokens.
+const char* kChanges = R"lua(
+if not registered() then return {'unknown', NOW} end
+for i = 6, #ARGV, 8 do
+  if ARGV[i] == 'r' then
+    local m = SID .. '|' .. ARGV[i + 1]
+    if redis.call('HGET', P .. 'room:' .. m, 'srv') == SID then drop(m) end
+  else
+    publish(ARGV[i + 1], ARGV[i + 2], ARGV[i + 3], ARGV[i + 4], ARGV[i + 5], ARGV[i + 6], ARGV[i + 7], '',
+            ARGV[5], '0')
+  end
+end
+return {'ok', NOW}
 )lua";
 
-// ARGV: prefix, token, reservation ms. The oldest room with a place, reserved; or nil.
+// The server stops: it and its rooms leave, if Redis still knows it as this process.
+const char* kLeave = R"lua(
+if registered() then
+  forget_server(SID, false)
+  redis.call('DEL', P .. 'server:' .. SID)
+  redis.call('SREM', P .. 'servers', SID)
+end
+return {'ok', NOW}
+)lua";
+
+// ARGV 5..: token, reservation ms. The oldest live room with a place, reserved.
 const char* kClaimRandom = R"lua(
-local now = now_ms()
 for i = 1, 64 do
   local m = redis.call('ZRANGE', P .. 'open', 0, 0)[1]
-  if not m then return false end
-  local srv = redis.call('HGET', P .. 'room:' .. m, 'srv')
-  if not srv or not alive(srv) then
+  if not m then return {'none', NOW} end
+  local alive, srv = live(m)
+  if not alive then
     drop(m)
-  elseif free(m, now) <= 0 then
+  elseif free(m) <= 0 then
     redis.call('ZREM', P .. 'open', m)
   else
-    reserve(m, ARGV[2], ARGV[3], now)
-    offer(m, now)
-    return {m, srv}
+    reserve(m, ARGV[5], ARGV[6])
+    offer(m)
+    return {'join', NOW, m, srv}
   end
 end
-return false
+return {'none', NOW}
 )lua";
 
-// ARGV: prefix, folded name, server id, token, reservation ms, max players, create only.
-// {'join', member, server}, {'create', member, server}, or {'exists'|'full'|'closed'}.
+// ARGV 5..: folded name, token, reservation ms, max players, create only, mark.
+// {'join', member, server}, {'create', member, server}, or {'exists'|'full'|'closed'} (after the
+// status and the time).
 const char* kClaimNamed = R"lua(
-local now = now_ms()
-local nkey = P .. 'name:' .. ARGV[2]
+local nkey = P .. 'name:' .. ARGV[5]
 local m = redis.call('GET', nkey)
-if m then
-  local srv = redis.call('HGET', P .. 'room:' .. m, 'srv')
-  if not srv or not alive(srv) then
-    drop(m)
-    redis.call('DEL', nkey)
-    m = false
-  end
+if m and not live(m) then
+  drop(m)
+  redis.call('DEL', nkey)
+  m = false
 end
 if m then
-  if ARGV[7] == '1' then return {'exists'} end
+  if ARGV[9] == '1' then return {'exists', NOW} end
   local key = P .. 'room:' .. m
-  if redis.call('HGET', key, 'open') ~= '1' then return {'closed'} end
-  if free(m, now) <= 0 then return {'full'} end
-  reserve(m, ARGV[4], ARGV[5], now)
-  offer(m, now)
-  return {'join', m, redis.call('HGET', key, 'srv')}
+  if redis.call('HGET', key, 'open') ~= '1' then return {'closed', NOW} end
+  if free(m) <= 0 then return {'full', NOW} end
+  reserve(m, ARGV[6], ARGV[7])
+  offer(m)
+  return {'join', NOW, m, redis.call('HGET', key, 'srv')}
 end
-m = ARGV[3] .. '|' .. ARGV[2]
+if not registered() then return {'unknown', NOW} end
+m = SID .. '|' .. ARGV[5]
 local key = P .. 'room:' .. m
-redis.call('DEL', key, P .. 'resv:' .. m)
-redis.call('HSET', key, 'seq', redis.call('INCR', P .. 'seq'), 'srv', ARGV[3], 'name', ARGV[2],
-           'max', ARGV[6], 'members', 0, 'open', '1', 'random', '0')
-redis.call('SADD', P .. 'rooms:' .. ARGV[3], m)
+if redis.call('EXISTS', key) == 1 then drop(m) end
+redis.call('HSET', key, 'seq', redis.call('INCR', P .. 'seq'), 'srv', SID, 'ep', EPOCH, 'name', ARGV[5],
+           'max', ARGV[8], 'members', 0, 'open', '1', 'random', '0', 'mark', ARGV[10])
+redis.call('SADD', P .. 'rooms:' .. SID, m)
 redis.call('SET', nkey, m)
-reserve(m, ARGV[4], ARGV[5], now)
-return {'create', m, ARGV[3]}
+reserve(m, ARGV[6], ARGV[7])
+return {'create', NOW, m, SID}
 )lua";
 
-// ARGV: prefix, server id, token. The member the reservation is for, if it is this server's and
-// has not expired; nil otherwise. A token works once.
+// ARGV 5..: token. The member the reservation is for, if it is this process's room and has not
+// expired. A token works once.
 const char* kTakeReservation = R"lua(
-local tkey = P .. 'token:' .. ARGV[3]
+local tkey = P .. 'token:' .. ARGV[5]
 local m = redis.call('GET', tkey)
-if not m or redis.call('HGET', P .. 'room:' .. m, 'srv') ~= ARGV[2] then return false end
+if not m then return {'gone', NOW} end
+local f = redis.call('HMGET', P .. 'room:' .. m, 'srv', 'ep')
+if f[1] ~= SID or f[2] ~= EPOCH then return {'gone', NOW} end
 redis.call('DEL', tkey)
-local expiry = redis.call('ZSCORE', P .. 'resv:' .. m, ARGV[3])
-if not expiry or tonumber(expiry) < now_ms() then return false end
-return m
+local expiry = redis.call('ZSCORE', P .. 'resv:' .. m, ARGV[5])
+if not expiry or tonumber(expiry) < NOW then return {'gone', NOW} end
+return {'ok', NOW, m}
 )lua";
 
 RedisScript Script(const char* body) {
     return RedisScript(std::string(kPrelude) + body);
 }
 
-}  // namespace
-
-struct RedisLobby::Scripts {
-    RedisScript heartbeat = Script(kHeartbeat);
-    RedisScript forget = Script(kForget);
-    RedisScript publish = Script(kPublish);
-    RedisScript remove = Script(kRemove);
-    RedisScript claimRandom = Script(kClaimRandom);
-    RedisScript claimNamed = Script(kClaimNamed);
-    RedisScript takeReservation = Script(kTakeReservation);
-};
-
-RedisLobby::RedisLobby(Settings settings)
-    : _settings(std::move(settings)),
-      _redis(redis::RedisConnection::Settings{_settings.redisHost, _settings.redisPort, "lobby"}),
-      _scripts(std::make_unique<Scripts>()) {}
-
-RedisLobby::~RedisLobby() = default;
-
-std::string RedisLobby::Member(const std::string& folded) const {
-    return _settings.serverId + "|" + folded;
-}
-
-std::string RedisLobby::NewToken() {
+std::string NewToken() {
     // Whoever holds a token takes the place, so it is not guessable.
     thread_local std::random_device device;
     char text[33];
@@ -222,123 +273,531 @@ std::string RedisLobby::NewToken() {
     return text;
 }
 
-bool RedisLobby::Tick(std::chrono::steady_clock::time_point now, int localRooms) {
-    if (now < _nextHeartbeat) return false;
-    _nextHeartbeat = now + std::chrono::milliseconds(_settings.heartbeatMs);
-    const RedisReply r =
-        _redis.Eval(_scripts->heartbeat, {_settings.prefix, _settings.serverId, std::to_string(localRooms),
-                                          std::to_string(_settings.heartbeatTtlMs)});
-    if (r.kind != RedisReply::Kind::Array || r.elements.size() != 2) {
-        if (!r.lost) Log::Error("lobby: heartbeat refused: " + r.text);
-        _roomsInUse.reset();
-        return false;
-    }
-    _roomsInUse = static_cast<int>(r.elements[0].integer);
-    return r.elements[1].integer == 0;
+std::int64_t SteadyMs(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
-void RedisLobby::Refill(const std::vector<LobbyRoom>& rooms) {
-    _redis.Eval(_scripts->forget, {_settings.prefix, _settings.serverId, "0"});
-    PublishMany(rooms);
-    Log::Info("lobby: " + std::to_string(rooms.size()) + " rooms of " + _settings.serverId +
-              " published to Redis");
+// "server|name": the part after the server id, which holds no '|' of its own (an address).
+std::string NameOf(const std::string& member, const std::string& server) {
+    if (member.size() <= server.size() + 1 || member.compare(0, server.size(), server) != 0 ||
+        member[server.size()] != '|')
+        return {};
+    return member.substr(server.size() + 1);
+}
+
+// Rooms a script carries at most: one answer never has to hold thousands of them.
+constexpr std::size_t kSlice = 256;
+
+}  // namespace
+
+struct RedisLobby::Scripts {
+    RedisScript heartbeat = Script(kHeartbeat);
+    RedisScript registration = Script(kRegister);
+    RedisScript changes = Script(kChanges);
+    RedisScript leave = Script(kLeave);
+    RedisScript claimRandom = Script(kClaimRandom);
+    RedisScript claimNamed = Script(kClaimNamed);
+    RedisScript takeReservation = Script(kTakeReservation);
+};
+
+RedisLobby::RedisLobby(Settings settings)
+    : _settings(std::move(settings)),
+      _epoch(NewToken().substr(0, 16)),
+      _scripts(std::make_unique<Scripts>()),
+      _redis(redis::RedisConnection::Settings{_settings.redisHost, _settings.redisPort, "lobby", 200,
+                                              _settings.timeoutMs, std::min(250, _settings.heartbeatMs),
+                                              // A Redis that is back is found within a heartbeat.
+                                              std::max(250, _settings.heartbeatMs), false}) {
+    _thread = std::thread([this] { Run(); });
+}
+
+RedisLobby::~RedisLobby() {
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+    }
+    _wake.notify_all();
+    if (_thread.joinable()) _thread.join();
+}
+
+// ---- The relay loop's side ----
+
+bool RedisLobby::available() const {
+    if (!_up.load(std::memory_order_acquire)) return false;
+    // A command under way for longer than a time-out: Redis is slow, which is as good as gone.
+    const std::int64_t busy = _busySinceMs.load(std::memory_order_relaxed);
+    return busy == 0 || SteadyMs(Clock::now()) - busy <= _settings.timeoutMs;
+}
+
+bool RedisLobby::WaitRegistered(int maxMs) {
+    std::unique_lock lock(_mutex);
+    _registeredOrFailed.wait_for(lock, std::chrono::milliseconds(maxMs), [&] { return _firstRegistration; });
+    return _up.load();
+}
+
+std::vector<RedisLobby::Answer> RedisLobby::Poll(Clock::time_point now) {
+    std::vector<Answer> answers;
+    std::string failure;
+    bool tried = false;
+    {
+        std::lock_guard lock(_mutex);
+        answers.swap(_answers);
+        failure = _failure;
+        tried = _firstRegistration;
+    }
+    std::vector<Answer> out;
+    out.reserve(answers.size());
+    for (auto& a : answers) {
+        if (a.kind != Answer::Kind::Handoff && _asked.erase(a.ticket) == 0) {
+            // Too late: the asker was answered locally already.
+            if (a.kind == Answer::Kind::Claim) Release(a.claim);
+            continue;
+        }
+        out.push_back(std::move(a));
+    }
+    for (auto it = _asked.begin(); it != _asked.end();) {
+        if (now < it->second) {
+            ++it;
+            continue;
+        }
+        // No answer within the time-out: this one, and every search until Redis answers again, is
+        // matched locally.
+        Answer a;
+        a.ticket = it->first;
+        out.push_back(std::move(a));
+        it = _asked.erase(it);
+        _up.store(false, std::memory_order_release);
+        if (failure.empty()) failure = "no answer within " + std::to_string(_settings.timeoutMs) + " ms";
+    }
+    const bool up = available();
+    const std::string where = _settings.redisHost + ":" + std::to_string(_settings.redisPort);
+    if (!up && !_reportedDown && tried) {
+        if (failure.empty()) failure = "no answer within " + std::to_string(_settings.timeoutMs) + " ms";
+        Log::Error("lobby: Redis at " + where + " does not answer (" + failure +
+                   "); matching locally until it does");
+        _reportedDown = true;
+    } else if (up && _reportedDown) {
+        Log::Info("lobby: Redis at " + where + " is back");
+        _reportedDown = false;
+    }
+    return out;
+}
+
+void RedisLobby::Changed(const LobbyRoom& room, const std::string& usedToken) {
+    {
+        std::lock_guard lock(_mutex);
+        _mirror[room.folded] = room;
+        auto& pending = _changed[room.folded];
+        if (!usedToken.empty()) pending.usedTokens.push_back(usedToken);
+    }
+    _wake.notify_one();
+}
+
+void RedisLobby::Removed(const std::string& folded) {
+    {
+        std::lock_guard lock(_mutex);
+        _mirror.erase(folded);
+        _changed[folded];
+    }
+    _wake.notify_one();
+}
+
+std::uint64_t RedisLobby::ClaimRandom(Clock::time_point now) {
+    Request r;
+    r.kind = Request::Kind::Random;
+    r.ticket = _nextTicket++;
+    r.deadline = now + std::chrono::milliseconds(_settings.timeoutMs);
+    _asked[r.ticket] = r.deadline;
+    {
+        std::lock_guard lock(_mutex);
+        _requests.push_back(std::move(r));
+    }
+    _wake.notify_one();
+    return _nextTicket - 1;
+}
+
+std::uint64_t RedisLobby::ClaimNamed(Clock::time_point now, const std::string& folded, int maxPlayers,
+                                     bool createOnly) {
+    Request r;
+    r.kind = Request::Kind::Named;
+    r.ticket = _nextTicket++;
+    r.deadline = now + std::chrono::milliseconds(_settings.timeoutMs);
+    r.folded = folded;
+    r.maxPlayers = maxPlayers;
+    r.createOnly = createOnly;
+    _asked[r.ticket] = r.deadline;
+    {
+        std::lock_guard lock(_mutex);
+        _requests.push_back(std::move(r));
+    }
+    _wake.notify_one();
+    return _nextTicket - 1;
+}
+
+std::uint64_t RedisLobby::TakeReservation(Clock::time_point now, const std::string& token) {
+    Request r;
+    r.kind = Request::Kind::Reservation;
+    r.ticket = _nextTicket++;
+    r.deadline = now + std::chrono::milliseconds(_settings.timeoutMs);
+    r.folded = token;
+    _asked[r.ticket] = r.deadline;
+    {
+        std::lock_guard lock(_mutex);
+        _requests.push_back(std::move(r));
+    }
+    _wake.notify_one();
+    return _nextTicket - 1;
+}
+
+void RedisLobby::Release(const Claim& claim) {
+    // A room record made for a create that never happened here goes; a reservation in another
+    // room runs out by itself.
+    if (claim.outcome != Claim::Outcome::Create || claim.server != _settings.serverId) return;
+    {
+        std::lock_guard lock(_mutex);
+        if (_mirror.count(claim.folded)) return;
+        _changed[claim.folded];
+    }
+    _wake.notify_one();
+}
+
+std::optional<int> RedisLobby::roomsInUse() const {
+    std::lock_guard lock(_mutex);
+    return _roomsInUse;
 }
 
 void RedisLobby::Leave() {
-    if (_redis.up()) _redis.Eval(_scripts->forget, {_settings.prefix, _settings.serverId, "1"});
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+        _leave = true;
+    }
+    _wake.notify_all();
+    if (_thread.joinable()) _thread.join();
 }
 
-std::vector<std::string> RedisLobby::PublishArgs(const LobbyRoom& room, const std::string& usedToken) const {
-    return {_settings.prefix,
-            Member(room.folded),
-            _settings.serverId,
+// ---- The lobby thread ----
+
+void RedisLobby::Run() {
+    Clock::time_point retryAt{};
+    std::unique_lock lock(_mutex);
+    while (!_stop) {
+        const auto now = Clock::now();
+        const bool backingOff = !_redis.up() && now < _redis.nextAttempt();
+        if (backingOff) {
+            // Redis is not to be tried yet: whoever asks is answered at once (and matched locally).
+            for (auto& r : _requests) {
+                Answer a;
+                a.kind = r.kind == Request::Kind::Reservation ? Answer::Kind::Reservation : Answer::Kind::Claim;
+                a.ticket = r.ticket;
+                _answers.push_back(std::move(a));
+            }
+            _requests.clear();
+            _wake.wait_until(lock, _redis.nextAttempt());
+            continue;
+        }
+        const bool registerNow = _registerDue && now >= retryAt;
+        const bool heartbeatNow = !_registerDue && now >= _nextHeartbeat;
+        const bool changesNow = !_registerDue && !_changed.empty();
+        if (_requests.empty() && !registerNow && !heartbeatNow && !changesNow) {
+            _wake.wait_until(lock, _registerDue ? retryAt : _nextHeartbeat);
+            continue;
+        }
+        std::deque<Request> requests;
+        requests.swap(_requests);
+        lock.unlock();
+        // Searches first: a player waits for them.
+        for (auto& r : requests) Serve(r);
+        if (registerNow) {
+            const bool first = !_firstRegistration;
+            if (Register()) {
+                _nextHeartbeat = Clock::now();  // the whole service's room count, at once
+            } else {
+                retryAt = Clock::now() + std::chrono::milliseconds(std::min(250, _settings.heartbeatMs));
+            }
+            if (first) {
+                std::lock_guard guard(_mutex);
+                _firstRegistration = true;
+                _registeredOrFailed.notify_all();
+            }
+        } else if (changesNow) {
+            PublishChanges();
+        }
+        if (heartbeatNow) {
+            _nextHeartbeat = Clock::now() + std::chrono::milliseconds(_settings.heartbeatMs);
+            Heartbeat();
+        }
+        lock.lock();
+    }
+    const bool leave = _leave;
+    lock.unlock();
+    if (leave) LeaveNow();
+}
+
+bool RedisLobby::SyncClock() {
+    if (!_redis.Ensure()) return false;
+    if (_clockGeneration == _redis.generation()) return true;
+    const auto before = Clock::now();
+    _busySinceMs.store(SteadyMs(before), std::memory_order_relaxed);
+    const RedisReply r = _redis.Command({"TIME"});
+    const auto after = Clock::now();
+    _busySinceMs.store(0, std::memory_order_relaxed);
+    if (r.kind != RedisReply::Kind::Array || r.elements.size() != 2) return false;
+    const long long seconds = std::strtoll(r.elements[0].text.c_str(), nullptr, 10);
+    const long long micros = std::strtoll(r.elements[1].text.c_str(), nullptr, 10);
+    _redisClockOffsetMs = seconds * 1000 + micros / 1000 - SteadyMs(before + (after - before) / 2);
+    _clockGeneration = _redis.generation();
+    return true;
+}
+
+std::string RedisLobby::RedisDeadline(Clock::time_point at) const {
+    // A little before the asker gives up, so an answer Redis sent in time is not thrown away.
+    const int margin = std::min(50, _settings.timeoutMs / 4);
+    return std::to_string(SteadyMs(at) - margin + _redisClockOffsetMs);
+}
+
+std::string RedisLobby::Deadline() const {
+    return RedisDeadline(Clock::now() + std::chrono::milliseconds(_settings.timeoutMs));
+}
+
+void RedisLobby::Answered(bool ok) {
+    _up.store(ok, std::memory_order_release);
+    std::lock_guard lock(_mutex);
+    if (ok)
+        _failure.clear();
+    else if (!_redis.lastFailure().empty())
+        _failure = _redis.lastFailure();
+}
+
+bool RedisLobby::Run(RedisScript& script, std::vector<std::string> args, std::vector<RedisReply>* reply,
+                     bool needsRegistration, std::string* outcome) {
+    if (!SyncClock()) {
+        Answered(false);
+        _registerDue = true;
+        return false;
+    }
+    // The deadline was written before the clock was known; fill it in now.
+    if (args.size() > 1 && args[1].empty()) args[1] = Deadline();
+    _busySinceMs.store(SteadyMs(Clock::now()), std::memory_order_relaxed);
+    RedisReply r = _redis.Eval(script, args);
+    _busySinceMs.store(0, std::memory_order_relaxed);
+    _commandsSent.store(_redis.commandsSent(), std::memory_order_relaxed);
+    if (r.kind != RedisReply::Kind::Array || r.elements.size() < 2) {
+        if (!r.lost) Log::Error("lobby: Redis refused a script: " + r.text);
+        Answered(!r.lost);
+        _registerDue = true;
+        return false;
+    }
+    Answered(true);
+    const std::string& status = r.elements[0].text;
+    if (outcome) *outcome = status;
+    if (status == "stale") {
+        // Redis read it too late; its clock may have moved against ours: measure again.
+        _clockGeneration = 0;
+        _registerDue = true;
+        return false;
+    }
+    if (status == "unknown") {
+        if (needsRegistration) _registerDue = true;
+        return false;
+    }
+    if (reply) reply->assign(std::make_move_iterator(r.elements.begin() + 2), std::make_move_iterator(r.elements.end()));
+    return true;
+}
+
+void RedisLobby::Deliver(Answer answer) {
+    std::lock_guard lock(_mutex);
+    _answers.push_back(std::move(answer));
+}
+
+void RedisLobby::Serve(Request& request) {
+    Answer a;
+    a.ticket = request.ticket;
+    a.kind = request.kind == Request::Kind::Reservation ? Answer::Kind::Reservation : Answer::Kind::Claim;
+    Claim& c = a.claim;
+    if (Clock::now() >= request.deadline || !SyncClock()) return Deliver(std::move(a));
+    const std::string deadline = RedisDeadline(request.deadline);
+    std::vector<RedisReply> reply;
+    switch (request.kind) {
+        case Request::Kind::Random: {
+            c.token = NewToken();
+            if (!Run(_scripts->claimRandom,
+                     {_settings.prefix, deadline, _settings.serverId, _epoch, c.token,
+                      std::to_string(_settings.reservationMs)},
+                     &reply, false))
+                break;
+            if (reply.size() == 2) {
+                c.outcome = Claim::Outcome::Join;
+                c.server = reply[1].text;
+                c.folded = NameOf(reply[0].text, c.server);
+                if (c.folded.empty()) c.outcome = Claim::Outcome::Unavailable;
+            } else {
+                c.outcome = Claim::Outcome::NoRoom;
+            }
+            break;
+        }
+        case Request::Kind::Named: {
+            c.token = NewToken();
+            std::string what;
+            if (!Run(_scripts->claimNamed,
+                     {_settings.prefix, deadline, _settings.serverId, _epoch, request.folded, c.token,
+                      std::to_string(_settings.reservationMs), std::to_string(request.maxPlayers),
+                      request.createOnly ? "1" : "0", std::to_string(_mark)},
+                     &reply, true, &what))
+                break;
+            if ((what == "join" || what == "create") && reply.size() == 2) {
+                c.outcome = what == "join" ? Claim::Outcome::Join : Claim::Outcome::Create;
+                c.server = reply[1].text;
+                c.folded = NameOf(reply[0].text, c.server);
+                if (c.folded.empty()) c.outcome = Claim::Outcome::Unavailable;
+            } else if (what == "exists") {
+                c.outcome = Claim::Outcome::Exists;
+            } else if (what == "full") {
+                c.outcome = Claim::Outcome::Full;
+            } else if (what == "closed") {
+                c.outcome = Claim::Outcome::Closed;
+            }
+            break;
+        }
+        case Request::Kind::Reservation: {
+            if (Run(_scripts->takeReservation,
+                    {_settings.prefix, deadline, _settings.serverId, _epoch, request.folded}, &reply, false) &&
+                reply.size() == 1)
+                a.reservedRoom = NameOf(reply[0].text, _settings.serverId);
+            break;
+        }
+    }
+    Deliver(std::move(a));
+}
+
+bool RedisLobby::Heartbeat() {
+    std::size_t rooms = 0;
+    {
+        std::lock_guard lock(_mutex);
+        rooms = _mirror.size();
+    }
+    std::vector<RedisReply> reply;
+    const bool ok = Run(_scripts->heartbeat,
+                        {_settings.prefix, "", _settings.serverId, _epoch, std::to_string(rooms),
+                         std::to_string(_settings.heartbeatTtlMs)},
+                        &reply);
+    std::lock_guard lock(_mutex);
+    if (!ok || reply.empty()) {
+        _roomsInUse.reset();
+        return false;
+    }
+    _roomsInUse = static_cast<int>(reply[0].integer);
+    // A reservation whose client never arrived expires in Redis: the rooms still waiting for
+    // players are published again now and then, so their places are offered once more.
+    for (const auto& [folded, room] : _mirror)
+        if (room.open && room.visible && room.members < room.maxPlayers) _changed[folded];
+    return true;
+}
+
+std::vector<std::string> RedisLobby::RoomArgs(const LobbyRoom& room) const {
+    return {room.folded,
             room.named ? room.folded : std::string(),
             std::to_string(room.maxPlayers),
             std::to_string(room.members),
             room.open ? "1" : "0",
-            room.visible ? "1" : "0",
-            usedToken};
-}
-
-bool RedisLobby::Publish(const LobbyRoom& room, const std::string& usedToken) {
-    return _redis.Eval(_scripts->publish, PublishArgs(room, usedToken)).ok();
-}
-
-void RedisLobby::PublishMany(const std::vector<LobbyRoom>& rooms) {
-    // In slices, so one answer never has to hold thousands of replies.
-    constexpr std::size_t kSlice = 256;
-    for (std::size_t start = 0; start < rooms.size(); start += kSlice) {
-        std::vector<std::vector<std::string>> args;
-        for (std::size_t i = start; i < std::min(rooms.size(), start + kSlice); ++i)
-            args.push_back(PublishArgs(rooms[i], {}));
-        const auto replies = _redis.EvalMany(_scripts->publish, args);
-        if (!replies.empty() && replies.front().lost) return;
-    }
-}
-
-void RedisLobby::Remove(const std::string& folded) {
-    _redis.Eval(_scripts->remove, {_settings.prefix, Member(folded)});
+            room.visible ? "1" : "0"};
 }
 
 namespace {
-// "server|name": the part after the server id, which holds no '|' of its own (an address).
-std::string NameOf(const std::string& member, const std::string& server) {
-    return member.size() > server.size() + 1 ? member.substr(server.size() + 1) : std::string();
+std::string Joined(const std::vector<std::string>& tokens) {
+    std::string s;
+    for (const auto& t : tokens) {
+        if (!s.empty()) s += ',';
+        s += t;
+    }
+    return s;
 }
 }  // namespace
 
-RedisLobby::Claim RedisLobby::ClaimRandom() {
-    Claim c;
-    if (!_redis.up() && !_redis.Ensure()) return c;
-    c.token = NewToken();
-    const RedisReply r = _redis.Eval(_scripts->claimRandom,
-                                     {_settings.prefix, c.token, std::to_string(_settings.reservationMs)});
-    if (r.nil()) {
-        c.outcome = Claim::Outcome::NoRoom;
-    } else if (r.kind == RedisReply::Kind::Array && r.elements.size() == 2) {
-        c.outcome = Claim::Outcome::Join;
-        c.server = r.elements[1].text;
-        c.folded = NameOf(r.elements[0].text, c.server);
-    } else if (!r.lost) {
-        Log::Error("lobby: random claim refused: " + r.text);
+bool RedisLobby::Register() {
+    std::vector<std::pair<LobbyRoom, std::string>> rooms;  // with the tokens their joins used
+    {
+        std::lock_guard lock(_mutex);
+        rooms.reserve(_mirror.size());
+        for (const auto& [folded, room] : _mirror) {
+            auto it = _changed.find(folded);
+            rooms.emplace_back(room, it == _changed.end() ? std::string() : Joined(it->second.usedTokens));
+        }
+        // Everything changed so far is in this registration; rooms gone since are dropped by it.
+        _changed.clear();
     }
-    return c;
+    const std::string mark = std::to_string(++_mark);
+    std::vector<Answer> handoffs;
+    for (std::size_t start = 0; start == 0 || start < rooms.size(); start += kSlice) {
+        const std::size_t end = std::min(rooms.size(), start + kSlice);
+        std::vector<std::string> args{_settings.prefix,
+                                      "",
+                                      _settings.serverId,
+                                      _epoch,
+                                      std::to_string(rooms.size()),
+                                      std::to_string(_settings.heartbeatTtlMs),
+                                      start == 0 ? "1" : "0",
+                                      end == rooms.size() ? "1" : "0",
+                                      mark,
+                                      std::to_string(_settings.reservationMs)};
+        for (std::size_t i = start; i < end; ++i) {
+            const auto& [room, used] = rooms[i];
+            for (auto& a : RoomArgs(room)) args.push_back(std::move(a));
+            args.push_back(used);
+            // A friend code's waiting player may have to go where the code's first room is.
+            args.push_back(room.named && room.members == 1 ? NewToken() : std::string());
+        }
+        std::vector<RedisReply> reply;
+        if (!Run(_scripts->registration, std::move(args), &reply)) return false;
+        for (std::size_t i = 0; i + 2 < reply.size(); i += 3) {
+            Answer a;
+            a.kind = Answer::Kind::Handoff;
+            a.claim.outcome = Claim::Outcome::Join;
+            a.claim.folded = reply[i].text;
+            a.claim.server = reply[i + 1].text;
+            a.claim.token = reply[i + 2].text;
+            handoffs.push_back(std::move(a));
+        }
+        if (end == rooms.size()) break;
+    }
+    _registerDue = false;
+    for (auto& a : handoffs) Deliver(std::move(a));
+    Log::Info("lobby: " + std::to_string(rooms.size()) + " rooms of " + _settings.serverId + " published to Redis");
+    return true;
 }
 
-RedisLobby::Claim RedisLobby::ClaimNamed(const std::string& folded, int maxPlayers, bool createOnly) {
-    Claim c;
-    if (!_redis.up() && !_redis.Ensure()) return c;
-    c.token = NewToken();
-    const RedisReply r =
-        _redis.Eval(_scripts->claimNamed, {_settings.prefix, folded, _settings.serverId, c.token,
-                                           std::to_string(_settings.reservationMs),
-                                           std::to_string(maxPlayers), createOnly ? "1" : "0"});
-    if (r.kind != RedisReply::Kind::Array || r.elements.empty()) {
-        if (!r.lost) Log::Error("lobby: named claim refused: " + r.text);
-        return c;
+bool RedisLobby::PublishChanges() {
+    std::vector<std::vector<std::string>> groups;
+    {
+        std::lock_guard lock(_mutex);
+        groups.reserve(_changed.size());
+        for (auto& [folded, pending] : _changed) {
+            auto it = _mirror.find(folded);
+            if (it == _mirror.end()) {
+                groups.push_back({"r", folded, "", "", "", "", "", ""});
+                continue;
+            }
+            std::vector<std::string> g{"p"};
+            for (auto& a : RoomArgs(it->second)) g.push_back(std::move(a));
+            g.push_back(Joined(pending.usedTokens));
+            groups.push_back(std::move(g));
+        }
+        _changed.clear();
     }
-    const std::string& what = r.elements[0].text;
-    if ((what == "join" || what == "create") && r.elements.size() == 3) {
-        c.outcome = what == "join" ? Claim::Outcome::Join : Claim::Outcome::Create;
-        c.server = r.elements[2].text;
-        c.folded = NameOf(r.elements[1].text, c.server);
-    } else if (what == "exists") {
-        c.outcome = Claim::Outcome::Exists;
-    } else if (what == "full") {
-        c.outcome = Claim::Outcome::Full;
-    } else if (what == "closed") {
-        c.outcome = Claim::Outcome::Closed;
+    const std::string mark = std::to_string(_mark);
+    for (std::size_t start = 0; start < groups.size(); start += kSlice) {
+        std::vector<std::string> args{_settings.prefix, "", _settings.serverId, _epoch, mark};
+        for (std::size_t i = start; i < std::min(groups.size(), start + kSlice); ++i)
+            for (auto& a : groups[i]) args.push_back(std::move(a));
+        // A change that fails is not lost: the registration it makes due carries every room.
+        if (!Run(_scripts->changes, std::move(args), nullptr)) return false;
     }
-    return c;
+    return true;
 }
 
-std::optional<std::string> RedisLobby::TakeReservation(const std::string& token) {
-    const RedisReply r =
-        _redis.Eval(_scripts->takeReservation, {_settings.prefix, _settings.serverId, token});
-    if (r.kind != RedisReply::Kind::String) return std::nullopt;
-    const std::string name = NameOf(r.text, _settings.serverId);
-    if (name.empty()) return std::nullopt;
-    return name;
+void RedisLobby::LeaveNow() {
+    if (!_redis.up()) return;
+    Run(_scripts->leave, {_settings.prefix, "", _settings.serverId, _epoch}, nullptr, false);
 }
 
 }  // namespace net

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
-#include <memory>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/redis/RedisConnection.h"
@@ -22,24 +27,56 @@ struct LobbyRoom {
     bool visible = true;
 };
 
-// The lobby that several room servers share in Redis. Each server registers itself with a
-// heartbeat that expires, and publishes its rooms; joins are claimed atomically by Lua scripts,
-// so an open place goes to exactly one joiner whichever server asks. A claim on another server's
-// room comes with a reservation that the joiner hands to that server on arrival.
+// A claimed place: the room and the server holding it.
+struct RedisLobbyClaim {
+    enum class Outcome { Join, Create, NoRoom, Exists, Full, Closed, Unavailable };
+    Outcome outcome = Outcome::Unavailable;
+    std::string folded;  // the room's name on its server
+    std::string server;  // its server id (address)
+    std::string token;   // the reservation
+};
+
+// What the lobby thread has to tell the relay loop.
+struct RedisLobbyAnswer {
+    enum class Kind {
+        Claim,        // to a claim (`claim`); Unavailable when Redis did not answer in time
+        Reservation,  // to TakeReservation (`reservedRoom`, empty if the place is not held)
+        Handoff,      // a room of ours holds a friend code another server's room had first: its
+                      // waiting player goes there (`claim.folded` ours, `claim.server`, `claim.token`)
+    };
+    Kind kind = Kind::Claim;
+    std::uint64_t ticket = 0;
+    RedisLobbyClaim claim;
+    std::string reservedRoom;
+};
+
+// The lobby that several room servers share in Redis. Each server process registers itself under
+// its address with an epoch of its own (drawn at start) and a heartbeat that expires, and
+// publishes its rooms; joins are claimed atomically by Lua scripts, so an open place goes to
+// exactly one joiner whichever server asks. A claim on another server's room comes with a
+// reservation that the joiner hands to that server on arrival.
 //
 // In Redis, under a prefix of the game and version:
-//   server:<id>   this server's room count, expiring unless heartbeats renew it
+//   server:<id>   "<epoch>:<room count>", expiring unless heartbeats renew it
 //   servers       every server id seen; the dead are swept by the others' heartbeats
 //   rooms:<id>    the rooms of one server
-//   room:<m>      one room (m is "<server id>|<folded name>"): server, places, members, open flags
+//   room:<m>      one room (m is "<server id>|<folded name>"): server, epoch, places, members, flags
 //   resv:<m>      the reservations held on a room, each with its expiry
 //   token:<t>     which room reservation t is for, expiring with it
 //   open          the rooms random matchmaking may join, oldest first
 //   name:<n>      the room a name (a friend code) belongs to
-// Every call is synchronous and short; when Redis does not answer, the call says so and the
-// server matches locally until Redis is back.
+//
+// Redis is never called from the thread that relays rooms. The lobby runs its own thread with
+// one connection; the relay loop hands it room changes (coalesced per room, so a stalled Redis
+// costs a map entry a room, never a queue) and claims, and picks the answers up when it next
+// looks. What Redis should hold of this server is a copy the loop keeps here (the mirror): the
+// lobby thread re-publishes all of it whenever it cannot be sure Redis still has it (a heartbeat
+// or a change that failed, timed out or found the server unknown), so no single lost reply can
+// leave Redis without a room. Every script carries a deadline in Redis's clock: one that Redis
+// reads only after the sender gave up on it (buffered while Redis was stopped) does nothing.
 class RedisLobby {
 public:
+    using Clock = std::chrono::steady_clock;
     struct Settings {
         std::string redisHost = "127.0.0.1";
         std::uint16_t redisPort = 6379;
@@ -48,61 +85,126 @@ public:
         int heartbeatMs = 1'000;
         int heartbeatTtlMs = 3'000;
         int reservationMs = 10'000;
+        int timeoutMs = 500;  // a Redis command, and what a join waits for the lobby's answer
     };
 
-    // A claimed place: the room and the server holding it.
-    struct Claim {
-        enum class Outcome { Join, Create, NoRoom, Exists, Full, Closed, Unavailable };
-        Outcome outcome = Outcome::Unavailable;
-        std::string folded;  // the room's name on its server
-        std::string server;  // its server id (address)
-        std::string token;   // the reservation
-    };
+    using Claim = RedisLobbyClaim;
+    using Answer = RedisLobbyAnswer;
 
     explicit RedisLobby(Settings settings);
+    // Stops the lobby thread (without leaving the lobby; see Leave).
     ~RedisLobby();
+    RedisLobby(const RedisLobby&) = delete;
+    RedisLobby& operator=(const RedisLobby&) = delete;
 
     const std::string& serverId() const { return _settings.serverId; }
-    bool up() const { return _redis.up(); }
+    // This process's identity in the lobby.
+    const std::string& epoch() const { return _epoch; }
 
-    // Heartbeat, sweep of dead servers and the whole service's room count, when due. Returns true
-    // when Redis did not know this server (it is new, Redis came back without its data, or the
-    // server was silent past its time) and its rooms must be published again (Refill).
-    bool Tick(std::chrono::steady_clock::time_point now, int localRooms);
-    // Replaces whatever Redis holds of this server's rooms with `rooms`.
-    void Refill(const std::vector<LobbyRoom>& rooms);
-    // The server stops: it and its rooms leave the lobby now, not when the heartbeat runs out.
-    void Leave();
-    // Rooms in use over every live server; nothing while Redis has not answered a heartbeat.
-    std::optional<int> roomsInUse() const { return _roomsInUse; }
+    // --- From the relay loop; nothing here waits for Redis. ---
 
-    Claim ClaimRandom();
+    // Redis answers and the lobby is worth asking; false while it is gone or slow (the server
+    // matches locally).
+    bool available() const;
+    // Waits until the first registration is done or failed (at start, before serving anyone).
+    bool WaitRegistered(int maxMs);
+    // Looks at the lobby thread's progress: logs when Redis goes and comes back (once each),
+    // gives up on claims waiting longer than the time-out (they answer Unavailable) and returns
+    // every answer due.
+    std::vector<Answer> Poll(Clock::time_point now);
+    // Claims not answered yet: the loop looks again soon rather than sleeping.
+    bool waiting() const { return !_asked.empty(); }
+
+    void Changed(const LobbyRoom& room, const std::string& usedToken = {});
+    void Removed(const std::string& folded);
+    // Each returns the ticket its answer will carry.
+    std::uint64_t ClaimRandom(Clock::time_point now);
     // A named room: a reservation in it, or the right to create it here. `createOnly`: only the
     // latter (a create of a named room); an existing room answers Exists.
-    Claim ClaimNamed(const std::string& folded, int maxPlayers, bool createOnly);
+    std::uint64_t ClaimNamed(Clock::time_point now, const std::string& folded, int maxPlayers, bool createOnly);
     // The room a reservation handed to a client is for, if it is one of this server's and still
-    // held. The place stays held until Publish drops the token with the join.
-    std::optional<std::string> TakeReservation(const std::string& token);
+    // held. The place stays held until the join's Changed drops the token.
+    std::uint64_t TakeReservation(Clock::time_point now, const std::string& token);
+    // A claim whose asker is gone: what it made in Redis for nothing is undone.
+    void Release(const Claim& claim);
 
-    // The room's state after a change; `usedToken` is a reservation the change used up.
-    bool Publish(const LobbyRoom& room, const std::string& usedToken = {});
-    // Publishes several rooms in one round trip.
-    void PublishMany(const std::vector<LobbyRoom>& rooms);
-    void Remove(const std::string& folded);
+    // Rooms in use over every live server; nothing while Redis has not answered a heartbeat.
+    std::optional<int> roomsInUse() const;
+    // The server stops: it and its rooms leave the lobby now, not when the heartbeat runs out.
+    // Waits at most a time-out or two; the lobby thread is stopped after it.
+    void Leave();
 
-    std::int64_t commandsSent() const { return _redis.commandsSent(); }
+    std::int64_t commandsSent() const { return _commandsSent.load(std::memory_order_relaxed); }
 
 private:
-    std::string Member(const std::string& folded) const;
-    std::vector<std::string> PublishArgs(const LobbyRoom& room, const std::string& usedToken) const;
-    static std::string NewToken();
+    struct Request {
+        enum class Kind { Random, Named, Reservation } kind = Kind::Random;
+        std::uint64_t ticket = 0;
+        Clock::time_point deadline;
+        std::string folded;  // Named: the name; Reservation: the token
+        int maxPlayers = 0;
+        bool createOnly = false;
+    };
+    struct Pending {
+        std::vector<std::string> usedTokens;
+    };
+
+    // --- The lobby thread. ---
+    void Run();
+    void Serve(Request& request);
+    bool Heartbeat();
+    bool Register();
+    bool PublishChanges();
+    void LeaveNow();
+    // Reads Redis's clock to turn the loop's deadlines into Redis's.
+    bool SyncClock();
+    std::string RedisDeadline(Clock::time_point at) const;
+    std::string Deadline() const;  // a command sent now
+    // Runs a script; false (and a re-publish due) unless Redis answered it in time and knew this
+    // server. `reply` gets the answer's elements after the status and Redis's time.
+    bool Run(redis::RedisScript& script, std::vector<std::string> args, std::vector<redis::RedisReply>* reply,
+             bool needsRegistration = true, std::string* outcome = nullptr);
+    void Answered(bool ok);
+    void Deliver(Answer answer);
+    std::vector<std::string> RoomArgs(const LobbyRoom& room) const;
 
     struct Scripts;
     Settings _settings;
-    redis::RedisConnection _redis;
+    std::string _epoch;
     std::unique_ptr<Scripts> _scripts;
-    std::chrono::steady_clock::time_point _nextHeartbeat{};
+
+    // The loop's side.
+    std::unordered_map<std::uint64_t, Clock::time_point> _asked;  // ticket -> when to give up
+    std::uint64_t _nextTicket = 1;
+    bool _reportedDown = false;
+    bool _everUp = false;
+
+    // Shared with the lobby thread, under _mutex.
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    std::condition_variable _registeredOrFailed;
+    std::unordered_map<std::string, LobbyRoom> _mirror;    // every room of this server
+    std::unordered_map<std::string, Pending> _changed;     // rooms to publish (or drop) again
+    std::deque<Request> _requests;
+    std::vector<Answer> _answers;
+    std::string _failure;  // why Redis is not answering
+    bool _stop = false;
+    bool _leave = false;
+    bool _firstRegistration = false;  // done or failed once
     std::optional<int> _roomsInUse;
+
+    // Lobby thread only.
+    redis::RedisConnection _redis;
+    bool _registerDue = true;
+    unsigned _clockGeneration = 0;
+    std::int64_t _redisClockOffsetMs = 0;  // Redis's time less ours, as last measured
+    std::uint64_t _mark = 0;               // the registration now under way or last done
+    Clock::time_point _nextHeartbeat{};
+
+    std::atomic<bool> _up{false};               // the last command was answered in time
+    std::atomic<std::int64_t> _busySinceMs{0};  // a command under way since (0: none)
+    std::atomic<std::int64_t> _commandsSent{0};
+    std::thread _thread;
 };
 
 }  // namespace net

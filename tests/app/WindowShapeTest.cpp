@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: MIT
+// The game in windows of every shape: the bot plays whole games in each, a resize re-lays the
+// menu and the round out at once, and every modal screen catches the taps around its panel.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/AutoPlayer.h"
+#include "app/GameSummary.h"
+#include "game/round/GameManager.h"
+#include "game/round/Helpers.h"
+#include "game/round/SpawnManager.h"
+#include "game/scene/InterfaceBuilder.h"
+#include "game/scene/RoundSceneBuilder.h"
+#include "game/scene/SkinScreensBuilder.h"
+#include "platform/engine/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
+#include "tests/progression/MainSceneFixture.h"
+
+using engine::SceneObject;
+using engine::Vec2;
+
+namespace {
+
+struct Size {
+    int width, height;
+};
+
+std::string Name(Size s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
+class WindowShapeTest : public skintest::MainSceneFixture {
+public:
+    // For the screens' openers.
+    using MainSceneFixture::Click;
+    using MainSceneFixture::RunUntil;
+
+protected:
+    ~WindowShapeTest() override {
+        engine::Screen::width = engine::Screen::DEFAULT_WIDTH;
+        engine::Screen::height = engine::Screen::DEFAULT_HEIGHT;
+        engine::Time::timeScale = 1;
+        GameManager::hasShownTutorial = false;
+    }
+    // The window takes a new size, as a drag of its edge or F11 does between two frames.
+    static void Resize(Size s) {
+        engine::Screen::width = s.width;
+        engine::Screen::height = s.height;
+    }
+    static Vec2 Centre(SceneObject& o) {
+        engine::Rect r = engine::RectTransform::Of(o).worldRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
+    }
+    // The interface element a tap at `p` meets first, or null.
+    static SceneObject* HitAt(Vec2 p) {
+        auto hits = engine::EventSystem::current()->RaycastAll(p);
+        return hits.empty() ? nullptr : hits.front().gameObject;
+    }
+    static bool Inside(const SceneObject* o, const SceneObject& root) {
+        for (const engine::Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+            if (&t->sceneObject() == &root) return true;
+        return false;
+    }
+    bool Shown(const char* name) const {
+        SceneObject* o = Find(name);
+        return o && o->activeInHierarchy() && engine::CanvasGroup::AlphaAt(*o) > 0.5f;
+    }
+};
+
+// --------------------------------------------------------------------- the bot in every shape
+
+class BotInEveryShape : public WindowShapeTest, public ::testing::WithParamInterface<Size> {};
+
+TEST_P(BotInEveryShape, PlaysAWholeGameOverTheStack) {
+    const Size size = GetParam();
+    Start(size.width, size.height);
+    std::vector<nlohmann::json> games;
+    GameSummary summary([&](const std::string& line) { games.push_back(nlohmann::json::parse(line)); });
+    AutoPlayer bot(*engine, input);
+    ASSERT_TRUE(RunUntil([&] { return summary.finishedGames() >= 1; }, 12000))
+        << "no game finished in " << Name(size);
+    ASSERT_EQ(games.size(), 1u);
+    // In the portrait window this bot stacks 10 with this seed; a shape that frames the round
+    // badly loses at once (every drop misses the bun).
+    EXPECT_GE(games[0]["score"].get<int>(), 5) << Name(size);
+    EXPECT_TRUE(games[0]["continued"].get<bool>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BotInEveryShape,
+                         ::testing::Values(Size{540, 960}, Size{1280, 720}, Size{1920, 1080}, Size{2560, 1080},
+                                           Size{1024, 768}, Size{800, 1280}),
+                         [](const auto& info) { return Name(info.param); });
+
+// --------------------------------------------------------------------- resizing
+
+const char* const MENU_BUTTONS[] = {
+    InterfaceBuilder::PLAY_BUTTON,  SkinScreensBuilder::CUSTOMIZE_BUTTON, SkinScreensBuilder::DAILY_BUTTON,
+    "VersusButton",                 "LeaderboardsButton",                 "AchievementsButton",
+    "SettingsButton",               InterfaceBuilder::UNLOCK_BUTTON};
+
+// Portrait, wide, tall and narrow, back to portrait: across the narrow/wide line both ways.
+const Size RESIZES[] = {{540, 960}, {1920, 1080}, {400, 960}, {720, 960}, {2560, 1080}, {400, 600}, {540, 960}};
+
+TEST_F(WindowShapeTest, AResizeOnTheMenuPutsEveryButtonInsideTheWindowUnderItsOwnClick) {
+    Models::SaveData profile = SaveFileCodec::NewProfile();
+    profile.Keys = 3;  // the unlock button is live
+    WriteProfile(profile);
+    Start();
+    for (Size s : RESIZES) {
+        Resize(s);
+        Frames(1);
+        for (const char* name : MENU_BUTTONS) {
+            SceneObject* button = Find(name);
+            ASSERT_NE(button, nullptr) << name;
+            engine::Rect r = engine::RectTransform::Of(*button).worldRect();
+            EXPECT_GE(r.x, 0) << name << " in " << Name(s);
+            EXPECT_GE(r.y, 0) << name << " in " << Name(s);
+            EXPECT_LE(r.xMax(), s.width + 0.5f) << name << " in " << Name(s);
+            EXPECT_LE(r.yMax(), s.height + 0.5f) << name << " in " << Name(s);
+            // What is drawn at its centre is the button (or its label), nothing else.
+            EXPECT_TRUE(Inside(HitAt(Centre(*button)), *button)) << name << " in " << Name(s);
+        }
+    }
+    // A click in the very frame of a resize lands on what the new layout draws there: PLAY plays.
+    Resize({1920, 1080});
+    Frames(1);
+    Vec2 wide = Centre(*Find(InterfaceBuilder::PLAY_BUTTON));
+    Resize({540, 960});
+    Frames(1);
+    Resize({1920, 1080});
+    input->ClickNow(wide);
+    Frames(2);
+    EXPECT_NE(GameManager::Instance->State, GameState::MainMenu) << "PLAY, clicked where it is drawn, plays";
+    EXPECT_FALSE(Shown("Versus Menu"));
+}
+
+TEST_F(WindowShapeTest, AResizeMidRoundKeepsTheCourseAboveTheBunAndTheStackInView) {
+    Start();
+    Click(InterfaceBuilder::PLAY_BUTTON);
+    ASSERT_TRUE(RunUntil([] { return SpawnManager::Instance && SpawnManager::Instance->CurrentIngredient; }, 600));
+    SceneObject* spawn = Find("SpawnPoint");
+    SceneObject* pivot = Find("BottomBunPivot");
+    ASSERT_TRUE(spawn && pivot);
+    const float spawnY = Helpers::GetWorldPositionOfCanvasElement(engine::RectTransform::Of(*spawn)).y;
+    const float bunY = Helpers::GetWorldPositionOfCanvasElement(engine::RectTransform::Of(*pivot)).y;
+    ASSERT_GT(spawnY, bunY + 5) << "the course runs well above the bun";
+    for (Size s : RESIZES) {
+        Resize(s);
+        Frames(1);
+        // The markers stay where they were in the world: the column keeps its framing.
+        EXPECT_NEAR(Helpers::GetWorldPositionOfCanvasElement(engine::RectTransform::Of(*spawn)).y, spawnY, 0.05f)
+            << Name(s);
+        EXPECT_NEAR(Helpers::GetWorldPositionOfCanvasElement(engine::RectTransform::Of(*pivot)).y, bunY, 0.05f)
+            << Name(s);
+        // The bun and the course's whole width are on screen.
+        const engine::Camera* camera = engine::Camera::main();
+        engine::Vec3 bun = camera->WorldToScreenPoint({0, bunY, 0});
+        engine::Vec3 course = camera->WorldToScreenPoint({0, spawnY, 0});
+        EXPECT_GT(bun.y, 0) << Name(s);
+        EXPECT_LT(course.y, s.height) << Name(s);
+        float columnWidth = camera->pixelsPerUnit() * 2 * RoundSceneBuilder::CAMERA_SIZE * RoundSceneBuilder::COLUMN_ASPECT;
+        EXPECT_LE(columnWidth, s.width + 1.0f) << Name(s);
+    }
+    // Still playable after all that: a tap drops the ingredient.
+    GameState before = GameManager::Instance->State;
+    ASSERT_EQ(before, GameState::PlayerTurn);
+    input->ClickNow({engine::Screen::width / 2.0f, engine::Screen::height / 2.0f});
+    Frames(2);
+    EXPECT_NE(GameManager::Instance->State, GameState::PlayerTurn);
+}
+
+// --------------------------------------------------------------------- modal screens
+
+// Every point of a coarse grid over the window meets the screen first.
+void ExpectCatchesEveryTap(const SceneObject& screen, const std::string& what) {
+    int leaks = 0;
+    std::string first;
+    for (int gy = 0; gy <= 16; ++gy)
+        for (int gx = 0; gx <= 24; ++gx) {
+            Vec2 p{(gx + 0.5f) * engine::Screen::width / 25.0f, (gy + 0.5f) * engine::Screen::height / 17.0f};
+            auto hits = engine::EventSystem::current()->RaycastAll(p);
+            const SceneObject* top = hits.empty() ? nullptr : hits.front().gameObject;
+            bool inside = false;
+            for (const engine::Transform* t = top ? &top->transform() : nullptr; t; t = t->parent())
+                inside = inside || &t->sceneObject() == &screen;
+            if (!inside && leaks++ == 0) first = top ? top->name() : std::string("nothing");
+        }
+    EXPECT_EQ(leaks, 0) << what << ": taps reach " << first << " behind it";
+}
+
+TEST_F(WindowShapeTest, EveryModalScreenCatchesTheTapsAroundItsPanelInAWideWindow) {
+    struct Modal {
+        const char* screen;
+        std::function<void(WindowShapeTest&)> open;
+    };
+    auto click = [](const char* name) { return [name](WindowShapeTest& t) { t.Click(name); }; };
+    auto inGame = [](WindowShapeTest& t) {
+        t.Click(InterfaceBuilder::PLAY_BUTTON);
+        t.RunUntil([] { return SpawnManager::Instance && SpawnManager::Instance->CurrentIngredient; }, 600);
+    };
+    const Modal modals[] = {
+        {SkinScreensBuilder::UNLOCK_SCREEN, click(InterfaceBuilder::UNLOCK_BUTTON)},
+        {SkinScreensBuilder::DAILY_MENU, click(SkinScreensBuilder::DAILY_BUTTON)},
+        {"SettingsPanel", click("SettingsButton")},
+        {"Versus Menu", click("VersusButton")},
+        {"PauseMenu", [&](WindowShapeTest& t) { inGame(t); t.Click(InterfaceBuilder::PAUSE_BUTTON); }},
+    };
+    for (const Modal& m : modals) {
+        Models::SaveData profile = SaveFileCodec::NewProfile();
+        profile.Keys = 3;
+        WriteProfile(profile);
+        Start(1920, 1080);
+        m.open(*this);
+        Frames(90);
+        SceneObject* screen = Find(m.screen);
+        ASSERT_TRUE(screen && screen->activeInHierarchy()) << m.screen << " did not open";
+        ExpectCatchesEveryTap(*screen, m.screen);
+    }
+}
+
+}  // namespace
