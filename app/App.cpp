@@ -36,6 +36,7 @@
 #include "platform/services/GamesServiceHost.h"
 #include "platform/storage/DataDirectories.h"
 #include "platform/storage/SettingsStore.h"
+#include "platform/ui/FocusNavigator.h"
 
 namespace {
 
@@ -153,6 +154,8 @@ int App::Run() {
         engine::Engine engine;
         auto& input = engine.Service<engine::InputSystem>();
         if (!options_.headless) input.AddSource(std::make_shared<engine::SdlEventSource>());
+        // Keys and controllers move a focus over the interface's controls and press them.
+        engine.Service<engine::FocusNavigator>();
         std::unique_ptr<AutoPlayer> bot;
         if (options_.autoplay) {
             auto fingers = std::make_shared<engine::ScriptedInput>();
@@ -189,7 +192,7 @@ int App::Run() {
         // delivered once a frame on the main thread, before the frame's components run.
         services::GamesServiceHost games;
         std::string gamesError;
-        if (!games.Configure(options_.server, &gamesError)) engine::Log::Error(gamesError);
+        if (!games.Configure(options_.server, &gamesError, options_.gamesUrl)) engine::Log::Error(gamesError);
         games.Start(runtime->dataDir(), [] { return storage::SettingsStore::GetString("Username"); });
         engine.AddHook(engine::Engine::Phase::Input, [&games](float) { games.Poll(); });
 

@@ -6,6 +6,7 @@
 
 #include "platform/engine/ParseNumber.h"
 #include "platform/net/ServerAddress.h"
+#include "platform/services/GamesAddress.h"
 
 std::string CommandLine::Usage() {
     return "Usage: plonkwich [options]\n"
@@ -20,7 +21,10 @@ std::string CommandLine::Usage() {
            "  --size WxH        window (or headless picture) size in pixels, default 540x960\n"
            "  --screenshot FILE write the last frame to FILE as PNG\n"
            "  --server HOST:PORT  play versus and keep scores on this server (default: $PLONKWICH_SERVER,\n"
-           "                    else servers started inside the game on this machine)\n"
+           "                    else servers started inside the game on this machine); https://HOST:PORT\n"
+           "                    when its games service speaks HTTPS (needed unless it is this machine)\n"
+           "  --games-url URL   keep scores at this games service instead, e.g. https://games.example.org\n"
+           "                    behind a reverse proxy (default: $PLONKWICH_GAMES_URL)\n"
            "  --versus random   with --autoplay: the bot opens the versus menu and plays a random match\n"
            "  --versus friend CODE  the same against a friend: the bot types CODE (any letter case)\n"
            "                    (with --versus, --games counts matches and --summary prints one line each)\n"
@@ -119,10 +123,18 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             const std::string* v = value("HOST:PORT");
             if (!v) return std::nullopt;
             if (!net::ServerAddress::Parse(*v)) {
-                error = "--server needs HOST:PORT with a port from 1 to 65535, not \"" + *v + "\"";
+                error = "--server needs HOST:PORT (or https://HOST:PORT) with a port from 1 to 65535, not \"" + *v + "\"";
                 return std::nullopt;
             }
             cl.server = *v;
+        } else if (a == "--games-url") {
+            const std::string* v = value("a URL");
+            if (!v) return std::nullopt;
+            if (!services::GamesAddress::Parse(*v)) {
+                error = "--games-url needs http(s)://HOST[:PORT][/PATH], not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.gamesUrl = *v;
         } else if (a == "--versus") {
             const std::string* v = value("random or friend CODE");
             if (!v) return std::nullopt;

@@ -23,7 +23,8 @@ struct CommandLine {
     bool sizeGiven = false;             // else the window takes its remembered size
     int fps = 0;                        // frames a second asked for; 0: the display's refresh
                                         // (headless: as fast as it goes)
-    std::optional<std::string> server;  // HOST:PORT of the room service
+    std::optional<std::string> server;  // HOST:PORT (or https://HOST:PORT) of the room and games services
+    std::optional<std::string> gamesUrl;  // the games service's own base URL, overriding --server's
     // The bot plays versus: "random", or "friend" with the code to type.
     std::string versus;
     std::string versusCode;

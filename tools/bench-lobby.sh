@@ -3,6 +3,10 @@
 # ROOMS_PER_SERVER rooms a server (default 1000), all on loopback. One JSON line a run, with the
 # Redis commands the run cost (heartbeats included) and per match.
 #   tools/bench-lobby.sh [servers...]     (default: 1 2 4; LOAD_ARGS passes options to the load tool)
+# Then a run of STALL_SERVERS servers (default 3; 0: none) and STALL_ROOMS rooms (default 600) in
+# which Redis is stopped (SIGSTOP) for STALL_SECONDS (default 3) after as long a stretch of traffic:
+# its "redis_stall" object gives p50/p99 of the stretch before, of the stall and after, and
+# relisted_s, the seconds from the resume until Redis lists every room of every server for good.
 # On a shared machine the servers' p99 follows whatever else runs on their cores (the load tool's
 # busy client threads included): SERVER_CPUS="4 5 6 7" gives server i core i of the list, and
 # LOAD_CPUS (a taskset list, e.g. 8-14) keeps the load tool and Redis on the others.
@@ -29,10 +33,19 @@ redis_cpu() { redis-cli -p "$redis_port" info cpu | tr -d '\r' | awk -F: '/^used
 # Round trips: the scripts servers ran (each is one EVALSHA, atomic in Redis).
 scripts() { redis-cli -p "$redis_port" info commandstats | tr -d '\r' | sed -n 's/^cmdstat_evalsha:calls=\([0-9]*\),.*/\1/p'; }
 
-for n in "${counts[@]}"; do
+stall_servers=${STALL_SERVERS:-3}
+stall_rooms=${STALL_ROOMS:-600}
+stall_seconds=${STALL_SECONDS:-3}
+runs=()
+for n in "${counts[@]}"; do runs+=("$n:$((per * n)):0"); done
+[ "$stall_servers" -gt 0 ] && runs+=("$stall_servers:$stall_rooms:1")
+
+for run in "${runs[@]}"; do
+  IFS=: read -r n rooms stall <<<"$run"
   "${load_pin[@]}" redis-server --port "$redis_port" --bind 127.0.0.1 --dir "$dir" --save "" --appendonly no \
     --loglevel warning >/dev/null 2>&1 &
   pids+=($!)
+  redis_pid=$!
   for _ in $(seq 50); do redis-cli -p "$redis_port" ping >/dev/null 2>&1 && break; sleep 0.1; done
   list=()
   for i in $(seq 0 $((n - 1))); do
@@ -54,12 +67,14 @@ for n in "${counts[@]}"; do
   before=$(commands)
   scripts_before=$(scripts); scripts_before=${scripts_before:-0}
   cpu_before=$(redis_cpu)
-  result=$("${load_pin[@]}" "$build/server/plonkwich-room-load" --server "$servers" --rooms $((per * n)) --seconds "$seconds" ${LOAD_ARGS:-} || true)
+  stall_args=()
+  [ "$stall" = 1 ] && stall_args=(--stall-redis "$redis_pid" --stall-seconds "$stall_seconds" --redis "127.0.0.1:$redis_port")
+  result=$("${load_pin[@]}" "$build/server/plonkwich-room-load" --server "$servers" --rooms "$rooms" --seconds "$seconds" \
+    "${stall_args[@]}" ${LOAD_ARGS:-} || true)
   after=$(commands)
   scripts_after=$(scripts)
   cpu_after=$(redis_cpu)
-  cpu_us_per_match=$(awk -v a="$cpu_after" -v b="$cpu_before" -v r="$((per * n))" 'BEGIN {printf "%.1f", (a - b) * 1e6 / r}')
-  rooms=$((per * n))
+  cpu_us_per_match=$(awk -v a="$cpu_after" -v b="$cpu_before" -v r="$rooms" 'BEGIN {printf "%.1f", (a - b) * 1e6 / r}')
   echo "${result%\}},\"redis_commands\":$((after - before)),\"redis_commands_per_match\":$(( (after - before) / rooms )),\"redis_scripts\":$((scripts_after - scripts_before)),\"redis_scripts_per_match\":$(( (scripts_after - scripts_before) / rooms )),\"redis_cpu_us_per_match\":$cpu_us_per_match}"
   stop
 done

@@ -6,6 +6,7 @@
 #include "game/progression/ScriptableSkin.h"
 #include "platform/engine/CloneMap.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 
 namespace engine {
@@ -22,6 +23,9 @@ public:
 
     // Scene-configured.
     engine::Ref<engine::Image> _image;
+    // The room the picture may take on the tile, in the tile's units; its scale in the template
+    // is the largest it is drawn at, and a picture wider than the room is made smaller.
+    engine::Vec2 _pictureRoom{0, 0};
     engine::Ref<engine::SceneObject> _lock;  // inactive in the template
     std::shared_ptr<engine::Material> _glitchMaterial;
     std::shared_ptr<engine::Material> _drawnMaterial;
@@ -37,6 +41,9 @@ public:
     void RemapReferences(const engine::CloneMap& map) override;
 
 private:
+    void FitPicture();
+
     SkinPtr _skin;
+    float _largestScale = 0;  // the picture's scale as the template has it
     bool _unlocked = false;
 };

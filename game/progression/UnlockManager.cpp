@@ -32,6 +32,25 @@ engine::Tween FadeGroup(engine::CanvasGroup& group, float to, float seconds) {
         .SetTarget(group);
 }
 
+// What cannot be seen cannot be pressed: a hidden group neither reacts nor catches the pointer.
+void Hide(engine::CanvasGroup& group) {
+    group.alpha = 0;
+    group.interactable = false;
+    group.blocksRaycasts = false;
+}
+
+void Show(engine::CanvasGroup& group) {
+    group.alpha = 1;
+    group.interactable = true;
+    group.blocksRaycasts = true;
+}
+
+// Fades a hidden group in; it reacts once it is fully there.
+void FadeIn(engine::CanvasGroup& group, float delay) {
+    engine::CanvasGroup* g = &group;
+    FadeGroup(group, 1, UnlockManager::REVEAL_SECONDS).SetDelay(delay).OnComplete([g] { Show(*g); });
+}
+
 }  // namespace
 
 void UnlockManager::Awake() {
@@ -45,12 +64,19 @@ void UnlockManager::OnDestroy() {
 
 void UnlockManager::ResetScreen() {
     _skinToUnlock.reset();
-    if (_img) _img->uvRect = _defaultRect;
-    if (_optionsCanvas) _optionsCanvas->alpha = 0;
-    if (_equipNowButton) {
-        _equipNowButton->alpha = 0;
-        _equipNowButton->interactable = false;
+    // A spin still under way stops where it is: one reel, one reveal.
+    CancelInvoke();
+    if (_img) {
+        engine::Tweens::Kill(*_img);
+        _img->uvRect = _defaultRect;
     }
+    // The fades of an earlier reveal must not bring anything back mid-spin.
+    for (auto* g : {&_optionsCanvas, &_equipNowButton, &_coverImageGroup})
+        if (*g) engine::Tweens::Kill(**g);
+    if (_optionsCanvas) Hide(*_optionsCanvas);
+    if (_equipNowButton) Hide(*_equipNowButton);
+    // The reveal leaves the cover over the reel: lift it, or the next spin turns unseen.
+    if (_coverImageGroup) _coverImageGroup->alpha = 0;
     for (auto* o : {&_particlesObject, &_unlockedGroup, &_equippedObject})
         if (*o) (*o)->SetActive(false);
 }
@@ -62,6 +88,9 @@ void UnlockManager::UnlockNew() {
     if (CustomizationManager::Instance) _skinToUnlock = CustomizationManager::Instance->GetSkinToUnlock();
     if (!_skinToUnlock) {
         engine::Log::Info("SHOW ALL UNLOCKED");
+        // Asked again from the open screen (a video that paid after the last skin): nothing
+        // spins, so the way out shows at once.
+        if (_unlockScreen && _unlockScreen->activeInHierarchy() && _optionsCanvas) Show(*_optionsCanvas);
         return;
     }
     // Owned and saved before anything moves: closing the game mid-spin keeps it.
@@ -93,12 +122,18 @@ void UnlockManager::BeginUnlock() {
     engine::Tweens::Value(y0, -static_cast<float>(_spinsBeforeSlow), fast, [this](float v) { Step(v); })
         .SetEase(engine::Ease::InBack)
         .SetLink(*this)
+        .SetTarget(*_img)
         .OnComplete([this, fast, half] {
-            float y1 = _img ? _img->uvRect.y : 0;
+            if (!_img) {
+                PresetUnlockedItem();
+                return;
+            }
+            float y1 = _img->uvRect.y;
             engine::Tweens::Value(y1, y1 - static_cast<float>(half), fast * 0.5f,
                                   [this](float v) { Step(v); })
                 .SetEase(engine::Ease::OutBack)
                 .SetLink(*this)
+                .SetTarget(*_img)
                 .OnComplete([this] { PresetUnlockedItem(); });
         });
 }
@@ -130,11 +165,8 @@ void UnlockManager::PresetUnlockedItem() {
             engine::Tweens::Scale(_unlockedItemImage->transform(), scale, REVEAL_SECONDS)
                 .SetEase(engine::Ease::OutBack);
         if (_particlesObject) _particlesObject->SetActive(true);
-        if (_equipNowButton) {
-            _equipNowButton->interactable = true;
-            FadeGroup(*_equipNowButton, 1, REVEAL_SECONDS).SetDelay(REVEAL_SECONDS);
-        }
-        if (_optionsCanvas) FadeGroup(*_optionsCanvas, 1, REVEAL_SECONDS).SetDelay(REVEAL_SECONDS);
+        if (_equipNowButton) FadeIn(*_equipNowButton, REVEAL_SECONDS);
+        if (_optionsCanvas) FadeIn(*_optionsCanvas, REVEAL_SECONDS);
     };
     if (_coverImageGroup)
         FadeGroup(*_coverImageGroup, 1, REVEAL_SECONDS).OnComplete(reveal);
@@ -147,8 +179,8 @@ void UnlockManager::EquipNowClicked() {
         SaveManager::Instance->UpdateSelectedIngredient(_skinToUnlock->Type, _skinToUnlock->SkinType);
     if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
     if (_equipNowButton) {
-        _equipNowButton->alpha = 0;
-        _equipNowButton->interactable = false;
+        engine::Tweens::Kill(*_equipNowButton);
+        Hide(*_equipNowButton);
     }
     if (_equippedObject) _equippedObject->SetActive(true);
 }

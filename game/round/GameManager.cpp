@@ -96,9 +96,12 @@ void GameManager::Start() {
 }
 
 void GameManager::Update() {
-    // The back key opens the options while a game runs, as the pause button does.
-    if (engine::Input::GetKeyDown(engine::Key::Escape) && _playing && _optionsButton)
-        _optionsButton->onClick.Invoke();
+    // The back key (Escape, a controller's B) and Start open the options while a game runs, as
+    // the pause button does, and close them again.
+    using engine::GamepadButton;
+    bool back = engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetGamepadButtonDown(GamepadButton::B) ||
+                engine::Input::GetGamepadButtonDown(GamepadButton::Start);
+    if (back && _playing && _optionsButton) _optionsButton->onClick.Invoke();
 }
 
 void GameManager::KeysUpdatedHandler(int) {

@@ -8,6 +8,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Plane.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/RaycastResult.h"
 #include "platform/ui/RectTransform.h"
@@ -33,6 +34,16 @@ bool Helpers::IsOverUi() {
     std::vector<engine::RaycastResult> results;
     events->RaycastAll(eventData, results);
     return !results.empty();
+}
+
+bool Helpers::DropPressed() {
+    using engine::Input;
+    if (Input::GetMouseButtonDown(0) && !IsOverUi()) return true;
+    if (Input::GetKeyDown(engine::Key::G)) return true;
+    bool pressKey = Input::GetKeyDown(engine::Key::Space) || Input::GetGamepadButtonDown(engine::GamepadButton::A) ||
+                    Input::GetGamepadButtonDown(engine::GamepadButton::X) ||
+                    Input::GetGamepadButtonDown(engine::GamepadButton::Y);
+    return pressKey && !engine::FocusNavigator::Showing();
 }
 
 engine::Vec2 Helpers::GetWorldPositionOfCanvasElement(const engine::RectTransform& element) {

@@ -20,6 +20,10 @@ public:
     // Whether the pointer (the mouse, or the last touch) is over any interface element that
     // takes part in ray-casts.
     static bool IsOverUi();
+    // The player asked to drop this frame: a tap or click off the interface, G, or Space or the
+    // A, X or Y button of a controller while no keyboard focus is shown (that takes them to
+    // press the focused control). A key drops wherever the mouse happens to rest.
+    static bool DropPressed();
     // The world point (x, y) under a canvas element, seen through the main camera; (0, 0) when
     // there is no camera or its ray misses the element's plane.
     static engine::Vec2 GetWorldPositionOfCanvasElement(const engine::RectTransform& element);

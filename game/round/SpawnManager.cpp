@@ -136,9 +136,7 @@ void SpawnManager::Update() {
     GameManager* game = GameManager::Instance;
     if (!game || game->State != GameState::PlayerTurn) return;
     if (engine::Time::timeScale <= 0) return;
-    bool pressed = engine::Input::GetMouseButtonDown(0) || engine::Input::GetKeyDown(engine::Key::G);
-    if (!pressed || Helpers::IsOverUi()) return;
-    Drop();
+    if (Helpers::DropPressed()) Drop();
 }
 
 void SpawnManager::Drop() {

@@ -250,6 +250,8 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     RectTransform* gameButtons = MakePanel("GameButtons", *hud);
     Button* pause =
         MakeButton(PAUSE_BUTTON, *gameButtons, TOP_RIGHT, {-110, -110}, {150, 150}, "II", SLATE, 70);
+    // Escape and Start pause; out of the keyboard focus, Space and A stay free to drop.
+    pause->navigable = false;
     // The first-game hint, between the course and the bun. It must never catch the tap it asks for.
     auto* hint = RectTransform::Create(TUTORIAL_HINT, &hud->transform());
     hint->SetFixed(CENTER, {0, 150}, {900, 360});

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "game/presentation/DetectAspect.h"
-#include "game/presentation/GuiRotator.h"
 #include "game/presentation/StageFade.h"
 #include "game/presentation/ThemeElement.h"
 #include "game/progression/CustomizationManager.h"
@@ -128,7 +127,7 @@ SceneObject* SkinTileTemplate() {
     auto* pictureRect = RectTransform::Create("Picture", &tile->transform());
     pictureRect->SetFixed(CENTER, {0, 10}, {100, 100});
     pictureRect->transform().SetLocalRotation(12);  // a slice lies a little askew
-    pictureRect->transform().SetLocalScale({0.66f, 0.66f, 1});
+    pictureRect->transform().SetLocalScale({0.66f, 0.66f, 1});  // at most; a wide bun is made to fit
     auto* picture = pictureRect->sceneObject().AddComponent<Image>();
     picture->raycastTarget = false;
     pictureRect->sceneObject().AddComponent<SkinEffectBase>();
@@ -140,6 +139,7 @@ SceneObject* SkinTileTemplate() {
     lockRect->sceneObject().SetActive(false);
     auto* preview = tile->AddComponent<PreviewMenuIngredient>();
     preview->_image = picture;
+    preview->_pictureRoom = {270, 190};  // inside the tile's rounded edge, above its foot
     preview->_lock = &lockRect->sceneObject();
     preview->_glitchMaterial = glitch;
     preview->_drawnMaterial = drawn;
@@ -390,6 +390,12 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
                                                  "\u25B6 SPIN AGAIN", TOMATO, 56);
     Button* noThanks = InterfaceBuilder::MakeButton(NO_THANKS_BUTTON, *options, CENTER, {0, -630}, {420, 130},
                                                     "NO THANKS", SLATE, 50);
+    // Nothing left to spin for: the spin makes way for the news, and NO THANKS leads out.
+    Text* lastOne = InterfaceBuilder::MakeText("NoSkinLeft", *options, CENTER, {0, -460}, {900, 120},
+                                               "EVERY SKIN IS YOURS!", 60, MUSTARD, true);
+    lastOne->sceneObject().SetActive(false);
+    manager->_objectsToHideIfNoUnlocks.push_back(&again->sceneObject());
+    manager->_objectsToShowIfNoUnlocks.push_back(&lastOne->sceneObject());
     // Wider screens: smaller selectors and previews, a smaller unlock screen with its title higher.
     if (auto* aspect = ui.canvas->sceneObject().GetComponent<DetectAspect>()) {
         aspect->_ingredientSelectorsParent = &mainStage->transform();
@@ -446,6 +452,12 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
         if (UnlockManager::Instance) UnlockManager::Instance->NoThanksClicked();
     });
     if (Button* mainUnlock = FindButton(*ui.mainMenu, InterfaceBuilder::UNLOCK_BUTTON)) {
+        // The round shows it while keys are held; its slot, over the whole menu, shows it while
+        // a skin is left to win: with everything owned a key has nothing to buy.
+        auto* slot = RectTransform::Create("UnlockButtonSlot", mainUnlock->transform().parent());
+        slot->SetStretch();
+        mainUnlock->transform().SetParent(&slot->transform(), false);
+        manager->_objectsToHideIfNoUnlocks.push_back(&slot->sceneObject());
         mainUnlock->interactable = true;
         mainUnlock->onClick.AddListener([] {
             if (UnlockManager::Instance) UnlockManager::Instance->UnlockNew();
@@ -485,7 +497,6 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
         present = presentRect->sceneObject().AddComponent<Image>();
         present->sprite = MenuArt::Present();
         present->raycastTarget = false;
-        presentRect->sceneObject().AddComponent<GuiRotator>();  // the present rocks
         dailyButton->onClick.AddListener([] {
             if (DailyPrizeManager::Instance) DailyPrizeManager::Instance->Toggle(true);
         });

@@ -107,7 +107,7 @@ void MultiplayerIngredient::Update() {
     MultiplayerManager* manager = MultiplayerManager::Instance;
     if (!manager || manager->GameState != NetworkingGameState::PlayingRound) return;
     if (engine::Time::timeScale <= 0) return;
-    if (!engine::Input::GetMouseButtonDown(0) || Helpers::IsOverUi()) return;
+    if (!Helpers::DropPressed()) return;
     _hasChosenSpot = true;
     manager->SetReadyState(true, NetworkingGameState::PlayingRound);
     manager->PlayChooseSound(true);

@@ -36,10 +36,15 @@ void MutiplayerInterface::Awake() {
     }
     if (_winLoseText) _winLoseText->sceneObject().SetActive(false);
     SwipeManager::OnVerticalSwipe.Subscribe(this, &MutiplayerInterface::SwipeManagerOnSwipe);
+    // A stick's drag is pressed in one half as a finger is.
+    SwipeManager::OnHeldDragBegan.Subscribe([this](engine::Vec2 at) { _mouseDownOnScreen = OnMyHalf(at.y); }, this);
+    SwipeManager::OnHeldDragEnded.Subscribe([this] { _mouseDownOnScreen = false; }, this);
 }
 
 void MutiplayerInterface::OnDestroy() {
     SwipeManager::OnVerticalSwipe.Unsubscribe(this);
+    SwipeManager::OnHeldDragBegan.Unsubscribe(this);
+    SwipeManager::OnHeldDragEnded.Unsubscribe(this);
     if (_hud) engine::Destroy(_hud.get());
 }
 
@@ -167,12 +172,13 @@ void MutiplayerInterface::MenuClicked() {
 }
 
 void MutiplayerInterface::Update() {
-    if (engine::Input::GetMouseButtonDown(0)) {
-        float y = engine::Input::mousePosition().y;
-        float half = static_cast<float>(engine::Screen::height) / 2;
-        _mouseDownOnScreen = (_isMine && y <= half) || (!_isMine && y > half);
-    }
+    if (engine::Input::GetMouseButtonDown(0)) _mouseDownOnScreen = OnMyHalf(engine::Input::mousePosition().y);
     if (engine::Input::GetMouseButtonUp(0)) _mouseDownOnScreen = false;
+}
+
+bool MutiplayerInterface::OnMyHalf(float screenY) const {
+    float half = static_cast<float>(engine::Screen::height) / 2;
+    return (_isMine && screenY <= half) || (!_isMine && screenY > half);
 }
 
 void MutiplayerInterface::SwipeManagerOnSwipe(SwipeData data) {

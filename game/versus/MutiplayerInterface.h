@@ -75,6 +75,8 @@ public:
     void PlayAgainClicked();
     void MenuClicked();
     void SwipeManagerOnSwipe(SwipeData data);
+    // Whether a screen height (pixels from the bottom) lies in this player's half.
+    bool OnMyHalf(float screenY) const;
 
     bool isMine() const { return _isMine; }
     bool isHost() const { return _isHost; }

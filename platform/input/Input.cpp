@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -19,6 +20,17 @@ struct ButtonState {
     bool held = false, down = false, up = false;
 };
 
+constexpr int PAD_BUTTONS = static_cast<int>(GamepadButton::Count);
+constexpr int PAD_AXES = static_cast<int>(GamepadAxis::Count);
+
+struct PadState {
+    int id = 0;
+    std::array<ButtonState, PAD_BUTTONS> buttons{};
+    std::array<float, PAD_AXES> axes{};
+    // Taken away this frame: its buttons read as let go until the next frame drops it.
+    bool removed = false;
+};
+
 struct TouchState {
     Touch touch;
     Vec2 previous;
@@ -30,6 +42,7 @@ struct State {
     Vec2 mouse;
     Vec2 scroll;
     std::vector<TouchState> touches;
+    std::vector<PadState> pads;
     int primaryFinger = -1;
     std::string text;
     bool quit = false;
@@ -44,7 +57,7 @@ State& S() {
     return s;
 }
 
-enum Channel { MouseChannel, KeyChannel, TouchChannel };
+enum Channel { MouseChannel, KeyChannel, TouchChannel, GamepadChannel };
 
 bool ValidButton(int b) {
     return b >= 0 && b < BUTTONS;
@@ -156,6 +169,62 @@ void KeyUp(const InputEvent& e) {
     if (!Release(S().keys[static_cast<size_t>(k)])) DeferNow(e, KeyChannel, k);
 }
 
+PadState* FindPad(int id) {
+    for (auto& p : S().pads)
+        if (p.id == id && !p.removed) return &p;
+    return nullptr;
+}
+
+bool ValidPadButton(GamepadButton b) {
+    return static_cast<int>(b) >= 0 && static_cast<int>(b) < PAD_BUTTONS;
+}
+
+// One channel a button of a controller; ids are folded so that any int stays one channel.
+int PadChannelId(const InputEvent& e) {
+    return static_cast<int>((static_cast<unsigned>(e.id) * PAD_BUTTONS + static_cast<unsigned>(e.button)) & 0x7FFFFFFF);
+}
+
+void PadAdded(const InputEvent& e) {
+    auto& s = S();
+    if (FindPad(e.id)) return;
+    if (s.pads.size() >= Input::MAX_GAMEPADS) return;
+    s.pads.push_back({.id = e.id});
+}
+
+void PadButtonDown(const InputEvent& e) {
+    if (!ValidPadButton(e.button) || Defer(e, GamepadChannel, PadChannelId(e))) return;
+    if (PadState* p = FindPad(e.id)) Press(p->buttons[static_cast<size_t>(e.button)]);
+}
+
+void PadButtonUp(const InputEvent& e) {
+    if (!ValidPadButton(e.button) || Defer(e, GamepadChannel, PadChannelId(e))) return;
+    PadState* p = FindPad(e.id);
+    if (p && !Release(p->buttons[static_cast<size_t>(e.button)])) DeferNow(e, GamepadChannel, PadChannelId(e));
+}
+
+void PadAxis(const InputEvent& e) {
+    int a = static_cast<int>(e.axis);
+    if (a < 0 || a >= PAD_AXES || !std::isfinite(e.value)) return;
+    if (PadState* p = FindPad(e.id)) p->axes[static_cast<size_t>(a)] = std::clamp(e.value, -1.0f, 1.0f);
+}
+
+// Lets go of what a controller holds; a press of this very frame is still seen as a press.
+void ReleasePad(PadState& p) {
+    for (auto& b : p.buttons)
+        if (b.held) {
+            b.held = false;
+            b.up = true;
+        }
+    p.axes = {};
+}
+
+void PadRemoved(const InputEvent& e) {
+    if (PadState* p = FindPad(e.id)) {
+        ReleasePad(*p);
+        p->removed = true;
+    }
+}
+
 void ReleaseAll() {
     auto& s = S();
     for (int b = 0; b < BUTTONS; ++b)
@@ -170,6 +239,7 @@ void ReleaseAll() {
         TouchState* t = FindTouch(f);
         TouchUp(InputEvent::At(InputEvent::Type::TouchCancel, f, t->touch.position), TouchPhase::Canceled);
     }
+    for (auto& p : s.pads) ReleasePad(p);
 }
 
 }  // namespace
@@ -218,6 +288,38 @@ const std::string& Input::inputString() {
     return S().text;
 }
 
+int Input::gamepadCount() {
+    auto& pads = S().pads;
+    return static_cast<int>(std::count_if(pads.begin(), pads.end(), [](const PadState& p) { return !p.removed; }));
+}
+
+bool Input::GetGamepadButtonDown(GamepadButton b) {
+    if (!ValidPadButton(b)) return false;
+    auto& pads = S().pads;
+    return std::any_of(pads.begin(), pads.end(),
+                       [b](const PadState& p) { return p.buttons[static_cast<size_t>(b)].down; });
+}
+bool Input::GetGamepadButton(GamepadButton b) {
+    if (!ValidPadButton(b)) return false;
+    auto& pads = S().pads;
+    return std::any_of(pads.begin(), pads.end(),
+                       [b](const PadState& p) { return p.buttons[static_cast<size_t>(b)].held; });
+}
+bool Input::GetGamepadButtonUp(GamepadButton b) {
+    if (!ValidPadButton(b)) return false;
+    auto& pads = S().pads;
+    return std::any_of(pads.begin(), pads.end(),
+                       [b](const PadState& p) { return p.buttons[static_cast<size_t>(b)].up; });
+}
+float Input::GetGamepadAxis(GamepadAxis axis) {
+    int a = static_cast<int>(axis);
+    if (a < 0 || a >= PAD_AXES) return 0;
+    float best = 0;
+    for (const PadState& p : S().pads)
+        if (float v = p.axes[static_cast<size_t>(a)]; std::fabs(v) > std::fabs(best)) best = v;
+    return best;
+}
+
 bool Input::quitRequested() {
     return S().quit;
 }
@@ -229,6 +331,9 @@ void Input::BeginFrame() {
     auto& s = S();
     for (auto& b : s.buttons) b.down = b.up = false;
     for (auto& k : s.keys) k.down = k.up = false;
+    std::erase_if(s.pads, [](const PadState& p) { return p.removed; });
+    for (auto& p : s.pads)
+        for (auto& b : p.buttons) b.down = b.up = false;
     s.scroll = {};
     s.text.clear();
     std::erase_if(s.touches, [](const TouchState& t) {
@@ -289,6 +394,21 @@ void Input::Apply(const InputEvent& e) {
             break;
         case T::Quit:
             s.quit = true;
+            break;
+        case T::GamepadAdded:
+            PadAdded(e);
+            break;
+        case T::GamepadRemoved:
+            PadRemoved(e);
+            break;
+        case T::GamepadButtonDown:
+            PadButtonDown(e);
+            break;
+        case T::GamepadButtonUp:
+            PadButtonUp(e);
+            break;
+        case T::GamepadAxisMotion:
+            PadAxis(e);
             break;
         case T::ApplicationPause:
         case T::ApplicationResume:

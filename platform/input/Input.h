@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/engine/Math.h"
+#include "platform/input/GamepadAxis.h"
+#include "platform/input/GamepadButton.h"
 #include "platform/input/InputEvent.h"
 #include "platform/input/Key.h"
 #include "platform/input/Touch.h"
@@ -38,6 +40,16 @@ public:
     static bool anyKeyDown();
     // Text typed this frame (UTF-8).
     static const std::string& inputString();
+
+    // Game controllers plugged in now. The button and axis reads take every controller at once:
+    // a button is down when it went down on any of them, an axis is the one pushed furthest.
+    static int gamepadCount();
+    static bool GetGamepadButtonDown(GamepadButton button);
+    static bool GetGamepadButton(GamepadButton button);
+    static bool GetGamepadButtonUp(GamepadButton button);
+    static float GetGamepadAxis(GamepadAxis axis);
+    // At most this many controllers are followed; more are ignored.
+    static constexpr size_t MAX_GAMEPADS = 8;
 
     // The window was asked to close; stays set until cleared.
     static bool quitRequested();

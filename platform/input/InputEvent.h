@@ -4,12 +4,15 @@
 #include <string>
 
 #include "platform/engine/Math.h"
+#include "platform/input/GamepadAxis.h"
+#include "platform/input/GamepadButton.h"
 #include "platform/input/Key.h"
 
 namespace engine {
 
 // One raw happening reported by an input source. Positions are pixels from the bottom-left of
-// the screen, y up. `id` is the mouse button (0 primary, 1 right, 2 middle) or the finger.
+// the screen, y up. `id` is the mouse button (0 primary, 1 right, 2 middle), the finger, or the
+// game controller (its instance id, stable while it stays plugged in).
 struct InputEvent {
     enum class Type {
         PointerDown,
@@ -31,6 +34,13 @@ struct InputEvent {
         // OnApplicationPause(true / false).
         ApplicationPause,
         ApplicationResume,
+        // A game controller was plugged in or taken away (its buttons are let go).
+        GamepadAdded,
+        GamepadRemoved,
+        GamepadButtonDown,
+        GamepadButtonUp,
+        // An axis moved to `value` (sticks -1..1 with y up, triggers 0..1).
+        GamepadAxisMotion,
     };
     Type type = Type::PointerMove;
     int id = 0;
@@ -38,6 +48,9 @@ struct InputEvent {
     Key key = Key::Unknown;
     std::string text;  // Text: UTF-8
     Vec2 scroll;       // Scroll: wheel steps, y up
+    GamepadButton button = GamepadButton::A;
+    GamepadAxis axis = GamepadAxis::LeftX;
+    float value = 0;
 
     static InputEvent At(Type type, int id = 0, Vec2 position = {}) {
         InputEvent e;
@@ -56,6 +69,21 @@ struct InputEvent {
         InputEvent e;
         e.type = Type::Text;
         e.text = std::move(utf8);
+        return e;
+    }
+    static InputEvent OfGamepadButton(Type type, int pad, GamepadButton button) {
+        InputEvent e;
+        e.type = type;
+        e.id = pad;
+        e.button = button;
+        return e;
+    }
+    static InputEvent OfGamepadAxis(int pad, GamepadAxis axis, float value) {
+        InputEvent e;
+        e.type = Type::GamepadAxisMotion;
+        e.id = pad;
+        e.axis = axis;
+        e.value = value;
         return e;
     }
     static InputEvent OfScroll(Vec2 steps) {

@@ -73,6 +73,26 @@ void ScriptedInput::Quit(int64_t f) {
     At(f, InputEvent::At(T::Quit));
 }
 
+void ScriptedInput::GamepadAdded(int64_t f, int pad) {
+    At(f, InputEvent::At(T::GamepadAdded, pad));
+}
+void ScriptedInput::GamepadRemoved(int64_t f, int pad) {
+    At(f, InputEvent::At(T::GamepadRemoved, pad));
+}
+void ScriptedInput::GamepadButtonDown(int64_t f, int pad, GamepadButton button) {
+    At(f, InputEvent::OfGamepadButton(T::GamepadButtonDown, pad, button));
+}
+void ScriptedInput::GamepadButtonUp(int64_t f, int pad, GamepadButton button) {
+    At(f, InputEvent::OfGamepadButton(T::GamepadButtonUp, pad, button));
+}
+void ScriptedInput::GamepadPress(int64_t f, int pad, GamepadButton button) {
+    GamepadButtonDown(f, pad, button);
+    GamepadButtonUp(f + 1, pad, button);
+}
+void ScriptedInput::GamepadAxis(int64_t f, int pad, engine::GamepadAxis axis, float value) {
+    At(f, InputEvent::OfGamepadAxis(pad, axis, value));
+}
+
 void ScriptedInput::ApplicationPause(int64_t f, bool paused) {
     At(f, InputEvent::At(paused ? T::ApplicationPause : T::ApplicationResume));
 }

@@ -46,6 +46,15 @@ public:
     void KeyPress(int64_t frame, Key key);
     void Text(int64_t frame, std::string utf8);
     void Quit(int64_t frame);
+
+    // Game controllers, by their id.
+    void GamepadAdded(int64_t frame, int pad);
+    void GamepadRemoved(int64_t frame, int pad);
+    void GamepadButtonDown(int64_t frame, int pad, GamepadButton button);
+    void GamepadButtonUp(int64_t frame, int pad, GamepadButton button);
+    // Down at `frame`, up at the next.
+    void GamepadPress(int64_t frame, int pad, GamepadButton button);
+    void GamepadAxis(int64_t frame, int pad, engine::GamepadAxis axis, float value);
     // The application goes out of sight (true) or comes back (false).
     void ApplicationPause(int64_t frame, bool paused);
 

@@ -3,7 +3,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/engine/Log.h"
+#include "platform/input/Input.h"
 
 namespace engine {
 
@@ -75,15 +78,55 @@ int ToButton(Uint8 b) {
     }
 }
 
+// SDL's axes span -32768..32767; ours -1..1 (sticks, y up) and 0..1 (triggers).
+float AxisValue(Uint8 axis, Sint16 raw) {
+    float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+    if (axis == SDL_CONTROLLER_AXIS_LEFTY || axis == SDL_CONTROLLER_AXIS_RIGHTY) return -v;
+    if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+        return std::max(0.0f, v);
+    return v;
+}
+
 }  // namespace
 
 SdlEventSource::SdlEventSource() {
     ok_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     if (!ok_) Log::Error(std::string("could not start input events: ") + SDL_GetError());
+    // Without controllers the game still plays by mouse and keys.
+    gamepadsOk_ = ok_ && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (ok_ && !gamepadsOk_) Log::Info(std::string("no game controllers: ") + SDL_GetError());
 }
 
 SdlEventSource::~SdlEventSource() {
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+    pads_.clear();
+    if (gamepadsOk_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (ok_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+void SdlEventSource::GamepadAdded(int deviceIndex, std::vector<InputEvent>& out) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    int id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (id < 0 || pads_.count(id)) return;  // SDL tells of a controller at start and may again
+    if (pads_.size() >= Input::MAX_GAMEPADS) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) {
+        Log::Info(std::string("could not open a game controller: ") + SDL_GetError());
+        return;
+    }
+    pads_[id] = pad;
+    const char* name = SDL_GameControllerName(pad);
+    Log::Info(std::string("game controller connected: ") + (name ? name : "unnamed"));
+    out.push_back(InputEvent::At(InputEvent::Type::GamepadAdded, id));
+}
+
+void SdlEventSource::GamepadRemoved(int instanceId, std::vector<InputEvent>& out) {
+    auto it = pads_.find(instanceId);
+    if (it == pads_.end()) return;
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+    pads_.erase(it);
+    Log::Info("game controller disconnected");
+    out.push_back(InputEvent::At(InputEvent::Type::GamepadRemoved, instanceId));
 }
 
 void SdlEventSource::ReportPause(std::vector<InputEvent>& out) {
@@ -200,6 +243,24 @@ void SdlEventSource::Poll(std::vector<InputEvent>& out) {
                 out.push_back(InputEvent::OfKey(e.type == SDL_KEYDOWN ? T::KeyDown : T::KeyUp, k));
                 break;
             }
+            case SDL_CONTROLLERDEVICEADDED:
+                GamepadAdded(e.cdevice.which, out);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                GamepadRemoved(e.cdevice.which, out);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (!pads_.count(e.cbutton.which) || e.cbutton.button >= static_cast<int>(GamepadButton::Count)) break;
+                out.push_back(InputEvent::OfGamepadButton(
+                    e.type == SDL_CONTROLLERBUTTONDOWN ? T::GamepadButtonDown : T::GamepadButtonUp, e.cbutton.which,
+                    static_cast<GamepadButton>(e.cbutton.button)));
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (!pads_.count(e.caxis.which) || e.caxis.axis >= static_cast<int>(GamepadAxis::Count)) break;
+                out.push_back(InputEvent::OfGamepadAxis(e.caxis.which, static_cast<GamepadAxis>(e.caxis.axis),
+                                                        AxisValue(e.caxis.axis, e.caxis.value)));
+                break;
             case SDL_TEXTINPUT:
                 out.push_back(InputEvent::OfText(e.text.text));
                 break;

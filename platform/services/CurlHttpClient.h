@@ -13,6 +13,8 @@ namespace services {
 // verified, and each request is bounded in time and in the size of its answer.
 class CurlHttpClient final : public HttpClient {
 public:
+    // The file of certificate authorities HTTPS answers are verified against, when set.
+    static constexpr const char* kCaFileVariable = "PLONKWICH_CA_FILE";
     CurlHttpClient();
     ~CurlHttpClient() override;
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/engine/Log.h"
+#include "platform/services/GamesAddress.h"
 #include "platform/net/RoomService.h"
 #include "platform/net/ServerAddress.h"
 
@@ -22,19 +23,37 @@ GamesServiceHost::~GamesServiceHost() {
     if (_current == this) _current = nullptr;
 }
 
-bool GamesServiceHost::Configure(const std::optional<std::string>& serverFlag, std::string* error) {
-    std::optional<std::string> text = serverFlag;
-    if (!text)
-        if (const char* env = std::getenv(net::RoomService::kEnvironmentVariable); env && *env) text = env;
-    _useEmbedded = !text;
+bool GamesServiceHost::Configure(const std::optional<std::string>& serverFlag, std::string* error,
+                                 const std::optional<std::string>& gamesUrl) {
+    auto fromEnv = [](const char* name) -> std::optional<std::string> {
+        if (const char* env = std::getenv(name); env && *env) return std::string(env);
+        return std::nullopt;
+    };
+    const std::optional<std::string> url = gamesUrl ? gamesUrl : fromEnv(kGamesUrlVariable);
+    const std::optional<std::string> server = serverFlag ? serverFlag : fromEnv(net::RoomService::kEnvironmentVariable);
+    _useEmbedded = !url && !server;
     _baseUrl.clear();
-    if (!text) return true;
-    auto parsed = net::ServerAddress::Parse(*text);
-    if (!parsed) {
-        if (error) *error = "the server address must be HOST:PORT, not \"" + *text + "\"";
+    if (_useEmbedded) return true;
+    std::optional<GamesAddress> address;
+    if (url) {
+        address = GamesAddress::Parse(*url);
+        if (!address) {
+            if (error) *error = "the games service address must be http(s)://HOST[:PORT][/PATH], not \"" + *url + "\"";
+            return false;
+        }
+    } else {
+        auto parsed = net::ServerAddress::Parse(*server);
+        if (!parsed) {
+            if (error) *error = "the server address must be HOST:PORT or https://HOST:PORT, not \"" + *server + "\"";
+            return false;
+        }
+        address = GamesAddress{server->rfind("https://", 0) == 0, parsed->host, parsed->port, ""};
+    }
+    if (auto refusal = address->CleartextRefusal()) {
+        if (error) *error = "games service: " + *refusal;
         return false;
     }
-    _baseUrl = "http://" + parsed->host + ":" + std::to_string(parsed->port);
+    _baseUrl = address->BaseUrl();
     return true;
 }
 

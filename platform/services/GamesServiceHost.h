@@ -28,9 +28,15 @@ public:
     GamesServiceHost(const GamesServiceHost&) = delete;
     GamesServiceHost& operator=(const GamesServiceHost&) = delete;
 
-    // `serverFlag`: the value of --server, if given. False (with `error`) when the configured
-    // address is not HOST:PORT; every sign-in then fails.
-    bool Configure(const std::optional<std::string>& serverFlag, std::string* error = nullptr);
+    static constexpr const char* kGamesUrlVariable = "PLONKWICH_GAMES_URL";
+
+    // `serverFlag`: the value of --server (HOST:PORT for plain HTTP, https://HOST:PORT for HTTPS),
+    // if given; `gamesUrl`: of --games-url, a whole base URL that overrides it (a reverse proxy's,
+    // say), else PLONKWICH_GAMES_URL. False (with `error`) when the address is not understood, or
+    // is plain HTTP to another machine, which would carry the device secret in the clear; every
+    // sign-in then fails.
+    bool Configure(const std::optional<std::string>& serverFlag, std::string* error = nullptr,
+                   const std::optional<std::string>& gamesUrl = std::nullopt);
     // Starts the embedded service if that is the plan, then the client. The device account and the
     // embedded database live in `dataDir`. Registers the client as GamesService::Current.
     void Start(const std::filesystem::path& dataDir, std::function<std::string()> nickname);

@@ -40,6 +40,8 @@ public:
     // Every element under a screen position (pixels, y up), topmost first. Fresh each call.
     std::vector<RaycastResult> RaycastAll(Vec2 screenPosition) const;
     void RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& results) const;
+    // The topmost element under a screen position, or none.
+    SceneObject* RaycastTop(Vec2 screenPosition) const;
     // Whether the pointer (the mouse by default) was over an element at its last known position.
     bool IsPointerOverGameObject(int pointerId = MOUSE_POINTER_ID) const;
 
@@ -66,8 +68,6 @@ private:
         bool eligibleForClick = false;
         std::vector<Ref<SceneObject>> hovered;  // the enter chain, topmost object first
     };
-    // The topmost element under a screen position, or none.
-    SceneObject* RaycastTop(Vec2 screenPosition) const;
     void UpdateHover(PointerState& p, SceneObject* over);
     void Press(PointerState& p, SceneObject* over);
     void Release(PointerState& p, SceneObject* over);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ui/Graphic.h"
 
+#include <cmath>
+
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Camera.h"
@@ -56,6 +58,10 @@ void Graphic::BuildScreenMesh(UiMesh& out) const {
             modifier->ModifyMesh(out);
     const Transform& t = transform();
     for (UiVertex& v : out.vertices) v.position = t.TransformPoint({v.position.x, v.position.y, 0}).xy();
+    // Only an overlay is in screen pixels; a world-space canvas is in world units.
+    const Canvas* on = SnapsToPixels() ? canvas() : nullptr;
+    if (on && on->rootCanvas().renderMode == Canvas::RenderMode::ScreenSpaceOverlay)
+        for (UiVertex& v : out.vertices) v.position = {std::round(v.position.x), std::round(v.position.y)};
 }
 
 bool Graphic::Raycast(Vec2 screenPosition) const {

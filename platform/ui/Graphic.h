@@ -55,6 +55,9 @@ public:
     void OnDestroy() override;
 
 protected:
+    // Whether the corners go to whole screen pixels: pieces drawn edge to edge (a sliced image)
+    // would otherwise each be rounded on its own at a fractional scale and leave a line between.
+    virtual bool SnapsToPixels() const { return false; }
     // Fills the mesh in local rectangle coordinates, with `color` applied.
     virtual void OnPopulateMesh(UiMesh& mesh, Color color) const = 0;
 

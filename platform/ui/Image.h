@@ -29,6 +29,7 @@ public:
     const Texture* mainTexture() const override;
 
 protected:
+    bool SnapsToPixels() const override { return type == Type::Sliced; }
     void OnPopulateMesh(UiMesh& mesh, Color color) const override;
 };
 

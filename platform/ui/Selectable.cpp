@@ -16,7 +16,7 @@ bool Selectable::IsInteractable() const {
 Selectable::State Selectable::currentState() const {
     if (!IsInteractable()) return State::Disabled;
     if (pointerDown_) return State::Pressed;
-    if (pointerInside_) return State::Highlighted;
+    if (pointerInside_ || navigationFocus_) return State::Highlighted;
     return State::Normal;
 }
 

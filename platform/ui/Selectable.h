@@ -25,6 +25,9 @@ public:
     enum class State { Normal, Highlighted, Pressed, Disabled };
 
     bool interactable = true;
+    // Takes the keyboard and controller focus (FocusNavigator). Off for a control whose own
+    // keys do its job, so the keys that press the focus stay free for the game.
+    bool navigable = true;
     // The graphic tinted by state; by default the first graphic on the control's own object.
     Ref<Graphic> targetGraphic;
     ColorBlock colors;
@@ -35,6 +38,9 @@ public:
     // Takes input: enabled and active, its own flag on, and every canvas group above allows it.
     bool IsInteractable() const;
     State currentState() const;
+    // The keyboard and controller focus is on it and shown: it looks as if the pointer were over it.
+    bool hasNavigationFocus() const { return navigationFocus_; }
+    void SetNavigationFocus(bool on) { navigationFocus_ = on; }
 
     void OnPointerDown(PointerEventData& eventData) override;
     void OnPointerUp(PointerEventData& eventData) override;
@@ -54,6 +60,7 @@ private:
     Color TargetTint() const;
     bool pointerDown_ = false;
     bool pointerInside_ = false;
+    bool navigationFocus_ = false;
     Color fromTint_{1, 1, 1, 1};
     Color toTint_{1, 1, 1, 1};
     float fadeElapsed_ = 0;

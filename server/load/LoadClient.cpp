@@ -104,6 +104,7 @@ std::int64_t LoadClient::ArrivalUs() const {
 void LoadClient::Delivered(std::int64_t sentUs, bool reliable) {
     const float us = static_cast<float>(ArrivalUs() - sentUs);
     _counters.latencyUs.push_back(us);
+    _counters.sentUs.push_back(sentUs);
     if (reliable) {
         ++_counters.reliableDelivered;
         _counters.reliableLatencyUs.push_back(us);

@@ -18,6 +18,7 @@ struct LoadCounters {
     std::int64_t streamsSent = 0, streamsDelivered = 0;
     std::vector<float> latencyUs;          // every delivery
     std::vector<float> reliableLatencyUs;  // reliable deliveries only
+    std::vector<std::int64_t> sentUs;      // each delivery's send time (wall clock), as latencyUs
 };
 
 // One player of a load room: matches by friend code, then plays at game rates: player

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "server/load/RoomLoad.h"
 
+#include <signal.h>
 #include <sys/epoll.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/redis/RedisConnection.h"
 #include "server/load/Churn.h"
 #include "server/load/LoadClient.h"
 #include "server/load/ProcessProbe.h"
@@ -35,6 +37,29 @@ double Percentile(std::vector<float>& v, double p) {
     const auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
     return v[k] / 1000.0;
+}
+
+std::int64_t WallUs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+// Every server's heartbeat is in Redis and each lists the rooms its hosts made.
+bool LobbyWhole(redis::RedisConnection& redis, const std::vector<net::ServerAddress>& servers, int rooms) {
+    const std::string prefix = std::string("plonkwich:") + PLONKWICH_APP_ID + ":" + PLONKWICH_VERSION + ":";
+    std::vector<std::vector<std::string>> commands;
+    for (const auto& s : servers) {
+        commands.push_back({"EXISTS", prefix + "server:" + s.ToString()});
+        commands.push_back({"SCARD", prefix + "rooms:" + s.ToString()});
+    }
+    const auto replies = redis.Pipeline(commands);
+    const int n = static_cast<int>(servers.size());
+    for (int i = 0; i < n; ++i) {
+        const int expected = rooms / n + (i < rooms % n ? 1 : 0);
+        if (replies[2 * i].integer != 1 || replies[2 * i + 1].integer != expected) return false;
+    }
+    return true;
 }
 
 struct Worker {
@@ -171,12 +196,40 @@ RoomLoad::Result RoomLoad::Run(const Options& o) {
     std::int64_t peakRss = -1;
     const auto trafficEnd = trafficStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                std::chrono::duration<double>(o.seconds));
+    const auto stallLength = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(o.stallSeconds));
+    enum class Stall { No, Before, During, After } stall = o.stallRedisPid ? Stall::Before : Stall::No;
+    std::int64_t stallStartUs = 0, stallEndUs = 0;
+    std::optional<std::chrono::steady_clock::time_point> resumed, lastIncomplete;
+    std::unique_ptr<redis::RedisConnection> lobby;
+    bool wholeNow = false;
+    if (o.lobbyRedis)
+        lobby = std::make_unique<redis::RedisConnection>(
+            redis::RedisConnection::Settings{o.lobbyRedis->host, o.lobbyRedis->port, "load", 200, 200, 10, 50, false});
     while (std::chrono::steady_clock::now() < trafficEnd) {
+        const auto now = std::chrono::steady_clock::now();
+        if (stall == Stall::Before && now >= trafficStart + stallLength) {
+            ::kill(*o.stallRedisPid, SIGSTOP);
+            stallStartUs = WallUs();
+            stall = Stall::During;
+        } else if (stall == Stall::During && now >= trafficStart + 2 * stallLength) {
+            ::kill(*o.stallRedisPid, SIGCONT);
+            stallEndUs = WallUs();
+            resumed = now;
+            stall = Stall::After;
+        }
+        if (stall == Stall::After && lobby) {
+            wholeNow = LobbyWhole(*lobby, servers, result.matchedRooms);
+            if (!wholeNow) lastIncomplete = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
         if (pid)
             if (auto rss = ProcessProbe::ResidentKib(*pid)) peakRss = std::max(peakRss, *rss);
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            std::chrono::milliseconds(100), trafficEnd - std::chrono::steady_clock::now()));
+            std::chrono::milliseconds(stall == Stall::No ? 100 : 10), trafficEnd - std::chrono::steady_clock::now()));
     }
+    if (stall == Stall::During) ::kill(*o.stallRedisPid, SIGCONT);  // traffic shorter than the stall
     if (peakRss >= 0) result.serverPeakRssKib = peakRss;
     phase = Phase::Drain;
     churn.Stop();
@@ -214,6 +267,38 @@ RoomLoad::Result RoomLoad::Run(const Options& o) {
     result.p50ReliableMs = Percentile(reliable, 0.50);
     result.p99ReliableMs = Percentile(reliable, 0.99);
     result.maxMs = all.empty() ? 0 : *std::max_element(all.begin(), all.end()) / 1000.0;
+    if (stall == Stall::After) {
+        Result::Stall st;
+        st.seconds = o.stallSeconds;
+        std::vector<float> before, during, after;
+        const std::int64_t lengthUs = stallEndUs - stallStartUs;
+        for (auto& w : workers) {
+            const auto& c = w->counters;
+            for (std::size_t i = 0; i < c.latencyUs.size() && i < c.sentUs.size(); ++i) {
+                const std::int64_t at = c.sentUs[i];
+                if (at >= stallStartUs - lengthUs && at < stallStartUs)
+                    before.push_back(c.latencyUs[i]);
+                else if (at >= stallStartUs && at < stallEndUs)
+                    during.push_back(c.latencyUs[i]);
+                else if (at >= stallEndUs)
+                    after.push_back(c.latencyUs[i]);
+            }
+        }
+        auto window = [](std::vector<float>& v) {
+            Result::Window w;
+            w.delivered = static_cast<std::int64_t>(v.size());
+            w.maxMs = v.empty() ? 0 : *std::max_element(v.begin(), v.end()) / 1000.0;
+            w.p50Ms = Percentile(v, 0.50);
+            w.p99Ms = Percentile(v, 0.99);
+            return w;
+        };
+        st.before = window(before);
+        st.during = window(during);
+        st.after = window(after);
+        if (lobby && resumed && wholeNow)
+            st.relistedS = lastIncomplete ? std::chrono::duration<double>(*lastIncomplete - *resumed).count() : 0.0;
+        result.stall = st;
+    }
     if (cpuBefore && cpuAfter) result.serverCpu = (*cpuAfter - *cpuBefore) / trafficSeconds;
     const std::int64_t rssNow = rssDuring.value_or(-1), rssStart = rssBefore.value_or(-1);
     if (rssNow >= 0) result.serverRssKib = rssNow;
@@ -246,7 +331,22 @@ std::string RoomLoad::Result::ToJson() const {
                   opt(serverKibPerRoom, "%lld").c_str(),
                   static_cast<long long>(churned), threads, sleep ? "true" : "false", servers, redirectedJoins,
                   opt(otherServersCpu, "%.3f").c_str());
-    return line;
+    std::string json = line;
+    if (stall) {
+        auto window = [](const char* name, const Window& w) {
+            char b[192];
+            std::snprintf(b, sizeof b, "\"%s\":{\"delivered\":%lld,\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"max_ms\":%.3f}",
+                          name, static_cast<long long>(w.delivered), w.p50Ms, w.p99Ms, w.maxMs);
+            return std::string(b);
+        };
+        char relisted[32] = "null";
+        if (stall->relistedS) std::snprintf(relisted, sizeof relisted, "%.3f", *stall->relistedS);
+        json.pop_back();
+        json += ",\"redis_stall\":{\"seconds\":" + std::to_string(stall->seconds) + "," +
+                window("before", stall->before) + "," + window("during", stall->during) + "," +
+                window("after", stall->after) + ",\"relisted_s\":" + relisted + "}}";
+    }
+    return json;
 }
 
 }  // namespace load

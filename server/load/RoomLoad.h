@@ -28,6 +28,11 @@ public:
         // Each client sends from a loopback address of its own (127.1.x.y; churn 127.2.x.y), as
         // players on their own machines do, so the server's per-address limits see them apart.
         bool ownAddresses = true;
+        // The lobby's Redis is stopped (SIGSTOP) for `stallSeconds`, after as long a stretch of
+        // traffic, and resumed; the figures come for the stretch before, the stall and after.
+        std::optional<int> stallRedisPid;
+        std::optional<net::ServerAddress> lobbyRedis;  // watched after the resume
+        double stallSeconds = 3;
     };
     // The loopback address of the n-th client of a block (1: load rooms, 2: churn).
     static std::string ClientAddress(int block, int n);
@@ -45,6 +50,18 @@ public:
         std::optional<double> serverCpu;  // cores used by the server during the traffic phase
         std::optional<std::int64_t> serverRssKib, serverKibPerRoom;
         std::optional<std::int64_t> serverPeakRssKib;  // sampled through the traffic
+        struct Window {
+            std::int64_t delivered = 0;
+            double p50Ms = 0, p99Ms = 0, maxMs = 0;
+        };
+        struct Stall {
+            double seconds = 0;
+            Window before, during, after;  // by the messages' send times
+            // From the resume until Redis listed every room of every server for good (the last
+            // look that found one missing); null if it never did within the traffic.
+            std::optional<double> relistedS;
+        };
+        std::optional<Stall> stall;
         std::string ToJson() const;
     };
 

@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
+#include "game/progression/SaveFileCodec.h"
+#include "game/shared/IngredientType.h"
+#include "game/shared/SkinType.h"
 #include "platform/storage/DataDirectories.h"
 
 // The bot plays real games through the screen: it presses Play, stacks, takes the continue, and
@@ -40,6 +44,37 @@ TEST(AutoPlayTest, BotPlaysWholeGamesAndReportsEach) {
         EXPECT_GE(g["height"].get<int>(), 0);
         EXPECT_TRUE(g.contains("burger") && g.contains("keys"));
     }
+    storage::DataDirectories::SetDataDir({});
+    std::filesystem::remove_all(dir);
+}
+
+// With every skin owned a key buys nothing: the bot, keys in hand, finds no unlock button to
+// press and plays its game.
+TEST(AutoPlayTest, AProfileThatOwnsEverySkinPlaysItsGames) {
+    auto dir = std::filesystem::temp_directory_path() / ("plonkwich-owns-all-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Models::SaveData all = SaveFileCodec::NewProfile();
+    all.Keys = 5;
+    all.IsFirstRun = false;
+    all.UnlockedIngredients.clear();
+    for (auto type : SharedLibrary::ALL_INGREDIENT_TYPES)
+        for (int skin = 0; skin <= static_cast<int>(SharedLibrary::SkinType::Candy); ++skin)
+            all.UnlockedIngredients.push_back({type, static_cast<SharedLibrary::SkinType>(skin)});
+    std::ofstream(dir / "s.plonkwich", std::ios::binary) << SaveFileCodec::Encode(all);
+    std::string error;
+    auto options = CommandLine::Parse({"--headless", "--autoplay", "--games", "1", "--seed", "3", "--summary",
+                                       "--frames", "20000", "--data-dir", dir.string()},
+                                      error);
+    ASSERT_TRUE(options) << error;
+    ::testing::internal::CaptureStdout();
+    int rc = App(*options).Run();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0);
+    int games = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) games += !line.empty() && line[0] == '{';
+    EXPECT_EQ(games, 1) << out;
     storage::DataDirectories::SetDataDir({});
     std::filesystem::remove_all(dir);
 }

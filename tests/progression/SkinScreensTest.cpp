@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -14,10 +16,16 @@
 #include "game/progression/PreviewMenuIngredient.h"
 #include "game/progression/SelectedMenuIngredient.h"
 #include "game/progression/UnlockManager.h"
+#include "game/progression/UnlockType.h"
 #include "game/round/GameManager.h"
 #include "game/services/SocialManager.h"
 #include "platform/services/ScriptedGamesService.h"
+#include "tests/storage/LogCapture.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 using engine::SceneObject;
@@ -215,6 +223,207 @@ TEST_F(SkinScreensTest, DayNineEarnsKeenFlipper) {
                   claimed == 8 ? std::vector<std::string>{SocialManager::KeenFlipper} : std::vector<std::string>{});
     }
     services::GamesService::SetCurrent(nullptr);
+}
+
+// Shown as a player sees it: there, and in no faded-out group.
+bool Shown(const SceneObject* o) {
+    return o && o->activeInHierarchy() && engine::CanvasGroup::AlphaAt(*o) > 0.5f;
+}
+
+// Every spin of a visit shows its reel turning, and what is faded out for the spin (the options,
+// the equip button) does nothing when pressed where it would be.
+TEST_F(SkinScreensTest, EverySpinShowsItsReelAndHiddenOptionsDoNotReact) {
+    Models::SaveData profile = SaveFileCodec::NewProfile();
+    profile.Keys = 3;  // a first run: the calendar does not open over the menu
+    WriteProfile(profile);
+    Start();
+    UnlockManager* unlock = UnlockManager::Instance;
+    ASSERT_TRUE(unlock && unlock->_img && unlock->_coverImageGroup && unlock->_optionsCanvas);
+    for (int spin = 1; spin <= 2; ++spin) {
+        SCOPED_TRACE(testing::Message() << "spin " << spin);
+        Click(spin == 1 ? "UnlockButton" : "SpinAgainButton");
+        // The second one is paid by a video first; then the reel starts from the top again.
+        ASSERT_TRUE(RunUntil([&] { return unlock->_img->uvRect.y == unlock->defaultRect().y; }, 1500));
+        ASSERT_TRUE(RunUntil([&] { return unlock->_img->uvRect.y < -2; }, 600));
+        EXPECT_EQ(unlock->_coverImageGroup->alpha, 0) << "the reel is in sight";
+        EXPECT_FALSE(Shown(Find("SpinAgainButton")));
+        EXPECT_FALSE(Shown(Find("NoThanksButton")));
+        const Models::SaveData before = OnDisk();
+        const int videos = UnlockManager::_spinsThisSession;
+        for (const char* hidden : {"SpinAgainButton", "EquipNowButton", "NoThanksButton"}) Click(hidden);
+        EXPECT_TRUE(Find("UnlockScreen")->activeSelf()) << "an unseen NO THANKS does not close it";
+        EXPECT_EQ(UnlockManager::_spinsThisSession, videos) << "an unseen SPIN AGAIN starts no video";
+        EXPECT_EQ(OnDisk(), before);
+        ASSERT_TRUE(RunUntil([&] { return unlock->_optionsCanvas->interactable; }, 600));
+        EXPECT_EQ(unlock->_coverImageGroup->alpha, 1) << "the reveal covers the reel";
+        EXPECT_TRUE(Shown(Find("SpinAgainButton")));
+        EXPECT_TRUE(Shown(Find("EquipNowButton")));
+    }
+    EXPECT_EQ(OnDisk().Keys, 2) << "the second spin was the video's";
+    EXPECT_EQ(OnDisk().UnlockedIngredients.size(), 11u);
+    Click("NoThanksButton");
+    EXPECT_FALSE(Find("UnlockScreen")->activeSelf());
+}
+
+// With keys in hand and every Normal skin owned a key buys nothing: no button offers to spend
+// one, and the unlock screen always has its way out.
+TEST_F(SkinScreensTest, WhenTheLastSkinIsWonNothingOffersAnother) {
+    Start();
+    std::vector<SkinPtr> toWin;
+    for (const SkinPtr& s : CustomizationManager::Instance->GetViableUnlockables())
+        if (s->UnlockType == UnlockType::Normal) toWin.push_back(s);
+    ASSERT_GE(toWin.size(), 2u);
+    Stop();
+    Models::SaveData profile = SaveFileCodec::NewProfile();
+    profile.Keys = 3;  // a first run: the calendar does not open over the menu
+    for (size_t i = 0; i + 1 < toWin.size(); ++i)
+        profile.UnlockedIngredients.push_back({toWin[i]->Type, toWin[i]->SkinType});
+    WriteProfile(profile);
+    Start();
+    EXPECT_TRUE(Shown(Find("UnlockButton"))) << "one skin is left";
+    Click("UnlockButton");
+    UnlockManager* unlock = UnlockManager::Instance;
+    ASSERT_TRUE(unlock->skinToUnlock());
+    EXPECT_EQ(unlock->skinToUnlock()->Type, toWin.back()->Type);
+    EXPECT_EQ(unlock->skinToUnlock()->SkinType, toWin.back()->SkinType);
+    ASSERT_TRUE(RunUntil([&] { return unlock->_optionsCanvas->interactable; }, 600));
+    EXPECT_FALSE(Shown(Find("SpinAgainButton"))) << "nothing left to spin for";
+    EXPECT_TRUE(Shown(Find("NoSkinLeft")));
+    EXPECT_TRUE(Shown(Find("NoThanksButton")));
+
+    // A video that pays late asks for one more: nothing spins, and the way out is in sight.
+    LogCapture log;
+    unlock->UnlockNew();
+    Frames(40);
+    EXPECT_NE(std::find(log.infos.begin(), log.infos.end(), "SHOW ALL UNLOCKED"), log.infos.end());
+    EXPECT_TRUE(Shown(Find("NoThanksButton")));
+    EXPECT_TRUE(Shown(Find("NoSkinLeft")));
+    Click("NoThanksButton");
+    EXPECT_FALSE(Find("UnlockScreen")->activeSelf());
+
+    // Two keys left, and neither menu offers to spend them.
+    EXPECT_EQ(OnDisk().Keys, 2);
+    EXPECT_FALSE(Shown(Find("UnlockButton")));
+    Click("CustomizeButton");
+    Frames(30);
+    EXPECT_FALSE(Shown(Find("CustomizeUnlockButton")));
+    EXPECT_TRUE(Shown(Find("AllOwned")));
+}
+
+// The buns are wide: on their stage every picture stays inside its own tile, as on any other.
+TEST_F(SkinScreensTest, EverySkinPictureFitsItsTile) {
+    Start();
+    Click("CustomizeButton");
+    Frames(30);
+    for (IngredientType type : SharedLibrary::ALL_INGREDIENT_TYPES) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Click("Ingredient" + std::to_string(static_cast<int>(type)));
+        Frames(40);
+        auto tiles = Tiles();
+        ASSERT_FALSE(tiles.empty());
+        for (auto* tile : tiles) {
+            engine::Rect room = engine::RectTransform::Of(tile->sceneObject()).worldRect();
+            auto corners = engine::RectTransform::Of(tile->_image->sceneObject()).GetWorldCorners();
+            for (const auto& c : corners) {
+                EXPECT_GE(c.x, room.x);
+                EXPECT_LE(c.x, room.xMax());
+                EXPECT_GE(c.y, room.y);
+                EXPECT_LE(c.y, room.yMax());
+            }
+            EXPECT_GE(room.x, 0);
+            EXPECT_LE(room.xMax(), static_cast<float>(engine::Screen::width));
+        }
+        Click("CustomizeBackButton");
+        Frames(30);
+    }
+}
+
+// The present moves only while a prize is due; the first-run arrow keeps to the main menu and
+// does not show through the screens put in front of it.
+TEST_F(SkinScreensTest, ThePresentMovesOnlyWhenAPrizeIsDueAndTheArrowOnlyOnTheMenu) {
+    engine::Clock::SetFixed(Local(2025, 3, 5, 12, 0));
+    struct Case {
+        const char* what;
+        std::int64_t lastClaim;
+        bool moves;
+    };
+    for (Case c : {Case{"claimed today", DateTicks::FromCivil({2025, 3, 4, 21, 36}), false},
+                   Case{"due", DateTicks::FromCivil({2025, 3, 3, 21, 36}), true}}) {
+        SCOPED_TRACE(c.what);
+        Models::SaveData profile = SaveFileCodec::NewProfile();
+        profile.DailyDayUnlocked = 1;
+        profile.LastDailyPrize = c.lastClaim;
+        WriteProfile(profile);  // a first run: the calendar stays shut
+        Start();
+        SceneObject* present = Find("Present");
+        ASSERT_NE(present, nullptr);
+        auto* image = present->GetComponent<engine::Image>();
+        bool moved = false;
+        const engine::Vec3 at = present->transform().localPosition();
+        for (int i = 0; i < 120; ++i) {
+            Frames(1);
+            moved |= image->color.a < 0.99f || present->transform().localRotation() != 0 ||
+                     present->transform().localPosition() != at;
+        }
+        EXPECT_EQ(moved, c.moves);
+    }
+
+    SceneObject* arrow = Find("FirstRunArrow");
+    ASSERT_NE(arrow, nullptr);
+    auto arrowShown = [&] { return arrow->FindChild("Arrow")->activeInHierarchy(); };
+    EXPECT_TRUE(arrowShown());
+    Click("CustomizeButton");
+    Frames(2);
+    EXPECT_FALSE(arrowShown()) << "not through the customisation menu";
+    Click("CustomizeBackButton");
+    Frames(2);
+    EXPECT_TRUE(arrowShown());
+    Click("DailyPrizeButton");
+    Frames(2);
+    EXPECT_FALSE(arrowShown()) << "not through the calendar";
+}
+
+// Whether a prize is due never overflows, whatever the stored date: a date past the calendar's
+// years is not yet, one before it is long due.
+TEST(DailyPrizeDueTest, TheStoredDateCanBeAnything) {
+    const std::int64_t today = DateTicks::FromCivil({2025, 3, 5});
+    const std::int64_t day = DateTicks::TICKS_PER_DAY;
+    const std::pair<std::int64_t, bool> cases[] = {
+        {std::numeric_limits<std::int64_t>::max(), false},
+        {DateTicks::MAX_TICKS, false},
+        {today - day + 1, false},
+        {today - day, true},
+        {0, true},
+        {std::numeric_limits<std::int64_t>::min(), true},
+    };
+    for (auto [last, due] : cases) EXPECT_EQ(DailyPrizeManager::PrizeDue(last, today), due) << last;
+}
+
+// An edited calendar is mended as the profile loads: the largest date means no prize yet (not an
+// overflow into one), a negative count means nothing claimed (day 1 can be claimed).
+TEST_F(SkinScreensTest, AnEditedCalendarIsMendedOnLoad) {
+    engine::Clock::SetFixed(Local(2025, 3, 5, 12, 0));
+    struct Case {
+        const char* what;
+        int claimed;
+        std::int64_t last;
+        int claimableDay;  // 0: none
+    };
+    for (Case c : {Case{"largest date", 2, std::numeric_limits<std::int64_t>::max(), 0},
+                   Case{"negative count", -4, 0, 1}}) {
+        SCOPED_TRACE(c.what);
+        Models::SaveData profile = SaveFileCodec::NewProfile();
+        profile.DailyDayUnlocked = c.claimed;
+        profile.LastDailyPrize = c.last;
+        WriteProfile(profile);
+        Start();
+        Click("DailyPrizeButton");
+        int claimable = 0;
+        for (auto* d : Days()) claimable = d->claimable() ? d->day() : claimable;
+        EXPECT_EQ(claimable, c.claimableDay);
+        EXPECT_GE(OnDisk().DailyDayUnlocked, 0);
+        EXPECT_LE(OnDisk().LastDailyPrize, DateTicks::MAX_TICKS);
+    }
 }
 
 // Pictures of every screen of skins, in both themes and at two widths, when asked for

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Display.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Canvas.h"
@@ -215,6 +217,8 @@ TEST_F(DrawTest, TextInksItsRectangle) {
 namespace {
 
 TEST(ImageMeshTest, SlicedImagesKeepTheirBordersAndShrinkThemWhenTooSmall) {
+    // Half the reference size, whatever an earlier test left: two canvas units a pixel.
+    Screen::width = Screen::DEFAULT_WIDTH, Screen::height = Screen::DEFAULT_HEIGHT;
     Engine engine;
     auto* canvas = SceneObject::Create("Canvas")->AddComponent<Canvas>();
     auto tex = Texture::Create(40, 40, Color{1, 1, 1, 1});
@@ -243,12 +247,52 @@ TEST(ImageMeshTest, SlicedImagesKeepTheirBordersAndShrinkThemWhenTooSmall) {
     ASSERT_EQ(xs.size(), 4u);
     EXPECT_NEAR(xs[1] - xs[0], 10 * k, 1e-3f);
     EXPECT_NEAR(xs[3] - xs[2], 10 * k, 1e-3f);
-    // Narrower than both borders: they share the width and the middle column goes.
+    // Narrower than both borders: they share the width and the middle column goes (the edges
+    // are on whole screen pixels, so a half pixel goes one way or the other).
     rt->SetSizeDelta({10, 100});
     auto [fewer, narrow] = columns();
     EXPECT_EQ(fewer, 6u);
     ASSERT_EQ(narrow.size(), 3u);
-    EXPECT_NEAR(narrow[1] - narrow[0], 5 * k, 1e-3f);
+    EXPECT_NEAR(narrow[1] - narrow[0], 5 * k, 0.5f);
+    EXPECT_NEAR(narrow[2] - narrow[0], 10 * k, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// A rounded card scaled by a fraction: the nine pieces meet without a line of the background
+// between them, whatever the scale and the place (they are drawn to whole pixels).
+TEST_F(DrawTest, ScaledSlicedCardsHaveNoSeams) {
+    auto tex = Texture::Create(40, 40, Color{1, 1, 1, 1});
+    auto sprite = Sprite::Create(tex);
+    sprite->border = {12, 12, 12, 12};
+    auto* rt = RectTransform::Create("Card", &canvas->transform());
+    auto* img = rt->sceneObject().AddComponent<Image>();
+    img->sprite = sprite;
+    img->type = Image::Type::Sliced;
+    img->raycastTarget = false;
+    struct Case {
+        Vec2 position;
+        float scale;
+    };
+    for (Case c : {Case{{13, 17}, 1.0f}, Case{{0, 0}, 1.13f}, Case{{-27, 41}, 1.2f}, Case{{7, -3}, 0.87f},
+                   Case{{33, 9}, 1.666f}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " at " << c.position.x << "," << c.position.y);
+        rt->SetFixed({0.5f, 0.5f}, c.position, {433, 377});
+        rt->transform().SetLocalScale({c.scale, c.scale, 1});
+        for (int frame = 0; frame < 3; ++frame) {  // the first sight and the drawings after it
+            Frame();
+            auto shot = display->Capture();
+            ASSERT_TRUE(shot);
+            Rect r = rt->worldRect();  // screen pixels, y up
+            int seams = 0;
+            for (int y = static_cast<int>(std::ceil(H - r.yMax())) + 1; y < static_cast<int>(H - r.y) - 1; ++y)
+                for (int x = static_cast<int>(std::ceil(r.x)) + 1; x < static_cast<int>(r.xMax()) - 1; ++x)
+                    seams += shot->GetPixel(x, y).r < 0.9f;
+            EXPECT_EQ(seams, 0) << "frame " << frame;
+        }
+    }
 }
 
 }  // namespace

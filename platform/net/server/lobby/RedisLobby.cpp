@@ -370,13 +370,14 @@ std::vector<RedisLobby::Answer> RedisLobby::Poll(Clock::time_point now) {
         if (failure.empty()) failure = "no answer within " + std::to_string(_settings.timeoutMs) + " ms";
     }
     const bool up = available();
+    if (up == !_reportedDown || (!up && !tried)) return out;
     const std::string where = _settings.redisHost + ":" + std::to_string(_settings.redisPort);
-    if (!up && !_reportedDown && tried) {
+    if (!up) {
         if (failure.empty()) failure = "no answer within " + std::to_string(_settings.timeoutMs) + " ms";
         Log::Error("lobby: Redis at " + where + " does not answer (" + failure +
                    "); matching locally until it does");
         _reportedDown = true;
-    } else if (up && _reportedDown) {
+    } else {
         Log::Info("lobby: Redis at " + where + " is back");
         _reportedDown = false;
     }

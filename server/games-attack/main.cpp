@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+// plonkwich-games-attack: runs one attack on a games service for a while, with a legitimate
+// player timed beside it, to see the service hold up. On loopback only: it is for our servers.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/ParseNumber.h"
+#include "platform/net/ServerAddress.h"
+#include "server/games-attack/GamesProbe.h"
+#include "server/games-attack/HttpAttack.h"
+
+namespace {
+const char* kUsage =
+    "usage: plonkwich-games-attack --attack KIND [--server HOST:PORT] [--seconds T] [--connections N]\n"
+    "                              [--addresses N] [--interval S] [--rate R]\n"
+    "  --attack KIND        slow-head, slow-body, idle or greedy (several: a comma-separated list)\n"
+    "  --server HOST:PORT   the games service (default 127.0.0.1:39741)\n"
+    "  --seconds T          how long (default 30)\n"
+    "  --connections N      attacking connections of each kind (default 100; greedy 8)\n"
+    "  --addresses N        attacker source addresses of each kind, 127.B.0.1 on (default: N / 16)\n"
+    "  --interval S         slow-head, slow-body: seconds between trickled bytes (default 1)\n"
+    "  --rate R             greedy: requests a second per connection (default: as fast as answered)\n"
+    "A legitimate player (sign-in, score report, board) is timed from 127.0.0.1 meanwhile.\n";
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> kinds;
+    net::ServerAddress server{"127.0.0.1", 39741};
+    double seconds = 30, interval = 1, rate = -1;
+    int connections = -1, addresses = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool ok = v != nullptr;
+        if (a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--attack" && v) {
+            std::string list = v;
+            for (std::size_t s = 0; s <= list.size();) {
+                auto c = list.find(',', s);
+                kinds.push_back(list.substr(s, c == std::string::npos ? std::string::npos : c - s));
+                ok = ok && attack::HttpAttack::KnownKind(kinds.back());
+                if (c == std::string::npos) break;
+                s = c + 1;
+            }
+        } else if (a == "--server" && v) {
+            auto parsed = net::ServerAddress::Parse(v);
+            ok = parsed.has_value();
+            if (ok) server = *parsed;
+        } else if (a == "--seconds" && v) {
+            ok = engine::ParseNumber(v, seconds) && seconds > 0;
+        } else if (a == "--connections" && v) {
+            ok = engine::ParseNumber(v, connections) && connections > 0;
+        } else if (a == "--addresses" && v) {
+            ok = engine::ParseNumber(v, addresses) && addresses > 0 && addresses <= 65000;
+        } else if (a == "--interval" && v) {
+            ok = engine::ParseNumber(v, interval) && interval > 0;
+        } else if (a == "--rate" && v) {
+            ok = engine::ParseNumber(v, rate);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "plonkwich-games-attack: bad argument %s\n%s", a.c_str(), kUsage);
+            return 2;
+        }
+        ++i;
+    }
+    if (kinds.empty()) {
+        std::fprintf(stderr, "plonkwich-games-attack: --attack is one of %s\n%s", attack::HttpAttack::Kinds(), kUsage);
+        return 2;
+    }
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+
+    std::vector<std::unique_ptr<attack::HttpAttack>> attacks;
+    int block = 2;
+    for (const auto& kind : kinds) {
+        attack::HttpAttackOptions o;
+        o.kind = kind;
+        o.host = server.host;
+        o.port = server.port;
+        o.connections = connections > 0 ? connections : kind == "greedy" ? 8 : 100;
+        o.addresses = addresses > 0 ? addresses : std::max(1, (o.connections + 15) / 16);
+        o.addressBlock = block++;
+        o.interval = interval;
+        o.rate = rate;
+        attacks.push_back(std::make_unique<attack::HttpAttack>(o));
+        attacks.back()->Start();
+    }
+    attack::GamesProbe probe(server.host, server.port);
+    std::vector<double> times;
+    int failures = 0;
+    std::string lastError;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        std::string error;
+        if (auto t = probe.Round(&error)) times.push_back(*t);
+        else ++failures, lastError = error;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // under the rate limit
+    }
+    for (auto& a : attacks) {
+        a->Stop();
+        std::printf("%s\n", a->Summary().c_str());
+    }
+    std::printf("player: %zu rounds, %d failed%s%s, sign-in+report+board p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
+                times.size(), failures, failures ? ": " : "", lastError.c_str(), Percentile(times, 0.5) * 1000,
+                Percentile(times, 0.99) * 1000, Percentile(times, 1.0) * 1000);
+    return failures == 0 ? 0 : 1;
+}
