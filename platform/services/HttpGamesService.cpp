@@ -188,7 +188,8 @@ void HttpGamesService::Authorised(std::string method, std::string path, std::str
         return;
     }
     if (!_signedIn) {
-        // Reports made while signed out are dropped: the player has no session here.
+        // Calls made while signed out fail at once: the player has no session here. (Reports wait in
+        // their queue and are only sent once signed in.)
         Later([then = std::move(w.then)] {
             HttpResponse failed;
             failed.error = "not signed in";
