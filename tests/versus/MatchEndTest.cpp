@@ -453,8 +453,12 @@ TEST_F(MatchEndTest, TheRightStickAndPageKeysScrollAHalfAsASwipeWould) {
         // The way a half moves is the swipe's; which half, and whether at all, is the case's.
         EXPECT_EQ(std::pair(got.first != 0, got.second != 0), std::pair(c.moved.first != 0, c.moved.second != 0));
         auto up = [](int moved) { return moved > 0; };
-        if (c.moved.first) EXPECT_EQ(up(got.first), up(c.moved.first));
-        if (c.moved.second) EXPECT_EQ(up(got.second), up(c.moved.second));
+        if (c.moved.first) {
+            EXPECT_EQ(up(got.first), up(c.moved.first));
+        }
+        if (c.moved.second) {
+            EXPECT_EQ(up(got.second), up(c.moved.second));
+        }
     }
 }
 
