@@ -326,6 +326,25 @@ TEST_F(WindowShapeTest, TheFirstGamesHintStepsAsideUnderThePauseMenu) {
     EXPECT_TRUE(Shown(InterfaceBuilder::TUTORIAL_HINT));
 }
 
+// A tall burger is framed whole on the end screen, between the card and the buttons.
+TEST_F(WindowShapeTest, ATallBurgerIsShownWholeAboveTheEndButtons) {
+    using benchgame::HeadlessGame;
+    for (Size s : {Size{540, 960}, Size{1280, 720}}) {
+        GameManager::hasShownTutorial = true;
+        HeadlessGame g(true, HeadlessGame::Begin::Playing, s.width, s.height);
+        g.GrowStackTo(16);
+        g.LoseTheGame();
+        g.Frames(240);  // the top bun lands, the view settles
+        const engine::Camera* camera = engine::Camera::main();
+        float bun = camera->WorldToScreenPoint(g.game()._bottomBun->position()).y;
+        float top = camera->WorldToScreenPoint({0, g.game().GetBurgerHeight().first, 0}).y;
+        engine::Rect play = engine::RectTransform::Of(*g.engine().activeScene().Find(InterfaceBuilder::END_PLAY_BUTTON)).worldRect();
+        engine::Rect card = engine::RectTransform::Of(*g.engine().activeScene().Find("Card")).worldRect();
+        EXPECT_GT(bun, play.yMax()) << "the bottom bun clears PLAY in " << Name(s);
+        EXPECT_LT(top, card.y) << "the top stays under the card in " << Name(s);
+    }
+}
+
 // Pictures of every main screen in the three usual window shapes and both themes, to look at:
 // PLONKWICH_SHOTS=folder takes them.
 TEST_F(WindowShapeTest, Screenshots) {
