@@ -275,10 +275,17 @@ bool AutoPlayer::TypeFriendCode() {
 
 void AutoPlayer::LookAndActVersus() {
     MultiplayerManager* manager = MultiplayerManager::Instance;
-    if (manager && manager->matchRunning()) {
-        if (PressFirstSeen({VersusSceneBuilder::PLAY_AGAIN_BUTTON})) return;
+    if (manager && manager->inMatch()) {
+        // Between a rematch's end and its new start there is nothing to press.
+        if (!manager->matchRunning()) return;
         MutiplayerInterface* mine = manager->yourInterface();
         if (!mine || !mine->camera()) return;
+        // Its own half's end buttons: the other half has the same ones, never shown.
+        if (PressWhenSeen(mine->_playAgainButton.get(), VersusSceneBuilder::PLAY_AGAIN_BUTTON)) return;
+        // With nobody left for a rematch only MENU is offered.
+        if (mine->_playAgainButton && !mine->_playAgainButton->activeSelf() &&
+            PressWhenSeen(mine->_menuButton.get(), VersusSceneBuilder::MENU_BUTTON))
+            return;
         engine::Camera* camera = mine->camera();
         std::optional<Vec2> bun;
         if (mine->BottomBunAnchor) bun = camera->WorldToScreenPoint(mine->BottomBunAnchor->position()).xy();

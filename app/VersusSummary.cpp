@@ -21,6 +21,7 @@ std::string VersusSummary::Line(int match, const VersusMatchResult& result) {
     line["you"] = result.you;
     line["opponent"] = result.opponent;
     line["disconnected"] = result.disconnected;
+    line["connection_lost"] = result.connectionLost;
     line["win_streak"] = result.winStreak;
     return line.dump();
 }

@@ -29,6 +29,7 @@ void DailyPrizeDay::Init(int day, bool claimed, bool claimable, SkinPtr reward) 
     if (_claimedObject) _claimedObject->SetActive(claimed);
     if (_itemImage) {
         engine::Image& item = *_itemImage;
+        item.sceneObject().SetActive(_reward != nullptr);  // a day with no skin shows no picture
         if (_reward) item.sprite = _reward->SpriteRendererOverride;
         item.color = claimed ? WHITE : SILHOUETTE;
         if (_reward && _reward->ExtraCanvasPrefab)

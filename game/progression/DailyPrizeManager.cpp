@@ -31,7 +31,9 @@ void DailyPrizeManager::Start() {
 
 bool DailyPrizeManager::PrizeDue(std::int64_t lastDailyPrize, std::int64_t today) {
     // A claim stores 21:36 of the day before, so this turns true at 00:00 of the next date.
-    return today >= lastDailyPrize + DateTicks::TICKS_PER_DAY;
+    // Subtracted from today (a date of the calendar), never added to a stored value that may
+    // be anything: the sum would overflow for the latest dates.
+    return lastDailyPrize <= today - DateTicks::TICKS_PER_DAY;
 }
 
 void DailyPrizeManager::Toggle(bool on) {

@@ -11,6 +11,8 @@ public:
     static constexpr std::int64_t TICKS_PER_MILLISECOND = 10'000;
     static constexpr std::int64_t TICKS_PER_SECOND = 1000 * TICKS_PER_MILLISECOND;
     static constexpr std::int64_t TICKS_PER_DAY = 86'400 * TICKS_PER_SECOND;
+    // The last tick of year 9999, the latest date the count stands for.
+    static constexpr std::int64_t MAX_TICKS = 3'155'378'975'999'999'999;
 
     struct Civil {
         int year = 1;   // 1 to 9999

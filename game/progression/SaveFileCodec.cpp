@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/progression/SaveFileCodec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/progression/DateTicks.h"
 #include "game/progression/TextEncoding.h"
 
 using Models::SaveData;
@@ -152,6 +154,7 @@ public:
         SelectedList();
         UnlockedList();
         OwnDefaults();
+        DailyInRange();
     }
 
     int readable = 0;
@@ -258,6 +261,20 @@ private:
         if (lost.empty()) return;
         save_.UnlockedIngredients.insert(save_.UnlockedIngredients.begin(), lost.begin(), lost.end());
         unread.emplace_back("UnlockedIngredients (default skins)");
+    }
+
+    // The calendar counts days claimed and keeps a date: a negative count would never let a day
+    // be claimed, and a date outside the calendar's years would overflow the sum that tells when
+    // the next prize is due. An edited value goes to the nearest one that means something.
+    void DailyInRange() {
+        if (save_.DailyDayUnlocked < 0) {
+            save_.DailyDayUnlocked = 0;
+            unread.emplace_back("DailyDayUnlocked (below 0)");
+        }
+        if (save_.LastDailyPrize < 0 || save_.LastDailyPrize > DateTicks::MAX_TICKS) {
+            save_.LastDailyPrize = std::clamp<std::int64_t>(save_.LastDailyPrize, 0, DateTicks::MAX_TICKS);
+            unread.emplace_back("LastDailyPrize (outside years 1 to 9999)");
+        }
     }
 
     const nlohmann::json& object_;

@@ -265,11 +265,11 @@ std::vector<SkinPtr> SkinBook::LoadDailyRewards(const std::filesystem::path& fil
                     found = s;
                     break;
                 }
-        if (!found) {
+        // The day stays in its place, giving nothing, so the days after it (day 9 and its
+        // achievement) keep their numbers.
+        if (!found)
             ContentReport::Report(errors, "daily rewards: day " + std::to_string(day) +
-                                              " is not a skin of the catalogue; left out");
-            continue;
-        }
+                                              " is not a skin of the catalogue; that day gives no skin");
         out.push_back(found);
     }
     return out;

@@ -26,7 +26,8 @@ public:
                                            std::vector<std::string>* errors = nullptr);
     // Makes content/skins the engine's "Skins" content folder (loaded when first asked for).
     static void Register(const audio::SoundLibrary& sounds);
-    // The daily prize calendar of content/daily_rewards.json, as definitions of `catalogue`.
+    // The daily prize calendar of content/daily_rewards.json, as definitions of `catalogue`; a day
+    // the catalogue has no skin for is reported and kept in its place, empty (it gives nothing).
     static std::vector<SkinPtr> LoadDailyRewards(const std::filesystem::path& file,
                                                  const std::vector<SkinPtr>& catalogue,
                                                  std::vector<std::string>* errors = nullptr);

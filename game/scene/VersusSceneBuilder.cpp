@@ -421,7 +421,7 @@ MutiplayerInterface* BuildInterfaceTemplate(const audio::SoundLibrary& sounds) {
     resultShadow->effectDistance = {4, -6};
     // Shown later, so it keeps this colour in both themes: one that reads on either.
     Text* gone = InterfaceBuilder::MakeText("Disconnected", *half, CENTER, {0, -90}, {1000, 80},
-                                            "Your opponent left the match", 50, TOMATO, true);
+                                            MutiplayerInterface::OPPONENT_LEFT, 50, TOMATO, true);
     gone->sceneObject().SetActive(false);
     iface->_disconnectedMessage = &gone->sceneObject();
 
@@ -452,12 +452,9 @@ MutiplayerInterface* BuildInterfaceTemplate(const audio::SoundLibrary& sounds) {
                                                  {-230, 40}, {420, 140}, "PLAY AGAIN", TOMATO, 56);
     Button* menu = InterfaceBuilder::MakeButton(VersusSceneBuilder::MENU_BUTTON, *buttons, BOTTOM, {230, 40},
                                                 {420, 140}, "MENU", SLATE, 56);
-    again->onClick.AddListener([ref = engine::Ref<MutiplayerInterface>(iface)] {
-        if (ref) ref->PlayAgainClicked();
-    });
-    menu->onClick.AddListener([ref = engine::Ref<MutiplayerInterface>(iface)] {
-        if (ref) ref->MenuClicked();
-    });
+    // Each half binds its own copies of the two (at creation).
+    iface->_playAgainButton = &again->sceneObject();
+    iface->_menuButton = &menu->sceneObject();
     Text* waiting = InterfaceBuilder::MakeText("WaitingForFriend", *half, BOTTOM, {0, 90}, {900, 80},
                                                "Waiting for your friend...", 48, TOMATO, true);
     waiting->sceneObject().SetActive(false);

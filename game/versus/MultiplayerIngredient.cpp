@@ -167,16 +167,19 @@ void MultiplayerIngredient::StopStreaming() {
 
 void MultiplayerIngredient::HandleLose() {
     SendStabilizeResult(false);
+    // However it was lost (the kill line, the time limit, a drop that met nothing), it leaves
+    // both screens: hidden only here, its copy would stay in the other player's picture.
+    if (_passive || !IsMine() || sceneObject().pendingDestroy()) return;
+    if (MultiplayerManager::Instance)
+        MultiplayerManager::Instance->NetworkDestroy(sceneObject());
+    else
+        engine::Destroy(&sceneObject());
 }
 
 void MultiplayerIngredient::HandleKillCollider() {
     if (_passive || !IsMine() || _hitKillCollider) return;
     _hitKillCollider = true;
     HandleLose();
-    if (MultiplayerManager::Instance)
-        MultiplayerManager::Instance->NetworkDestroy(sceneObject());
-    else
-        engine::Destroy(&sceneObject());
 }
 
 void MultiplayerIngredient::SendStabilizeResult(bool stabilized) {
@@ -196,12 +199,11 @@ void MultiplayerIngredient::OnNetworkSerialize(net::NetworkStream& stream, std::
         return;
     }
     // A copy: whatever the owner sends is checked before it moves anything.
-    auto x = stream.ReceiveNext().AsNumber();
-    auto y = stream.ReceiveNext().AsNumber();
-    if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y) || std::fabs(*x) > 1e6 || std::fabs(*y) > 1e6)
-        return;
+    auto x = stream.ReceiveCoordinate();
+    auto y = stream.ReceiveCoordinate();
+    if (!x || !y) return;
     _firstTake = false;
-    _receivedPosition = {static_cast<float>(*x), static_cast<float>(*y)};
+    _receivedPosition = {*x, *y};
 }
 
 void MultiplayerIngredient::RemapReferences(const engine::CloneMap& map) {

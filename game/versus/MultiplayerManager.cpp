@@ -212,9 +212,17 @@ void MultiplayerManager::OnConnectedToMaster() {
 
 void MultiplayerManager::OnDisconnected(const std::string& reason) {
     Log::Info("versus: " + reason);
-    if (matchRunning() && !_gameFinished) {
-        // Our own connection went: nobody can tell who won.
-        AbandonMatch("the connection to the room service was lost");
+    if (_inMatch) {
+        if (_propagation) StopCoroutine(_propagation);
+        _propagation = 0;
+        if (!matchRunning()) {
+            BackToMenuAlone("the connection to the room service was lost before the rematch");
+        } else if (_gameFinished) {
+            NoRematch(true);
+        } else {
+            // Our own connection went: nobody can tell who won.
+            AbandonMatch("the connection to the room service was lost", Ending::ConnectionLost);
+        }
         return;
     }
     if (InMultiplayer && _content == MultiplayerContent::Loading) ToggleContent(MultiplayerContent::Offline);
@@ -352,6 +360,9 @@ void MultiplayerManager::ShowSinglePlayerParts(bool on) {
 }
 
 void MultiplayerManager::ClearMatchObjects() {
+    _inMatch = false;
+    if (_propagation) StopCoroutine(_propagation);
+    _propagation = 0;
     SetActive(_multiplayerOverlay, false);
     for (MultiplayerData* d : {&_you, &_opponent}) {
         if (d->Interface) engine::Destroy(&d->Interface->sceneObject());
@@ -377,6 +388,13 @@ void MultiplayerManager::PlayAgainClicked() {
     ShowSinglePlayerParts(true);
     ToggleMultiplayerMenu(true);
     ToggleContent(MultiplayerContent::JoiningRandom);
+    net::RoomClient* c = client();
+    if (c && !c->IsConnected()) {
+        // The connection went with the match: the search starts once it is back.
+        ToggleContent(MultiplayerContent::Loading);
+        Connect();
+        return;
+    }
     LeaveRoom();
 }
 
@@ -406,11 +424,30 @@ void MultiplayerManager::SendUpdateGameState(std::int32_t state, std::int32_t se
     UpdateNetworkingGameState(*next);
 }
 
+bool MultiplayerManager::Follows(bool inMatch, bool finished, NS from, NS to) {
+    // Outside a match only a new one begins; a match that is running never begins again.
+    if (!inMatch) return to == NS::Starting;
+    // After the end of a match only a rematch moves anything on.
+    if (finished) return (from == NS::EndGame && to == NS::RestartGame) || (from == NS::RestartGame && to == NS::Starting);
+    switch (from) {
+        case NS::Starting: return to == NS::PrepareSpawn;
+        case NS::PrepareSpawn: return to == NS::Spawning;
+        case NS::Spawning: return to == NS::PlayingRound;
+        case NS::PlayingRound: return to == NS::Dropping;
+        case NS::Dropping: return to == NS::Deciding;
+        case NS::Deciding: return to == NS::PrepareSpawn || to == NS::EndGame;
+        case NS::EndGame: return to == NS::RestartGame;
+        case NS::RestartGame: return to == NS::Starting;
+    }
+    return false;
+}
+
 void MultiplayerManager::UpdateNetworkingGameState(NetworkingGameState state) {
     if (!PeerValue::State(static_cast<std::int64_t>(state))) return;
-    // After the end of a match only a rematch moves anything on.
-    if (_gameFinished && state != NS::RestartGame && state != NS::Starting) {
-        Log::Info(std::string("versus: the match is over; ignored the state ") + ToString(state));
+    if (!Follows(_inMatch, _gameFinished, GameState, state)) {
+        Log::Error(std::string("versus: refused the state ") + ToString(state) + " in " +
+                   (_inMatch ? ToString(GameState) : "no match") + (_gameFinished ? " (the match is over)" : "") +
+                   ": it does not follow");
         return;
     }
     if (net::RoomClient* c = client())
@@ -482,6 +519,8 @@ void MultiplayerManager::HandleStarting() {
     _round = 0;
     _gameFinished = false;
     _abandoned = false;
+    _ending = Ending::Played;
+    _roundInPlay = false;
     SetNewScore(0);
     SetActive(_multiplayerOverlay, true);
     net::RoomClient* c = client();
@@ -499,8 +538,10 @@ void MultiplayerManager::HandleStarting() {
         if (_you.Interface) engine::Destroy(&_you.Interface->sceneObject());
         ShowSinglePlayerParts(true);
         LeaveMultiplayer();
+        _inMatch = false;
         return;
     }
+    _inMatch = true;
     _opponent = MultiplayerData{opponent, nullptr, nullptr, nullptr};
     _you = MultiplayerData{c->LocalPlayer(), nullptr, nullptr, nullptr};
     // The player handles keep the host flag current; it is read when the halves are placed.
@@ -587,6 +628,8 @@ void MultiplayerManager::HandleSpawning() {
 }
 
 void MultiplayerManager::HandlePlayingRound() {
+    if (!_roundInPlay) Log::Info("versus: the first round is on");
+    _roundInPlay = true;
     StartPropagation(NS::Dropping);
 }
 
@@ -653,7 +696,12 @@ void MultiplayerManager::ExecuteEndGame(bool youWon, bool opponentWon, bool disc
         }
     for (MultiplayerData* d : {&_you, &_opponent})
         if (d->Interface && d->Interface->LineParent) d->Interface->LineParent->sceneObject().SetActive(false);
-    if (!_abandoned) RecordMatchStats(youWon);
+    const Ending ending = !disconnect ? Ending::Played : _abandoned ? _ending : Ending::OpponentLeft;
+    _ending = ending;
+    // Only a match that was played out, or left by the opponent, has a winner; and only one that
+    // got to its first round counts for the streak.
+    const bool told = ending == Ending::Played || ending == Ending::OpponentLeft;
+    if (told && _roundInPlay) RecordMatchStats(youWon);
 
     auto [top, theirs] = GetHightest();
     (void)theirs;
@@ -661,16 +709,26 @@ void MultiplayerManager::ExecuteEndGame(bool youWon, bool opponentWon, bool disc
         Vec3 p = top->position();
         NetworkInstantiate("Top Bun - Multi", {p.x, p.y + 7, p.z});
     }
-    if (_you.Interface) _you.Interface->StartCoroutine(_you.Interface->ShowEndGameScreen(youWon, false));
+    using MI = MutiplayerInterface;
+    const std::string yours = told ? (youWon ? MI::WINNER : MI::LOSER) : "";
+    const std::string others = told ? (opponentWon ? MI::WINNER : MI::LOSER) : "";
+    const std::string yourMessage = ending == Ending::ConnectionLost ? MI::CONNECTION_LOST : "";
+    const std::string otherMessage = ending == Ending::OpponentLeft    ? MI::OPPONENT_LEFT
+                                     : ending == Ending::OpponentFault ? MI::OPPONENT_FAULT
+                                                                       : "";
+    if (_you.Interface) _you.Interface->StartCoroutine(_you.Interface->ShowEndGameScreen(yours, yourMessage));
     if (_opponent.Interface)
-        _opponent.Interface->StartCoroutine(_opponent.Interface->ShowEndGameScreen(opponentWon, disconnect));
+        _opponent.Interface->StartCoroutine(_opponent.Interface->ShowEndGameScreen(others, otherMessage));
+    // Nobody is left to ask for a rematch (a random match's PLAY AGAIN searches anew).
+    if (disconnect && InFriendGame && _you.Interface) _you.Interface->NoRematch();
 
     VersusMatchResult result;
     result.friendMatch = InFriendGame;
     result.rounds = _round;
-    result.you = youWon ? MutiplayerInterface::WINNER : MutiplayerInterface::LOSER;
-    result.opponent = opponentWon ? MutiplayerInterface::WINNER : MutiplayerInterface::LOSER;
+    result.you = yours;
+    result.opponent = others;
     result.disconnected = disconnect;
+    result.connectionLost = ending == Ending::ConnectionLost;
     result.winStreak = SaveManager::Instance ? SaveManager::Instance->SaveData.WinStreak : 0;
     OnMatchEnded.Raise(result);
 }
@@ -685,10 +743,11 @@ void MultiplayerManager::RecordMatchStats(bool youWon) {
     if (_round > SettingsStore::GetInt(HIGHEST_STAT)) SettingsStore::SetInt(HIGHEST_STAT, _round);
 }
 
-void MultiplayerManager::AbandonMatch(const std::string& why) {
+void MultiplayerManager::AbandonMatch(const std::string& why, Ending ending) {
     if (_gameFinished || !matchRunning()) return;
     Log::Error("versus: the match ends here: " + why);
     _abandoned = true;
+    _ending = ending;
     if (_you.CurrentIngredient && !_you.CurrentIngredient->sceneObject().pendingDestroy())
         NetworkDestroy(_you.CurrentIngredient->sceneObject());
     ExecuteEndGame(false, false, true);
@@ -697,15 +756,40 @@ void MultiplayerManager::AbandonMatch(const std::string& why) {
 }
 
 void MultiplayerManager::OpponentDisconnected() {
-    if (!matchRunning()) return;
+    if (!_inMatch) return;
+    // Whatever the host was waiting for, it waits for nobody now.
+    if (_propagation) StopCoroutine(_propagation);
+    _propagation = 0;
+    if (!matchRunning()) return BackToMenuAlone("the other player left before the rematch began");
+    if (_gameFinished) return NoRematch(false);
     if ((GameState == NS::PlayingRound || GameState == NS::Dropping) && _you.CurrentIngredient && !_gameFinished)
         NetworkDestroy(_you.CurrentIngredient->sceneObject());
     ExecuteEndGame(true, false, true);
 }
 
+void MultiplayerManager::NoRematch(bool ownConnection) {
+    Log::Info(std::string("versus: no rematch: ") +
+              (ownConnection ? "the connection to the room service was lost" : "the other player left"));
+    if (_you.Interface) {
+        if (ownConnection) _you.Interface->ShowMessage(MutiplayerInterface::CONNECTION_LOST);
+        if (InFriendGame) _you.Interface->NoRematch();
+    }
+    if (_opponent.Interface && !ownConnection) _opponent.Interface->ShowMessage(MutiplayerInterface::OPPONENT_LEFT);
+}
+
+void MultiplayerManager::BackToMenuAlone(const std::string& why) {
+    Log::Info("versus: the match is over: " + why);
+    ClearMatchObjects();
+    ShowSinglePlayerParts(true);
+    LeaveMultiplayer();
+    LeaveRoom();
+}
+
 void MultiplayerManager::WaitForFriendRetry() {
-    if (_abandoned) {
-        EndGameMenuClicked();
+    net::RoomClient* c = client();
+    // Nobody to play again with: there is nothing to wait for.
+    if (_abandoned || _ending != Ending::Played || !c || !c->InRoom() || c->PlayerList().size() < 2) {
+        if (_you.Interface) _you.Interface->NoRematch();
         return;
     }
     SetReadyState(true, NS::EndGame);

@@ -41,8 +41,12 @@ class StatView;
 // room's host decides once each device has reported ready in the host's current state.
 //
 // What the other device sends is never trusted: the state call is obeyed only from the room's
-// host and only for states 0 to 7, and every property value is checked for kind and range; a
-// value that fails ends the match for this player (leaving the room, so the other side ends too).
+// host, only for states 0 to 7 and only when it follows the state machine (one match at a time),
+// and every property value is checked for kind and range; a value that fails ends the match for
+// this player (leaving the room, so the other side ends too).
+//
+// Every wait of a match ends when the other player leaves, or this one's connection goes: a wait
+// for a friend's rematch, and the step between a rematch's RestartGame and its Starting.
 class MultiplayerManager : public engine::Behaviour<MultiplayerManager>, public net::RoomCallbacks {
 public:
     static inline MultiplayerManager* Instance = nullptr;
@@ -164,6 +168,11 @@ public:
     MutiplayerInterface* yourInterface() const;
     MutiplayerInterface* opponentInterface() const;
     bool matchRunning() const;
+    // From the match's Starting until its objects are cleared (a rematch keeps it on).
+    bool inMatch() const { return _inMatch; }
+    // Whether the host may move this device from `from` to `to`: the transitions of the state
+    // machine, and after the end of a match only a rematch.
+    static bool Follows(bool inMatch, bool finished, NetworkingGameState from, NetworkingGameState to);
 
     // Component
     void Awake() override;
@@ -199,7 +208,14 @@ private:
     engine::Coroutine PropagateNextStateWhenReady(NetworkingGameState next);
     // The match cannot go on (a value from the other device failed its check, or the connection
     // went): end it for this player, with no winner, and leave the room.
-    void AbandonMatch(const std::string& why);
+    // How a match came to its end, for what each half says.
+    enum class Ending { Played, OpponentLeft, ConnectionLost, OpponentFault };
+    void AbandonMatch(const std::string& why, Ending ending = Ending::OpponentFault);
+    // The other player is gone (or this one's connection) after the end of the match: no rematch
+    // can come, so nothing waits for one.
+    void NoRematch(bool ownConnection);
+    // The match is over with nobody to play: back to the main menu, out of the room.
+    void BackToMenuAlone(const std::string& why);
     static constexpr const char* BAD_PEER_VALUE = "the other player sent what the game cannot use";
     void ClearMatchObjects();
     void ShowSinglePlayerParts(bool on);
@@ -211,6 +227,9 @@ private:
     std::string _roomCode;
     bool _gameFinished = false;
     bool _abandoned = false;
+    Ending _ending = Ending::Played;
+    bool _inMatch = false;
+    bool _roundInPlay = false;  // the match got as far as its first round's ingredients
     bool _listening = false;
     double _loadingSince = -1;  // real time the Loading panel came up; -1 when not waiting
     double _waitingAloneSince = -1;  // real time this player began to wait alone in a random room

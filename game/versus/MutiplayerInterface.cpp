@@ -13,6 +13,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ParticleSystem.h"
@@ -39,6 +40,18 @@ void MutiplayerInterface::Awake() {
     // A stick's drag is pressed in one half as a finger is.
     SwipeManager::OnHeldDragBegan.Subscribe([this](engine::Vec2 at) { _mouseDownOnScreen = OnMyHalf(at.y); }, this);
     SwipeManager::OnHeldDragEnded.Subscribe([this] { _mouseDownOnScreen = false; }, this);
+    // The end buttons answer to this half: a listener copied from the template would act on the
+    // template's own (never shown) panels.
+    auto bind = [this](const engine::Ref<engine::SceneObject>& object, void (MutiplayerInterface::*action)()) {
+        auto* button = object ? object->GetComponent<engine::Button>() : nullptr;
+        if (!button) return;
+        button->onClick.RemoveAllListeners();
+        button->onClick.AddListener([half = engine::Ref<MutiplayerInterface>(this), action] {
+            if (half) (half.get()->*action)();
+        });
+    };
+    bind(_playAgainButton, &MutiplayerInterface::PlayAgainClicked);
+    bind(_menuButton, &MutiplayerInterface::MenuClicked);
 }
 
 void MutiplayerInterface::OnDestroy() {
@@ -96,9 +109,10 @@ const std::string& MutiplayerInterface::resultText() const {
     return _winLoseText && _winLoseText->sceneObject().activeSelf() ? _winLoseText->text : none;
 }
 
-engine::Coroutine MutiplayerInterface::ShowEndGameScreen(bool won, bool disconnected) {
+engine::Coroutine MutiplayerInterface::ShowEndGameScreen(std::string result, std::string message) {
     ControllingCamera = true;
     _lerpingCamera = true;
+    if (!message.empty()) _message = message;
     if (_camera) {
         Vec3 center = GetBurgerCenter();
         engine::Tweens::Move(_camera->transform(), {_cameraX, center.y + 2, _cameraZ}, 1.0f)
@@ -108,11 +122,12 @@ engine::Coroutine MutiplayerInterface::ShowEndGameScreen(bool won, bool disconne
     }
     co_await Helpers::GetWait(1.4f);
 
-    if (_winLoseText) {
+    const bool won = result == WINNER;
+    if (_winLoseText && !result.empty()) {
         engine::Transform& t = _winLoseText->transform();
         t.SetLocalScale({0, 0, 0});
         _winLoseText->sceneObject().SetActive(true);
-        _winLoseText->text = won ? WINNER : LOSER;
+        _winLoseText->text = result;
         engine::Tweens::Scale(t, Vec3{1.1f, 1.1f, 1.1f}, 0.3f).OnComplete([this, won] {
             if (_isMine && SoundManager::Instance) {
                 const auto& clip = won ? _cheer : _boo;
@@ -125,14 +140,47 @@ engine::Coroutine MutiplayerInterface::ShowEndGameScreen(bool won, bool disconne
         StartCoroutine(WinExplosions());
         if (_isMine) ShowWinStreak();
     }
-    if (_disconnectedMessage) _disconnectedMessage->SetActive(disconnected);
+    _messageDue = true;
+    ShowMessage(_message);
     co_await Helpers::GetWait(2.0f);
 
-    if (_isMine && _endButtonsGroup) {
-        engine::Tweens::To(*_endButtonsGroup, &engine::CanvasGroup::alpha, 1.0f, 0.3f);
-        _endButtonsGroup->interactable = true;
-        _endButtonsGroup->blocksRaycasts = true;
-    }
+    _buttonsDue = true;
+    ShowEndButtons();
+}
+
+void MutiplayerInterface::ShowMessage(const std::string& message) {
+    if (!message.empty()) _message = message;
+    if (!_disconnectedMessage) return;
+    if (auto* text = _disconnectedMessage->GetComponent<engine::Text>(); text && !_message.empty())
+        text->text = _message;
+    // Until the end screen comes to it, the message waits; a half with none shows none.
+    _disconnectedMessage->SetActive(_messageDue && !_message.empty());
+}
+
+std::string MutiplayerInterface::messageText() const {
+    if (!_disconnectedMessage || !_disconnectedMessage->activeSelf()) return {};
+    auto* text = _disconnectedMessage->GetComponent<engine::Text>();
+    return text ? text->text : std::string();
+}
+
+bool MutiplayerInterface::waitingForFriend() const {
+    return _waitingForFriendPanel && _waitingForFriendPanel->activeSelf();
+}
+
+void MutiplayerInterface::NoRematch() {
+    _rematchOff = true;
+    if (_waitingForFriendPanel) _waitingForFriendPanel->SetActive(false);
+    ShowEndButtons();
+}
+
+void MutiplayerInterface::ShowEndButtons() {
+    if (!_isMine || !_buttonsDue || !_endButtonsGroup) return;
+    // Hidden is not pressable: with nobody left for a rematch, PLAY AGAIN goes.
+    if (_playAgainButton) _playAgainButton->SetActive(!_rematchOff);
+    if (waitingForFriend()) return;
+    engine::Tweens::To(*_endButtonsGroup, &engine::CanvasGroup::alpha, 1.0f, 0.3f);
+    _endButtonsGroup->interactable = true;
+    _endButtonsGroup->blocksRaycasts = true;
 }
 
 engine::Coroutine MutiplayerInterface::WinExplosions() {
@@ -158,6 +206,7 @@ void MutiplayerInterface::PlayAgainClicked() {
         manager->PlayAgainClicked();
         return;
     }
+    if (_rematchOff) return;
     manager->WaitForFriendRetry();
     if (_waitingForFriendPanel) _waitingForFriendPanel->SetActive(true);
     if (_endButtonsGroup) {
@@ -221,6 +270,8 @@ void MutiplayerInterface::RemapReferences(const engine::CloneMap& map) {
     map.Remap(_disconnectedMessage);
     map.Remap(_endButtonsGroup);
     map.Remap(_waitingForFriendPanel);
+    map.Remap(_playAgainButton);
+    map.Remap(_menuButton);
     for (auto& i : _imagesToRecolor) map.Remap(i);
     map.Remap(_winStreakText);
     map.Remap(_winStreakGroup);

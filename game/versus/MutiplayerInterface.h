@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/round/SwipeData.h"
@@ -36,6 +37,10 @@ public:
     static constexpr float GUEST_X = 1000;
     static constexpr const char* WINNER = "WINNER!";
     static constexpr const char* LOSER = "LOSER!";
+    // What a half says when the match did not end by its rounds: whom it happened to.
+    static constexpr const char* OPPONENT_LEFT = "Your opponent left the match";
+    static constexpr const char* CONNECTION_LOST = "You lost the connection";
+    static constexpr const char* OPPONENT_FAULT = "Your opponent's game went wrong";
 
     engine::Vec2 InterfaceZero{};
 
@@ -53,6 +58,8 @@ public:
     audio::AudioClipPtr _boo;
     engine::Ref<engine::CanvasGroup> _endButtonsGroup;
     engine::Ref<engine::SceneObject> _waitingForFriendPanel;
+    engine::Ref<engine::SceneObject> _playAgainButton;
+    engine::Ref<engine::SceneObject> _menuButton;
     std::vector<engine::Ref<engine::Image>> _imagesToRecolor;
     float _cameraSmoothTime = 0.1f;
     float _cameraDragSpeed = 40;
@@ -68,7 +75,13 @@ public:
 
     void Init(const net::PlayerHandle& player);
     void SetNewHighestIngredient(engine::Transform* newHighest);
-    engine::Coroutine ShowEndGameScreen(bool won, bool disconnected);
+    // `result` is WINNER, LOSER or empty (nobody can tell); `message` (empty for none) is shown
+    // under it.
+    engine::Coroutine ShowEndGameScreen(std::string result, std::string message);
+    // After the end screen has begun: a message of this half, shown now or when its turn comes.
+    void ShowMessage(const std::string& message);
+    // No rematch can come (the friend left): the wait for one ends and only MENU is offered.
+    void NoRematch();
     engine::Vec3 GetBurgerCenter() const;
     engine::Coroutine WinExplosions();
     void ShowWinStreak();
@@ -84,6 +97,9 @@ public:
     engine::Transform* pivot() const { return _currentCameraOffsetPivot.get(); }
     bool showingEndScreen() const { return ControllingCamera; }
     const std::string& resultText() const;
+    // The message shown under the result, empty when none is.
+    std::string messageText() const;
+    bool waitingForFriend() const;
 
     void Awake() override;
     void Update() override;
@@ -101,4 +117,9 @@ private:
     engine::Vec3 _uncontrolledVelocity{};
     engine::Vec3 _scrollDir{};
     bool _mouseDownOnScreen = false;
+    std::string _message;
+    bool _messageDue = false;   // the end screen has come to its message
+    bool _buttonsDue = false;   // the end screen has come to its buttons
+    bool _rematchOff = false;
+    void ShowEndButtons();
 };

@@ -7,8 +7,9 @@
 struct VersusMatchResult {
     bool friendMatch = false;
     int rounds = 0;            // rounds decided
-    std::string you;           // "WINNER!" or "LOSER!" on the local half
+    std::string you;           // "WINNER!" or "LOSER!" on the local half; empty when nobody can tell
     std::string opponent;      // the same on the opponent's half
-    bool disconnected = false; // the opponent left (or broke the rules) before the end
+    bool disconnected = false; // the opponent left (or broke the rules, or we lost the connection)
+    bool connectionLost = false; // it was this device's own connection that went
     int winStreak = 0;         // the profile's streak after this match
 };

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cmath>
+#include <optional>
+
 #include "platform/net/StreamReader.h"
 #include "platform/net/StreamWriter.h"
 
@@ -19,6 +22,14 @@ public:
         if (_writer) _writer->SendNext(std::forward<T>(value));
     }
     Value ReceiveNext() { return _reader ? _reader->ReceiveNext() : Value{}; }
+    // The next value as a world coordinate (or an angle): a number, finite and within
+    // MAX_COORDINATE; anything else is refused (nullopt) and must move nothing.
+    std::optional<float> ReceiveCoordinate() {
+        const auto n = ReceiveNext().AsNumber();
+        if (!n || !std::isfinite(*n) || std::fabs(*n) > MAX_COORDINATE) return std::nullopt;
+        return static_cast<float>(*n);
+    }
+    static constexpr double MAX_COORDINATE = 1e6;
 
 private:
     StreamWriter* _writer = nullptr;

@@ -94,11 +94,10 @@ void NetworkView::Serialize(NetworkStream& stream, std::int32_t sender) {
             stream.SendNext(p.y);
             stream.SendNext(t.rotation());
         } else {
-            const auto x = stream.ReceiveNext().AsNumber(), y = stream.ReceiveNext().AsNumber();
-            const auto r = stream.ReceiveNext().AsNumber();
-            if (x && y && r)
-                t.SetPositionAndRotation({static_cast<float>(*x), static_cast<float>(*y), t.position().z},
-                                         static_cast<float>(*r));
+            // Bounded as every streamed value is: one far value would carry a camera off with it.
+            const auto x = stream.ReceiveCoordinate(), y = stream.ReceiveCoordinate();
+            const auto r = stream.ReceiveCoordinate();
+            if (x && y && r) t.SetPositionAndRotation({*x, *y, t.position().z}, *r);
         }
     }
     for (auto& ref : ObservedComponents)

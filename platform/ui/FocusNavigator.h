@@ -100,6 +100,9 @@ private:
     int overlay_ = 0;
     bool shown_ = false;
     Ref<SceneObject> focused_;
+    // Where the focused control was last seen, and where one that went away stood.
+    std::optional<Rect> focusedAt_;
+    std::optional<Rect> goneAt_;
     std::vector<Ref<SceneObject>> earlier_;
     Ref<SceneObject> pressed_;
     Source pressSource_ = Source::None;

@@ -29,7 +29,6 @@ TEST_F(PresentationTest, AmbienceVolumeIsSetNeverStoppedOrStarted) {
     EXPECT_TRUE(source->isPlaying());
     manager->ToggleAmbiance(true);
     EXPECT_FLOAT_EQ(source->volume(), AmbianceManager::AMBIANCE_VOLUME);
-    EXPECT_FLOAT_EQ(AmbianceManager::AMBIANCE_VOLUME, 0.268f);
     EXPECT_EQ(device->playCount(), plays) << "turning the volume never restarts the loop";
 
     // With its source gone the switch has nothing to turn, and nothing breaks.

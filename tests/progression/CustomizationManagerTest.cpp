@@ -228,3 +228,30 @@ TEST(SkinContentTest, BadSkinFilesAreReportedAndSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A day the catalogue lacks stays where it is, empty: the days after it keep their numbers (day 9
+// keeps its achievement).
+TEST(SkinContentTest, ACalendarDayMissingFromTheCatalogueKeepsItsPlace) {
+    TempDir temp;
+    LogCapture log;
+    std::vector<SkinPtr> catalogue;
+    for (auto type : {IngredientType::Cheese, IngredientType::Pickle}) {
+        auto skin = std::make_shared<ScriptableSkin>();
+        skin->Type = type;
+        skin->SkinType = SkinType::Candy;
+        catalogue.push_back(skin);
+    }
+    std::ofstream(temp.path() / "days.json") << R"({"days": [{"type": "Cheese", "skin": "Candy"},)"
+                                                 R"({"type": "Meat", "skin": "Candy"}, {"type": "Pickle"},)"
+                                                 R"({"type": "Pickle", "skin": "Candy"}]})";
+    std::vector<std::string> errors;
+    auto days = SkinBook::LoadDailyRewards(temp.path() / "days.json", catalogue, &errors);
+    EXPECT_EQ(days, (std::vector<SkinPtr>{catalogue[0], nullptr, nullptr, catalogue[1]}));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("day 2"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("day 3"), std::string::npos) << errors[1];
+}
+
+}  // namespace

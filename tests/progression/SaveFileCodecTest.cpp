@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/progression/DateTicks.h"
 #include "game/progression/SaveFileCodec.h"
 #include "game/progression/TextEncoding.h"
 
@@ -321,8 +322,19 @@ TEST(SaveFileCodecTest, ReadableFieldsAreKeptAndTheRestTakeNewProfileValues) {
              s.IsFirstRun = false;
              s.IngredientsUntilNextKey = -4;
          }},
+        // The calendar's fields are mended to the nearest value that means something: the last
+        // tick of year 9999 (no prize due for ages, and no overflow when the next one is
+        // worked out), no claim at all, no day claimed.
         {"largest tick count", R"({"LastDailyPrize":9223372036854775807})", O::Repaired,
-         [](SaveData& s) { s.LastDailyPrize = 9223372036854775807; }},
+         [](SaveData& s) { s.LastDailyPrize = DateTicks::MAX_TICKS; }},
+        {"calendar below zero", R"({"DailyDayUnlocked":-3,"LastDailyPrize":-9223372036854775808})",
+         O::Repaired, [](SaveData&) {}},
+        {"every field readable but a negative day count",
+         R"({"Name":"Ann","Keys":0,"KeysGained":0,"IngredientsUntilNextKey":2,"WinStreak":0,)"
+         R"("DailyDayUnlocked":-1,"LastDailyPrize":0,"AutoLogin":false,"IsFirstRun":true,)"
+         R"("SelectedIngredients":)" +
+             defaults + R"(,"UnlockedIngredients":)" + defaults + "}",
+         O::Repaired, [](SaveData& s) { s.Name = "Ann"; }},
         {"equipped list incomplete, duplicated and with unknown values",
          R"({"SelectedIngredients":[{"Type":3,"Skin":4},{"Type":3,"Skin":1},{"Type":9,"Skin":0},)"
          R"({"Type":1,"Skin":6},{"Skin":2},{"Type":0,"Skin":2},"x"]})",

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -380,6 +381,49 @@ TEST_F(SkinScreensTest, ThePresentMovesOnlyWhenAPrizeIsDueAndTheArrowOnlyOnTheMe
     Click("DailyPrizeButton");
     Frames(2);
     EXPECT_FALSE(arrowShown()) << "not through the calendar";
+}
+
+// Whether a prize is due never overflows, whatever the stored date: a date past the calendar's
+// years is not yet, one before it is long due.
+TEST(DailyPrizeDueTest, TheStoredDateCanBeAnything) {
+    const std::int64_t today = DateTicks::FromCivil({2025, 3, 5});
+    const std::int64_t day = DateTicks::TICKS_PER_DAY;
+    const std::pair<std::int64_t, bool> cases[] = {
+        {std::numeric_limits<std::int64_t>::max(), false},
+        {DateTicks::MAX_TICKS, false},
+        {today - day + 1, false},
+        {today - day, true},
+        {0, true},
+        {std::numeric_limits<std::int64_t>::min(), true},
+    };
+    for (auto [last, due] : cases) EXPECT_EQ(DailyPrizeManager::PrizeDue(last, today), due) << last;
+}
+
+// An edited calendar is mended as the profile loads: the largest date means no prize yet (not an
+// overflow into one), a negative count means nothing claimed (day 1 can be claimed).
+TEST_F(SkinScreensTest, AnEditedCalendarIsMendedOnLoad) {
+    engine::Clock::SetFixed(Local(2025, 3, 5, 12, 0));
+    struct Case {
+        const char* what;
+        int claimed;
+        std::int64_t last;
+        int claimableDay;  // 0: none
+    };
+    for (Case c : {Case{"largest date", 2, std::numeric_limits<std::int64_t>::max(), 0},
+                   Case{"negative count", -4, 0, 1}}) {
+        SCOPED_TRACE(c.what);
+        Models::SaveData profile = SaveFileCodec::NewProfile();
+        profile.DailyDayUnlocked = c.claimed;
+        profile.LastDailyPrize = c.last;
+        WriteProfile(profile);
+        Start();
+        Click("DailyPrizeButton");
+        int claimable = 0;
+        for (auto* d : Days()) claimable = d->claimable() ? d->day() : claimable;
+        EXPECT_EQ(claimable, c.claimableDay);
+        EXPECT_GE(OnDisk().DailyDayUnlocked, 0);
+        EXPECT_LE(OnDisk().LastDailyPrize, DateTicks::MAX_TICKS);
+    }
 }
 
 // Pictures of every screen of skins, in both themes and at two widths, when asked for

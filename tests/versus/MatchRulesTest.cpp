@@ -4,6 +4,7 @@
 // can play the other device exactly as far as it needs to.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "game/round/Course.h"
@@ -74,9 +75,6 @@ protected:
     net::RoomClient* secondClient() override { return peer ? &peer->client : nullptr; }
     void ReleaseSecond() override { peer.reset(); }
 
-    void Settle(double seconds) {
-        Play([] { return false; }, seconds);
-    }
     const net::Value* Mine(const char* key) const { return rooms->client().LocalPlayer()->Get(key); }
     void TapOwnHalf() {
         game->input().ClickNow({engine::Screen::width / 2.0f, engine::Screen::height * 0.2f});
@@ -94,7 +92,7 @@ TEST_F(MatchRulesTest, TheFirstRunHintStaysOffTheSplitScreenAndComesBackOnTheMen
     ASSERT_TRUE(game->_tutorialArrow) << "a new profile has the hint";
     EXPECT_FALSE(game->_tutorialArrow->activeInHierarchy());
     manager->LeaveMultiplayer();
-    Settle(0.2);
+    PlayFor(0.4);
     ASSERT_TRUE(game->_tutorialArrow);
     EXPECT_TRUE(game->_tutorialArrow->activeInHierarchy());
 }
@@ -103,11 +101,14 @@ TEST_F(MatchRulesTest, ReadinessCountsOnlyInTheHostsOwnState) {
     peer->holdAt = NS::Spawning;
     ASSERT_TRUE(Play([&] { return manager->GameState == NS::Spawning && peer->last == NS::Spawning; }));
     // Still ready for the state before, and for one that is not this one: the host waits.
+    // Each time: once the host has the report, it has its checks every 0.05 s of game time.
     peer->Ready(NS::PrepareSpawn);
-    Settle(0.5);
+    ASSERT_TRUE(Seen("x", static_cast<int>(NS::PrepareSpawn)));
+    PlayFor(0.5);
     EXPECT_EQ(manager->GameState, NS::Spawning);
     peer->Ready(NS::Deciding);
-    Settle(0.5);
+    ASSERT_TRUE(Seen("x", static_cast<int>(NS::Deciding)));
+    PlayFor(0.5);
     EXPECT_EQ(manager->GameState, NS::Spawning);
     peer->Ready(NS::Spawning);
     EXPECT_TRUE(Play([&] { return manager->GameState == NS::PlayingRound; }));
@@ -140,7 +141,8 @@ TEST_F(MatchRulesTest, OnlyATapInPlayingRoundOnTheGameChoosesAndOnlyTheFirst) {
     EXPECT_EQ(Mine("r")->AsBool(), true);
     EXPECT_EQ(Mine("x")->AsInt(), static_cast<int>(NS::PlayingRound));
     TapOwnHalf();
-    Settle(0.5);
+    // Whatever the taps sent is with the other device once a later mark is.
+    ASSERT_TRUE(Delivered());
     EXPECT_EQ(peer->events, 1) << "a second tap must not tell the other player again";
 }
 
@@ -162,7 +164,7 @@ TEST_F(MatchRulesTest, BothLostMeansBothLosers) {
     ASSERT_TRUE(Play([&] { return peer->last == NS::Dropping; }));
     peer->client.SetLocalPlayerProperties({{"s", false}});
     peer->Ready(NS::Dropping);
-    ASSERT_TRUE(Play([&] { return ended > 0; }, 20));
+    ASSERT_TRUE(Play([&] { return ended > 0; }));
     MultiplayerManager::OnMatchEnded.Unsubscribe(this);
     EXPECT_EQ(result.you, "LOSER!");
     EXPECT_EQ(result.opponent, "LOSER!");
@@ -175,6 +177,8 @@ TEST_F(MatchRulesTest, TheStartIndexIsNeverOneOfTheLastTwoPoints) {
     ASSERT_TRUE(Play([&] { return manager->GameState == NS::Spawning; }));
     peer->autoReady = false;
     for (int i = 0; i < 60; ++i) {
+        // Each time as the state machine comes to it: from the decision of a round.
+        manager->GameState = NS::Deciding;
         manager->UpdateNetworkingGameState(NS::PrepareSpawn);
         const net::PropertyTable& room = rooms->client().RoomProperties();
         const auto* name = room.Get("c")->AsString();
@@ -213,7 +217,7 @@ TEST_F(MatchRulesTest, TheOtherPlayersIngredientIsACopyWithNoPhysicsUnseenUntilI
         return nullptr;
     };
     ASSERT_TRUE(Play([&] { return copy() != nullptr; }));
-    Settle(0.3);
+    PlayFor(0.3);
     MultiplayerIngredient* c = copy();
     ASSERT_TRUE(c->isPassiveCopy());
     engine::SceneObject& o = c->sceneObject();
@@ -224,7 +228,7 @@ TEST_F(MatchRulesTest, TheOtherPlayersIngredientIsACopyWithNoPhysicsUnseenUntilI
     EXPECT_FALSE(o.GetComponent<engine::LineRenderer>()->enabled()) << "unseen before the first value";
     root.on = true;
     ASSERT_TRUE(Play([&] { return o.GetComponent<engine::LineRenderer>()->enabled(); }));
-    Settle(0.3);
+    PlayFor(1.0);
     EXPECT_NEAR(o.transform().position().x, 1001.5f, 0.05f);
     EXPECT_NEAR(o.transform().position().y, 2.0f, 0.05f);
 }
@@ -262,8 +266,18 @@ TEST_F(MatchRulesTest, ASettledIngredientSendsItsLastPoseAndThenStreamsNoMore) {
     ASSERT_EQ(rooms->client().LocalPlayer()->Get("s")->AsBool(), std::optional<bool>(true)) << "it landed";
 
     for (net::NetworkView* view : views) EXPECT_EQ(view->Synchronization, net::SyncMode::Off);
-    Settle(0.5);
-    // Each link's pose as the other device last heard it is where the link lies now.
+    // Each link's pose as the other device last heard it is (once it has come) where the link
+    // lies now.
+    auto heard = [&](std::size_t i) {
+        const engine::Vec3 p = views[i]->transform().position();
+        return recorders[i].last.size() >= 2 && std::fabs(recorders[i].last[0] - p.x) < 1e-4 &&
+               std::fabs(recorders[i].last[1] - p.y) < 1e-4;
+    };
+    Play([&] {
+        for (std::size_t i = 0; i < views.size(); ++i)
+            if (views[i] != mine->SyncView.get() && !heard(i)) return false;
+        return true;
+    });
     int links = 0;
     for (std::size_t i = 0; i < views.size(); ++i) {
         if (views[i] == mine->SyncView.get()) continue;

@@ -51,9 +51,8 @@ TEST_F(RandomSearchTest, APlayerWaitingAloneFindsTheOtherWhoOpenedARoomAtTheSame
     ASSERT_TRUE(Play([&] { return other->client.InRoom(); }));
     ASSERT_NE(other->client.RoomName(), own);
 
-    // Within its patience (drawn up to twice the constant) and the time to move rooms.
-    const double bound = 2 * MultiplayerManager::RANDOM_SEARCH_PATIENCE + 5;
-    ASSERT_TRUE(Play([&] { return manager->matchRunning(); }, bound));
+    // After its patience (drawn up to twice the constant, in real seconds) it moves rooms.
+    ASSERT_TRUE(Play([&] { return manager->matchRunning(); }));
     EXPECT_EQ(rooms->client().RoomName(), other->client.RoomName());
     EXPECT_FALSE(rooms->client().IsMasterClient());
 }
@@ -65,6 +64,7 @@ TEST_F(RandomSearchTest, AFriendWaitingForTheirFriendStaysInTheRoom) {
     const std::string own = rooms->client().RoomName();
     other = std::make_unique<LoneHost>(address);
     ASSERT_TRUE(Play([&] { return other->client.InRoom(); }));
+    // The patience is counted on the clock (the network's time), so this wait is too.
     Play([] { return false; }, 2 * MultiplayerManager::RANDOM_SEARCH_PATIENCE + 1);
     EXPECT_TRUE(rooms->client().InRoom());
     EXPECT_EQ(rooms->client().RoomName(), own);

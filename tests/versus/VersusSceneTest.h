@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "bench/HeadlessGame.h"
@@ -54,16 +55,54 @@ protected:
     virtual net::RoomClient* secondClient() = 0;
     virtual void ReleaseSecond() = 0;
 
-    // Frames with the network's real time let in, until `done` (or `seconds` have passed).
-    bool Play(const std::function<bool()>& done, double seconds = 10) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    // Frames, the network serviced in each, until `done`. A test waits for what it needs, however
+    // slow the machine; the clock is only a backstop so a broken case fails instead of hanging.
+    bool Play(const std::function<bool()>& done, double backstopSeconds = BACKSTOP_SECONDS) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(backstopSeconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) return false;
             game->Frames(1);
+            // Lets the server's thread and the loopback move what the frame sent.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }
+    // `seconds` of game time, in frames, the network serviced in each: for what the game itself
+    // times (tweens, the host's checks every 0.05 s), never for what the network must bring.
+    void PlayFor(double seconds) {
+        const int frames = static_cast<int>(seconds * 60 + 0.5);
+        for (int i = 0; i < frames; ++i) {
+            game->Frames(1);
+            std::this_thread::yield();
+        }
+    }
+    // Waits until the second client has seen a property this game set after everything it sent
+    // before: the service keeps one client's messages in order, so all of those are there too.
+    bool Delivered() {
+        net::RoomClient* other = secondClient();
+        if (!other || !rooms->client().InRoom()) return false;
+        const std::int32_t mark = ++_mark;
+        rooms->client().SetLocalPlayerProperties({{"t", mark}});
+        const std::int32_t me = rooms->client().LocalPlayer()->actorNumber;
+        return Play([&] {
+            for (const net::PlayerHandle& p : other->PlayerList())
+                if (p->actorNumber == me)
+                    if (const net::Value* v = p->Get("t")) return v->AsInt() == std::optional<std::int64_t>(mark);
+            return false;
+        });
+    }
+    // Waits until this game has seen `key` = `value` in the second client's properties.
+    bool Seen(const char* key, std::int64_t value) {
+        return Play([&] {
+            for (const net::PlayerHandle& p : rooms->client().PlayerList())
+                if (!p->isLocal)
+                    if (const net::Value* v = p->Get(key)) return v->AsInt() == std::optional<std::int64_t>(value);
+            return false;
+        });
+    }
+
+    static constexpr double BACKSTOP_SECONDS = 120;
+    std::int32_t _mark = 0;
 
     net::EmbeddedServer server;
     net::ServerAddress address;
