@@ -18,6 +18,7 @@
 #include "game/round/GameManager.h"
 #include "game/scene/TitleArt.h"
 #include "game/scene/SceneRegistry.h"
+#include "game/services/GameAnalyticsManager.h"
 #include "game/services/NativeManager.h"
 #include "game/services/SocialManager.h"
 #include "platform/engine/Application.h"
@@ -242,9 +243,18 @@ int App::Run() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
-        // The last game's reports may still be on their way: a short bounded wait keeps them.
-        if (!games.Drain(std::chrono::seconds(2)))
-            engine::Log::Info("games service: leaving with reports unanswered");
+        // The last game's reports and analytics may still be on their way: the service answers
+        // from our own process or a near server, so a short bounded wait delivers them; what is
+        // left stays queued on disk for the next launch.
+        services::AnalyticsClient* analytics =
+            GameAnalyticsManager::Instance ? GameAnalyticsManager::Instance->Client.get() : nullptr;
+        if (analytics) analytics->SendNow();
+        const bool drained = games.Drain(std::chrono::seconds(DRAIN_SECONDS), [analytics] {
+            if (!analytics) return false;
+            analytics->Poll();
+            return analytics->Delivering();
+        });
+        if (!drained) engine::Log::Info("games service: leaving with reports unanswered");
         // The profile is saved after every change it makes, but some fields are changed by others
         // without a save (the key counter, the win streak): keep them too.
         if (SaveManager::Instance) SaveManager::Instance->Save(SaveManager::Instance->SaveData);

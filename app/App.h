@@ -23,6 +23,8 @@ public:
     static constexpr int ICON_SIZE = 128;
     // Real seconds a headless run waits between frames for the launch's sign-in to answer.
     static constexpr int SIGN_IN_WAIT = 5;
+    // Real seconds the way out waits for the last reports and analytics to be answered.
+    static constexpr int DRAIN_SECONDS = 3;
 
 private:
     // Goes to the main menu and opens the ranks or awards screen, waiting for its answers.

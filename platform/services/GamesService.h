@@ -48,8 +48,9 @@ public:
     virtual void ReportScore(std::int64_t score, const std::string& leaderboard, Done done) = 0;
     virtual void LoadAchievements(AchievementsCallback callback) = 0;
     virtual void LoadLeaderboard(const std::string& leaderboard, LeaderboardCallback callback) = 0;
-    // A batch of analytics events, each a JSON object text with a "name".
-    virtual void SubmitEvents(const std::vector<std::string>& events, Done done) = 0;
+    // A batch of analytics events, each a JSON object text with a "name". The service stores a
+    // batch once: sending it again with the same `batch` id stores nothing more.
+    virtual void SubmitEvents(const std::string& batch, const std::vector<std::string>& events, Done done) = 0;
     // Requests not yet answered.
     virtual std::size_t Pending() const = 0;
     virtual void Poll() = 0;
