@@ -10,12 +10,16 @@
 #include <thread>
 
 #include "app/AutoPlayer.h"
+#include "app/DeltaSnap.h"
 #include "app/FramePacer.h"
 #include "app/GameSummary.h"
+#include "app/ReplayShelf.h"
+#include "app/ReplayViewer.h"
 #include "app/VersusSummary.h"
 #include "app/WindowPlacement.h"
 #include "game/progression/SaveManager.h"
 #include "game/round/GameManager.h"
+#include "game/round/RoundReplay.h"
 #include "game/scene/TitleArt.h"
 #include "game/scene/SceneRegistry.h"
 #include "game/services/GameAnalyticsManager.h"
@@ -118,6 +122,7 @@ void App::OpenScreen(engine::Engine& engine, const std::string& screen) {
 
 int App::Run() {
     StopSignals signals;
+    if (!options_.replay.empty()) return ReplayViewer(options_).Run();
 
     uint32_t seed = options_.seedGiven
                         ? options_.seed
@@ -171,9 +176,17 @@ int App::Run() {
         net::RoomService rooms;
         std::string serverError;
         if (!rooms.Configure(options_.server, &serverError)) engine::Log::Error(serverError);
+        // Every single-player game is recorded; a finished one's replay is kept in the data directory.
+        RoundReplay round(engine, seed);
+        ReplayShelf shelf(runtime->dataDir());
+        RoundReplay::GameRecorded.Subscribe([&shelf](const engine::Replay& r) { shelf.Keep(r); }, &shelf);
+        struct Unsubscribe {
+            ReplayShelf* shelf;
+            ~Unsubscribe() { RoundReplay::GameRecorded.Unsubscribe(shelf); }
+        } unsubscribe{&shelf};
         // After the room service, so they are gone before it disconnects at the end: leaving at
         // the end of a run is no finished match.
-        GameSummary summary(print(false));
+        GameSummary summary(print(false), [&shelf] { return shelf.lastPath().string(); });
         VersusSummary matches(print(true));
         // The room client is served once a frame on the main thread; what a frame sends leaves together.
         // Streams fall due in game time, so an unpaced headless run sends what a window would.
@@ -200,6 +213,7 @@ int App::Run() {
         if (!engine.scenes().LoadScene(SceneRegistry::FIRST_SCENE)) return 1;
 
         FramePacer pacer(options_.fps, display->vsync(), display->refreshRate());
+        DeltaSnap snap;
         auto gamesDone = [&] {
             int done = versus ? matches.finishedMatches() : summary.finishedGames();
             return options_.games && done >= *options_.games;
@@ -208,6 +222,7 @@ int App::Run() {
             float dt = HEADLESS_FRAME_DELTA;
             if (!options_.headless) {
                 dt = pacer.NextFrame(engine::Application::targetFrameRate);
+                dt = snap.Next(dt, pacer.paceRate(engine::Application::targetFrameRate));
             } else if (options_.fps > 0) {
                 // --fps paces a headless run in real time; game time still steps by the frame.
                 pacer.NextFrame(0);

@@ -280,12 +280,13 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     engine::Ref<RectTransform> pauseRef(pauseMenu);
     pause->onClick.AddListener([pauseRef] {
         if (!GameManager::Instance || !pauseRef) return;
-        GameManager::Instance->TogglePause();
-        ShowPanel(pauseRef.get(), engine::Time::timeScale == 0);
+        const bool pause = !GameManager::Instance->Paused();
+        GameManager::Instance->SetPaused(pause);
+        ShowPanel(pauseRef.get(), pause);
     });
     resume->onClick.AddListener([pauseRef] {
         if (!GameManager::Instance || !pauseRef) return;
-        GameManager::Instance->TogglePause();
+        GameManager::Instance->SetPaused(false);
         ShowPanel(pauseRef.get(), false);
     });
     toMenu->onClick.AddListener([pauseRef] {
