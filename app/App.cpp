@@ -36,6 +36,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/net/RoomService.h"
 #include "platform/render/Display.h"
+#include "platform/render/Renderer.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/GamesServiceHost.h"
 #include "platform/storage/DataDirectories.h"
@@ -209,6 +210,7 @@ int App::Run() {
         games.Start(runtime->dataDir(), [] { return storage::SettingsStore::GetString("Username"); });
         engine.AddHook(engine::Engine::Phase::Input, [&games](float) { games.Poll(); });
 
+        engine::Renderer& renderer = engine.Service<engine::Renderer>();
         SceneRegistry::RegisterAll(engine.scenes());
         if (!engine.scenes().LoadScene(SceneRegistry::FIRST_SCENE)) return 1;
 
@@ -220,9 +222,15 @@ int App::Run() {
         };
         while (!gStop && (!options_.frames || frame < *options_.frames) && !gamesDone()) {
             float dt = HEADLESS_FRAME_DELTA;
+            // Out of sight (the game is paused then): nothing is drawn or shown, and the loop
+            // sleeps until the window system has news, or a tenth of a second.
+            const bool hidden = !options_.headless && display->hidden();
+            if (hidden) display->WaitForEvents(HIDDEN_FRAME_MS);
+            renderer.SetEnabled(!hidden);
             if (!options_.headless) {
-                dt = pacer.NextFrame(engine::Application::targetFrameRate);
-                dt = snap.Next(dt, pacer.paceRate(engine::Application::targetFrameRate));
+                const int target = hidden ? 0 : engine::Application::targetFrameRate;
+                dt = pacer.NextFrame(target);
+                dt = snap.Next(dt, pacer.paceRate(target));
             } else if (options_.fps > 0) {
                 // --fps paces a headless run in real time; game time still steps by the frame.
                 pacer.NextFrame(0);
@@ -236,8 +244,9 @@ int App::Run() {
             bool lastFrame = options_.frames && frame == *options_.frames;
             if (lastFrame && !options_.screenshot.empty() && options_.open.empty())
                 screenshotOk = display->SavePng(options_.screenshot);
-            display->Present();
+            if (!hidden) display->Present();
         }
+        renderer.SetEnabled(true);
         if (gStop) engine::Log::Info("stopping on a signal");
         if (!options_.open.empty()) {
             bot.reset();

@@ -16,7 +16,7 @@ PACKAGES=(
   libhiredis-dev redis-server
   fonts-dejavu-core
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth openbox
 )
 
 missing=()
