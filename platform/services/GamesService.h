@@ -12,7 +12,9 @@ namespace services {
 // The games service as the game sees it: sign the local player in, unlock achievements, report
 // scores, read back what the achievements and leaderboards screens show, and take analytics
 // batches. Nothing is answered from inside a call: every callback runs later, from Poll, which the
-// owner calls once a frame on the main thread. Every call gets exactly one answer.
+// owner calls once a frame on the main thread. Every call gets exactly one answer, except a
+// report an implementation keeps for a later run (HttpGamesService queues reports on disk until
+// the service answers them): that one is answered only if it is delivered in this run.
 class GamesService {
 public:
     struct Achievement {

@@ -133,7 +133,9 @@ void HttpGamesService::StartSignIn() {
         auto expires = doc.is_object() ? doc.find("expiresIn") : doc.end();
         if (!doc.is_object() || token == doc.end() || !token->is_string() || expires == doc.end() ||
             !expires->is_number_integer()) {
-            FinishSignIn(false, r.ok() ? "the sign-in answer is not understood" : Why(r), !r.ok() && Passing(r));
+            // A 401 here is a wrong secret, which no retry mends.
+            FinishSignIn(false, r.ok() ? "the sign-in answer is not understood" : Why(r),
+                         !r.ok() && r.status != 401 && Passing(r));
             return;
         }
         _token = token->get<std::string>();
@@ -186,7 +188,8 @@ void HttpGamesService::Authorised(std::string method, std::string path, std::str
         return;
     }
     if (!_signedIn) {
-        // Reports made while signed out are dropped: the player has no session here.
+        // Calls made while signed out fail at once: the player has no session here. (Reports wait in
+        // their queue and are only sent once signed in.)
         Later([then = std::move(w.then)] {
             HttpResponse failed;
             failed.error = "not signed in";

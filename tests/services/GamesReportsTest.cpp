@@ -7,6 +7,7 @@
 #include "GamesServiceFixture.h"
 #include "platform/engine/Log.h"
 #include "platform/services/QueuedAnalyticsClient.h"
+#include "platform/services/ScriptedHttpClient.h"
 #include "platform/services/games/GamesStore.h"
 
 using namespace std::chrono_literals;
@@ -180,4 +181,60 @@ TEST_F(GamesReportsTest, AnAnalyticsBatchWhoseAnswerCameTooLateIsStoredOnce) {
     game->SubmitEvents("", {R"({"name":"design","event":"old"})"}, [&](bool ok) { sent = ok; });
     ASSERT_TRUE(PollUntil([&] { return sent; }, 10s, game.get()));
     EXPECT_EQ(server.store()->CountEvents("design"), 2);
+}
+
+// While signed out the game signs in again by itself, waiting 1 s, then twice as long each time up
+// to 10 s; an answer that can never change (a wrong secret) ends the tries.
+TEST(GamesSignInRetry, TriesAgainWithADoublingWaitUntilARefusalThatCannotPass) {
+    TempDir dir;
+    services::ScriptedHttpClient http;
+    auto now = std::chrono::steady_clock::time_point{} + 1h;
+    services::HttpGamesService::Options o;
+    o.baseUrl = "http://127.0.0.1:9";
+    o.accountDir = dir.path();
+    o.now = [&] { return now; };
+    services::HttpGamesService game(http, o);
+    engine::Log::SetInfoEnabled(false);
+    auto signIns = [&] {
+        std::size_t n = 0;
+        for (const auto& s : http.sent()) n += s.request.url.ends_with("/v1/signin");
+        return n;
+    };
+    auto frame = [&] {
+        http.Poll();
+        game.Poll();
+    };
+    services::HttpResponse refused;
+    refused.error = "Couldn't connect to server";
+    game.Authenticate([](bool, const std::string&) {});
+    ASSERT_EQ(signIns(), 1u);
+    for (auto wait : {1s, 2s, 4s, 8s, 10s, 10s}) {
+        ASSERT_TRUE(http.AnswerNext(refused));
+        frame();
+        now += wait - 1ms;
+        frame();
+        const std::size_t before = signIns();
+        EXPECT_FALSE(http.InFlight()) << "too early for a wait of " << wait.count() << " s";
+        now += 1ms;
+        frame();
+        EXPECT_EQ(signIns(), before + 1) << "after a wait of " << wait.count() << " s";
+    }
+    services::HttpResponse busy;
+    busy.status = 503;
+    busy.body = R"({"error":"the store is not available"})";
+    ASSERT_TRUE(http.AnswerNext(busy));
+    frame();
+    now += 10s;
+    frame();
+    services::HttpResponse wrongSecret;
+    wrongSecret.status = 401;
+    wrongSecret.body = R"({"error":"the secret does not match this player"})";
+    ASSERT_TRUE(http.AnswerNext(wrongSecret));
+    frame();
+    const std::size_t last = signIns();
+    now += 1h;
+    frame();
+    EXPECT_EQ(signIns(), last);
+    EXPECT_FALSE(game.IsAuthenticated());
+    engine::Log::SetInfoEnabled(true);
 }
