@@ -19,6 +19,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/physics/EdgeCollider2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Animator.h"
@@ -102,7 +103,8 @@ void GameManager::Update() {
     using engine::GamepadButton;
     bool back = engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetGamepadButtonDown(GamepadButton::B) ||
                 engine::Input::GetGamepadButtonDown(GamepadButton::Start);
-    if (back && _playing && _optionsButton) _optionsButton->onClick.Invoke();
+    // Unless it went to a screen's BACK or DONE.
+    if (back && !engine::FocusNavigator::BackTaken() && _playing && _optionsButton) _optionsButton->onClick.Invoke();
 }
 
 void GameManager::KeysUpdatedHandler(int) {

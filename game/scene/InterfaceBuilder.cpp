@@ -138,6 +138,8 @@ Button* InterfaceBuilder::MakeButton(const std::string& name, RectTransform& par
     button->onClick.AddListener([] {
         if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
     });
+    // A screen's way out is what Escape and a controller's B press.
+    button->backControl = label == "BACK" || label == "DONE";
     auto* text = MakeText("Label", *rect, CENTER, {0, 0}, size, label, fontSize, CREAM, true);
     RectTransform::Of(text->sceneObject()).SetStretch();
     return button;

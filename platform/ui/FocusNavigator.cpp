@@ -98,6 +98,11 @@ bool FocusNavigator::Showing() {
     return n && n->focused();
 }
 
+bool FocusNavigator::BackTaken() {
+    FocusNavigator* n = current();
+    return n && n->backTaken_;
+}
+
 std::optional<Rect> FocusNavigator::ScreenRect(const SceneObject& control) {
     const RectTransform* rect = control.GetComponent<RectTransform>();
     const Canvas* canvas = control.GetComponentInParent<Canvas>();
@@ -249,7 +254,10 @@ bool FocusNavigator::Move(FocusOrder::Move move) {
 }
 
 void FocusNavigator::Press() {
-    SceneObject* target = focused();
+    PressControl(focused());
+}
+
+void FocusNavigator::PressControl(SceneObject* target) {
     if (!target || pressed_) return;
     std::optional<Rect> rect = ScreenRect(*target);
     PointerEventData data;
@@ -286,6 +294,10 @@ bool FocusNavigator::SourceHeld(Source source) const {
             return Input::GetKey(Key::Return);
         case Source::Space:
             return Input::GetKey(Key::Space);
+        case Source::Escape:
+            return Input::GetKey(Key::Escape);
+        case Source::PadB:
+            return Input::GetGamepadButton(GamepadButton::B);
         case Source::PadA:
             return Input::GetGamepadButton(GamepadButton::A);
         case Source::PadX:
@@ -339,6 +351,7 @@ std::optional<FocusOrder::Move> FocusNavigator::HeldMove() {
 }
 
 void FocusNavigator::Update() {
+    backTaken_ = false;
     if (!readInput) {
         if (shown_) Validate();
         return;
@@ -366,6 +379,21 @@ void FocusNavigator::Update() {
     }
     if (shown_) Validate();
     if (move) Move(*move);
+
+    // Back goes to the screen's back control wherever the focus is, shown or not.
+    Source back = Input::GetKeyDown(Key::Escape)                  ? Source::Escape
+                  : Input::GetGamepadButtonDown(GamepadButton::B) ? Source::PadB
+                                                                  : Source::None;
+    if (back != Source::None && !pressed_) {
+        for (SceneObject* o : Candidates())
+            if (const Selectable* s = o->GetComponent<Selectable>(); s && s->backControl) {
+                backTaken_ = true;
+                pressSource_ = back;
+                pressPads_ = Input::gamepadCount();
+                PressControl(o);
+                return;
+            }
+    }
 
     Source submit = Input::GetKeyDown(Key::Return)                    ? Source::Return
                     : Input::GetKeyDown(Key::Space)                   ? Source::Space

@@ -151,6 +151,30 @@ TEST_F(FocusNavigatorTest, AControlThatGoesAwayHandsTheFocusToWhatTookItsPlace) 
     EXPECT_EQ(Focused(), "Big");
 }
 
+TEST_F(FocusNavigatorTest, EscapeAndBPressTheScreensBackControl) {
+    Button* back = MakeButton("Back", {-300, 800}, {200, 110});
+    back->backControl = true;
+    Frames(1);
+    // The ring need not be shown.
+    Key(Key::Escape);
+    EXPECT_EQ(clicked, "Back ");
+    EXPECT_EQ(Focused(), "");
+    keys->GamepadAdded(keys->frame(), 1);
+    keys->GamepadPress(keys->frame() + 1, 1, GamepadButton::B);
+    Frames(3);
+    EXPECT_EQ(clicked, "Back Back ");
+    // Covered by a modal without one of its own: Escape is left to the game.
+    Canvas* modal = MakeCanvas("Modal", 10);
+    MakeImage("Backdrop", &modal->transform(), {0.5f, 0.5f}, {0, 0}, {1080, 1920});
+    Frames(1);
+    keys->KeyDown(keys->frame(), Key::Escape);
+    Frames(1);
+    EXPECT_FALSE(FocusNavigator::BackTaken());
+    keys->KeyUp(keys->frame(), Key::Escape);
+    Frames(2);
+    EXPECT_EQ(clicked, "Back Back ");
+}
+
 TEST_F(FocusNavigatorTest, WhatTheFocusSkips) {
     struct Case {
         const char* what;
