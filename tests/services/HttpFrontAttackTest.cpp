@@ -201,7 +201,8 @@ TEST_F(HttpFrontAttackTest, ABodyPastItsLimitOrItsDeadlineIsRefusedOrClosed) {
     EXPECT_EQ(StatusFrom("127.0.0.4", server.port(), "PUT /v1/signin HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n"),
               0);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500));  // it was the body deadline, not a refusal
-    EXPECT_GE(server.counters().closedSlow, 1u);
+    // Counted by the server's own thread, which may still be on its way there.
+    EXPECT_TRUE(WaitFor([&] { return server.counters().closedSlow >= 1u; }));
 }
 
 }  // namespace

@@ -346,18 +346,18 @@ TEST_F(MatchRulesTest, StreamedLinkPosesAreBoundedAsTheRootIs) {
         sends = 0;
         float worst = 0;
         // Every frame while the other device sends a good many of them.
+        // The copy's root and every link under it.
+        std::function<void(engine::Transform&)> look = [&](engine::Transform& t) {
+            const float y = t.position().y;
+            if (!std::isfinite(y) || std::fabs(y) > std::fabs(worst)) worst = std::isfinite(y) ? y : INFINITY;
+            for (engine::Transform* child : t.children()) look(*child);
+        };
         ASSERT_TRUE(Play([&] {
-            for (auto* t : copy()->sceneObject().GetComponentsInChildren<engine::Transform>(true)) {
-                const float y = t->position().y;
-                if (!std::isfinite(y) || std::fabs(y) > std::fabs(worst)) worst = std::isfinite(y) ? y : INFINITY;
-            }
+            look(copy()->transform());
             return sends >= 20;
         }));
         ASSERT_TRUE(Delivered());
-        for (auto* t : copy()->sceneObject().GetComponentsInChildren<engine::Transform>(true)) {
-            const float y = t->position().y;
-            if (!std::isfinite(y) || std::fabs(y) > std::fabs(worst)) worst = std::isfinite(y) ? y : INFINITY;
-        }
+        look(copy()->transform());
         EXPECT_LE(std::fabs(worst), net::NetworkStream::MAX_COORDINATE) << "a link went to " << worst;
     }
     for (std::uint32_t i = 0; i < views; ++i) peer->client.UnregisterView(id + i);
