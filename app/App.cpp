@@ -10,14 +10,19 @@
 #include <thread>
 
 #include "app/AutoPlayer.h"
+#include "app/DeltaSnap.h"
 #include "app/FramePacer.h"
 #include "app/GameSummary.h"
+#include "app/ReplayShelf.h"
+#include "app/ReplayViewer.h"
 #include "app/VersusSummary.h"
 #include "app/WindowPlacement.h"
 #include "game/progression/SaveManager.h"
 #include "game/round/GameManager.h"
+#include "game/round/RoundReplay.h"
 #include "game/scene/TitleArt.h"
 #include "game/scene/SceneRegistry.h"
+#include "game/services/GameAnalyticsManager.h"
 #include "game/services/NativeManager.h"
 #include "game/services/SocialManager.h"
 #include "platform/engine/Application.h"
@@ -31,6 +36,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/net/RoomService.h"
 #include "platform/render/Display.h"
+#include "platform/render/Renderer.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/GamesServiceHost.h"
 #include "platform/storage/DataDirectories.h"
@@ -117,6 +123,7 @@ void App::OpenScreen(engine::Engine& engine, const std::string& screen) {
 
 int App::Run() {
     StopSignals signals;
+    if (!options_.replay.empty()) return ReplayViewer(options_).Run();
 
     uint32_t seed = options_.seedGiven
                         ? options_.seed
@@ -170,9 +177,17 @@ int App::Run() {
         net::RoomService rooms;
         std::string serverError;
         if (!rooms.Configure(options_.server, &serverError)) engine::Log::Error(serverError);
+        // Every single-player game is recorded; a finished one's replay is kept in the data directory.
+        RoundReplay round(engine, seed);
+        ReplayShelf shelf(runtime->dataDir());
+        RoundReplay::GameRecorded.Subscribe([&shelf](const engine::Replay& r) { shelf.Keep(r); }, &shelf);
+        struct Unsubscribe {
+            ReplayShelf* shelf;
+            ~Unsubscribe() { RoundReplay::GameRecorded.Unsubscribe(shelf); }
+        } unsubscribe{&shelf};
         // After the room service, so they are gone before it disconnects at the end: leaving at
         // the end of a run is no finished match.
-        GameSummary summary(print(false));
+        GameSummary summary(print(false), [&shelf] { return shelf.lastPath().string(); });
         VersusSummary matches(print(true));
         // The room client is served once a frame on the main thread; what a frame sends leaves together.
         // Streams fall due in game time, so an unpaced headless run sends what a window would.
@@ -195,18 +210,27 @@ int App::Run() {
         games.Start(runtime->dataDir(), [] { return storage::SettingsStore::GetString("Username"); });
         engine.AddHook(engine::Engine::Phase::Input, [&games](float) { games.Poll(); });
 
+        engine::Renderer& renderer = engine.Service<engine::Renderer>();
         SceneRegistry::RegisterAll(engine.scenes());
         if (!engine.scenes().LoadScene(SceneRegistry::FIRST_SCENE)) return 1;
 
         FramePacer pacer(options_.fps, display->vsync(), display->refreshRate());
+        DeltaSnap snap;
         auto gamesDone = [&] {
             int done = versus ? matches.finishedMatches() : summary.finishedGames();
             return options_.games && done >= *options_.games;
         };
         while (!gStop && (!options_.frames || frame < *options_.frames) && !gamesDone()) {
             float dt = HEADLESS_FRAME_DELTA;
+            // Out of sight (the game is paused then): nothing is drawn or shown, and the loop
+            // sleeps until the window system has news, or a tenth of a second.
+            const bool hidden = !options_.headless && display->hidden();
+            if (hidden) display->WaitForEvents(HIDDEN_FRAME_MS);
+            renderer.SetEnabled(!hidden);
             if (!options_.headless) {
-                dt = pacer.NextFrame(engine::Application::targetFrameRate);
+                const int target = hidden ? 0 : engine::Application::targetFrameRate;
+                dt = pacer.NextFrame(target);
+                dt = snap.Next(dt, pacer.paceRate(target));
             } else if (options_.fps > 0) {
                 // --fps paces a headless run in real time; game time still steps by the frame.
                 pacer.NextFrame(0);
@@ -220,8 +244,9 @@ int App::Run() {
             bool lastFrame = options_.frames && frame == *options_.frames;
             if (lastFrame && !options_.screenshot.empty() && options_.open.empty())
                 screenshotOk = display->SavePng(options_.screenshot);
-            display->Present();
+            if (!hidden) display->Present();
         }
+        renderer.SetEnabled(true);
         if (gStop) engine::Log::Info("stopping on a signal");
         if (!options_.open.empty()) {
             bot.reset();
@@ -242,9 +267,18 @@ int App::Run() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
-        // The last game's reports may still be on their way: a short bounded wait keeps them.
-        if (!games.Drain(std::chrono::seconds(2)))
-            engine::Log::Info("games service: leaving with reports unanswered");
+        // The last game's reports and analytics may still be on their way: the service answers
+        // from our own process or a near server, so a short bounded wait delivers them; what is
+        // left stays queued on disk for the next launch.
+        services::AnalyticsClient* analytics =
+            GameAnalyticsManager::Instance ? GameAnalyticsManager::Instance->Client.get() : nullptr;
+        if (analytics) analytics->SendNow();
+        const bool drained = games.Drain(std::chrono::seconds(DRAIN_SECONDS), [analytics] {
+            if (!analytics) return false;
+            analytics->Poll();
+            return analytics->Delivering();
+        });
+        if (!drained) engine::Log::Info("games service: leaving with reports unanswered");
         // The profile is saved after every change it makes, but some fields are changed by others
         // without a save (the key counter, the win streak): keep them too.
         if (SaveManager::Instance) SaveManager::Instance->Save(SaveManager::Instance->SaveData);

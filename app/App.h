@@ -21,8 +21,13 @@ public:
     static constexpr int VERSUS_END_SCREEN_FRAMES = 300;
     // Pixels of the window icon's side.
     static constexpr int ICON_SIZE = 128;
+    // While the window is minimised or hidden, a frame (nothing drawn) at least this often, so
+    // the network and the services are still served.
+    static constexpr int HIDDEN_FRAME_MS = 100;
     // Real seconds a headless run waits between frames for the launch's sign-in to answer.
     static constexpr int SIGN_IN_WAIT = 5;
+    // Real seconds the way out waits for the last reports and analytics to be answered.
+    static constexpr int DRAIN_SECONDS = 3;
 
 private:
     // Goes to the main menu and opens the ranks or awards screen, waiting for its answers.

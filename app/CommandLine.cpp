@@ -9,7 +9,7 @@
 #include "platform/services/GamesAddress.h"
 
 std::string CommandLine::Usage() {
-    return "Usage: plonkwich [options]\n"
+    return "Usage: plonkwich [options] [REPLAY]\n"
            "  --headless        run without a window or sound device\n"
            "  --frames N        stop after N frames (N >= 1)\n"
            "  --seed S          seed the random generator (0 to 4294967295) for a reproducible run\n"
@@ -32,6 +32,10 @@ std::string CommandLine::Usage() {
            "                    ranks or awards screen; the screenshot shows it\n"
            "  --fps N           draw N frames a second (1 to 10000) instead of following the display;\n"
            "                    headless: at most N frames a second of real time\n"
+           "  --replay FILE     watch the replay FILE (also: plonkwich FILE); with --headless --summary,\n"
+           "                    print the game's line and stop (non-zero when it cannot be played)\n"
+           "  --verify          verify replays for the games service: read requests on standard input,\n"
+           "                    answer on standard output (run by the service, not by players)\n"
            "  --version         print this build's version (a whole number) and stop\n"
            "  --help            show this text\n";
 }
@@ -163,6 +167,19 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.open = *v;
+        } else if (a == "--replay") {
+            const std::string* v = value("a replay file");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--replay needs a file name";
+                return std::nullopt;
+            }
+            cl.replay = *v;
+        } else if (a == "--verify") {
+            cl.verify = true;
+        } else if (!a.empty() && a[0] != '-' && cl.replay.empty()) {
+            // What a file manager passes: the replay to watch.
+            cl.replay = a;
         } else {
             error = "unknown option \"" + a + "\" (see --help)";
             return std::nullopt;

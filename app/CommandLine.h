@@ -28,6 +28,8 @@ struct CommandLine {
     // The bot plays versus: "random", or "friend" with the code to type.
     std::string versus;
     std::string versusCode;
+    std::string replay;                 // a replay to watch (headless with --summary: its line)
+    bool verify = false;                // the games service's verifier worker
     std::string open;                   // "ranks" or "awards": that screen, at the end, for the screenshot
 
     // Parses argv; on a bad flag or value returns nullopt and fills `error` with a message

@@ -21,6 +21,11 @@ public:
     // Frames a second the pacer sleeps to; 0 while the present paces.
     int sleepRate(int targetFps) const;
     bool vsyncPacing() const { return vsync_; }
+    // Frames a second the frames come at: the sleep's rate, else the display's refresh.
+    int paceRate(int targetFps) const {
+        int r = sleepRate(targetFps);
+        return r > 0 ? r : refresh_;
+    }
 
     // Frames measured before deciding whether the present really waits.
     static constexpr int PROBE_FRAMES = 30;

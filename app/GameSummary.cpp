@@ -8,10 +8,12 @@
 
 #include "game/progression/SaveManager.h"
 #include "game/round/GameManager.h"
+#include "game/round/RoundReplay.h"
 #include "game/round/ScoreManager.h"
 #include "game/shared/TypeNames.h"
 
-GameSummary::GameSummary(Writer writer) : writer_(std::move(writer)) {
+GameSummary::GameSummary(Writer writer, std::function<std::string()> replayPath)
+    : writer_(std::move(writer)), replayPath_(std::move(replayPath)) {
     GameManager::OnStateChanged.Subscribe(this, &GameSummary::OnStateChanged);
 }
 
@@ -31,7 +33,10 @@ void GameSummary::OnStateChanged(GameState state) {
     line["lost"] = true;  // a single-player game only ends when an ingredient is lost
     line["continued"] = gm.UsedContinue;
     if (ScoreManager::Instance) line["burger"] = ScoreManager::Instance->CurrentScoreLevel.BurgerName;
-    if (SaveManager::Instance) {
+    // A watched game's line is the round's own: the profile is the viewer's, not the player's.
+    const bool watched = RoundReplay::Instance && RoundReplay::Instance->playing();
+    if (replayPath_) line["replay"] = replayPath_();
+    if (SaveManager::Instance && !watched) {
         const Models::SaveData& profile = SaveManager::Instance->SaveData;
         line["keys"] = profile.Keys;
         // Pairs owned (an entry listed twice counts once) and the skin each ingredient wears.

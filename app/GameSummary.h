@@ -13,7 +13,8 @@ class GameSummary {
 public:
     using Writer = std::function<void(const std::string& line)>;
 
-    explicit GameSummary(Writer writer);
+    // `replayPath` names the finished game's replay file (asked once the game has ended).
+    explicit GameSummary(Writer writer, std::function<std::string()> replayPath = {});
     ~GameSummary();
     GameSummary(const GameSummary&) = delete;
     GameSummary& operator=(const GameSummary&) = delete;
@@ -24,5 +25,6 @@ private:
     void OnStateChanged(GameState state);
 
     Writer writer_;
+    std::function<std::string()> replayPath_;
     int finished_ = 0;
 };

@@ -9,14 +9,14 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libbox2d-dev libopenal-dev libenet-dev
   nlohmann-json3-dev libmsgpack-cxx-dev libtweeny-dev
-  libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libboost-dev
+  libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libboost-dev zlib1g-dev
   nginx openssl
   libnotify-dev libnotify-bin
   libicu-dev
   libhiredis-dev redis-server
   fonts-dejavu-core
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth openbox
 )
 
 missing=()

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/Random.h"
+#include "platform/engine/CosmeticRandom.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/tween/Tweens.h"
 
@@ -12,8 +12,8 @@ namespace {
 
 engine::Vec2 InsideUnitCircle() {
     // Uniform over the disc's area, not bunched at its centre.
-    float angle = engine::Random::Range(0.0f, 2 * engine::math::PI);
-    float radius = std::sqrt(engine::Random::value());
+    float angle = engine::CosmeticRandom::Range(0.0f, 2 * engine::math::PI);
+    float radius = std::sqrt(engine::CosmeticRandom::value());
     return {radius * std::cos(angle), radius * std::sin(angle)};
 }
 
@@ -24,7 +24,7 @@ void GuiFloater::Awake() {
     _defaultPos = {local.x, local.y};
     // Three or four points, each count as likely: a new draw before every point.
     _positions.clear();
-    while (static_cast<int>(_positions.size()) < engine::Random::Range(3, 5))
+    while (static_cast<int>(_positions.size()) < engine::CosmeticRandom::Range(3, 5))
         _positions.push_back(_defaultPos + InsideUnitCircle() * _strength);
 }
 

@@ -26,6 +26,8 @@ void SplashManager::Start() {
     _messageCall = InvokeRepeating([this] { ChangeMessage(); }, 0, MESSAGE_INTERVAL);
     _scene = engine::Engine::Get().scenes().LoadSceneAsync(MAIN_SCENE);
     _scene->allowSceneActivation = false;
+    // The main scene is built a step a frame, once the first message has slid in smoothly.
+    _scene->allowBuilding = !_splashText;
     engine::Ref<SplashManager> self(this);
     try {
         if (!NativeManager::Instance) throw std::runtime_error("no sign-in bridge in the splash scene");
@@ -62,7 +64,11 @@ void SplashManager::MessageArrived() {
     _splashText->text = _loadingMessages[static_cast<size_t>(_messageIndex)];
     ++_messageIndex;
     engine::Tweens::Fade(*_splashText, &engine::Graphic::color, 1, _transitionTime);
-    engine::Tweens::Move(_splashText->transform(), _defaultTextPos, _transitionTime);
+    auto move = engine::Tweens::Move(_splashText->transform(), _defaultTextPos, _transitionTime);
+    if (_messageIndex == 1)
+        move.OnComplete([scene = _scene] {
+            if (scene) scene->allowBuilding = true;
+        });
 }
 
 void SplashManager::SignInOver() {

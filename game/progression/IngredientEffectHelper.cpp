@@ -2,7 +2,7 @@
 #include "game/progression/IngredientEffectHelper.h"
 
 #include "platform/engine/Log.h"
-#include "platform/engine/Random.h"
+#include "platform/engine/CosmeticRandom.h"
 #include "platform/render/Material.h"
 
 void IngredientEffectHelper::RemoveEffects(engine::Material* material) {
@@ -22,8 +22,8 @@ void IngredientEffectHelper::EnableGlitchEffects(engine::Material* material) {
 
 void IngredientEffectHelper::ExecuteGlitchChange(engine::Material* material) {
     if (!material) return;
-    material->SetFloat("_HsvShift", static_cast<float>(engine::Random::Range(0, 30)));
-    material->SetFloat("_FlickerPercent", engine::Random::Range(0.1f, 0.4f));
-    material->SetFloat("_FlickerFreq", engine::Random::Range(0.3f, 0.9f));
-    material->SetFloat("_FlickerAlpha", engine::Random::Range(0.3f, 0.5f));
+    material->SetFloat("_HsvShift", static_cast<float>(engine::CosmeticRandom::Range(0, 30)));
+    material->SetFloat("_FlickerPercent", engine::CosmeticRandom::Range(0.1f, 0.4f));
+    material->SetFloat("_FlickerFreq", engine::CosmeticRandom::Range(0.3f, 0.9f));
+    material->SetFloat("_FlickerAlpha", engine::CosmeticRandom::Range(0.3f, 0.5f));
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/round/GameManager.h"
+#include "game/round/RoundReplay.h"
 #include "game/round/SwipeManager.h"
 #include "platform/engine/CloneMap.h"
 #include "platform/engine/SceneObject.h"
@@ -85,10 +86,13 @@ void CameraManager::GameManagerOnOnStateChanged(GameState state) {
     if (state != GameState::MainMenu && state != GameState::Play) return;
     _target = DefaultPos;
     _velocity = {};
+    // The last game's end view is no part of the next one.
+    _resetPoint = DefaultPos.xy();
     if (_camera) _camera->transform().SetPosition(DefaultPos);
 }
 
 void CameraManager::SwipeManagerOnSwipe(SwipeData data) {
+    if (RoundReplay::Instance) RoundReplay::Instance->NoteSwipe(data.StartPosition.y, data.EndPosition.y);
     if (!ControllingCamera) return;
     // The view travels as far as the finger did since the last report, the way it moved: the
     // swipes of a drag add up to its whole travel, so a fast drag goes as far as a slow one and

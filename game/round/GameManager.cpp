@@ -9,6 +9,7 @@
 #include "game/progression/SkinEffectBase.h"
 #include "game/round/CameraManager.h"
 #include "game/round/Helpers.h"
+#include "game/round/RoundReplay.h"
 #include "game/round/ScoreManager.h"
 #include "game/round/SpawnManager.h"
 #include "game/services/AdManager2.h"
@@ -18,6 +19,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/physics/EdgeCollider2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Animator.h"
@@ -101,7 +103,8 @@ void GameManager::Update() {
     using engine::GamepadButton;
     bool back = engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetGamepadButtonDown(GamepadButton::B) ||
                 engine::Input::GetGamepadButtonDown(GamepadButton::Start);
-    if (back && _playing && _optionsButton) _optionsButton->onClick.Invoke();
+    // Unless it went to a screen's BACK or DONE.
+    if (back && !engine::FocusNavigator::BackTaken() && _playing && _optionsButton) _optionsButton->onClick.Invoke();
 }
 
 void GameManager::KeysUpdatedHandler(int) {
@@ -199,6 +202,8 @@ void GameManager::MainMenuAction() {
 }
 
 void GameManager::Play() {
+    // A recorded game starts at a frame's start, where its replay starts it again.
+    if (RoundReplay::Instance && !RoundReplay::Instance->RequestStart()) return;
     ChangeState(GameState::Play);
 }
 
@@ -253,6 +258,7 @@ void GameManager::HandleLoseCondition() {
 }
 
 void GameManager::ContinuePressed() {
+    if (RoundReplay::Instance && !RoundReplay::Instance->RequestContinue()) return;
     HideContinueScreen();
     ChangeState(GameState::Victory);
 }
@@ -287,11 +293,22 @@ void GameManager::Menu() {
 }
 
 void GameManager::OnApplicationPause(bool paused) {
-    if (paused && _playing && _optionsButton && engine::Time::timeScale != 0) _optionsButton->onClick.Invoke();
+    if (paused && _playing && _optionsButton && !Paused()) _optionsButton->onClick.Invoke();
 }
 
 void GameManager::TogglePause() {
     engine::Time::timeScale = engine::Time::timeScale == 0 ? 1.0f : 0.0f;
+}
+
+void GameManager::SetPaused(bool paused) {
+    // In a recorded game the pause takes effect at the next frame's start, recorded there.
+    if (RoundReplay::Instance && !RoundReplay::Instance->RequestPause(paused)) return;
+    engine::Time::timeScale = paused ? 0.0f : 1.0f;
+}
+
+bool GameManager::Paused() const {
+    bool now = engine::Time::timeScale == 0;
+    return RoundReplay::Instance ? RoundReplay::Instance->PausedAfterRequests(now) : now;
 }
 
 void GameManager::DestroyTutorialArrow() {
@@ -345,15 +362,20 @@ void GameManager::PerformEndOfGame() {
     PlayClip(score > 1 ? _servedClip : _badServedClip);
     ToggleNewIngredientButton();
     if (CameraManager::Instance) CameraManager::Instance->ShowWholeBurger();
-    SocialManager::ReportLeaderboard(SocialManager::MostIngredients, score);
-    float bottomY = _bottomBun ? _bottomBun->position().y : 0;
-    SocialManager::ReportLeaderboard(SocialManager::HighestBurger, BurgerHeightForLeaderboard(referenceY, bottomY));
-    SocialManager::UnlockEndGameAchievement();
+    // A game watched again is nobody's new score.
+    const bool watched = RoundReplay::Instance && RoundReplay::Instance->playing();
+    if (!watched) {
+        SocialManager::ReportLeaderboard(SocialManager::MostIngredients, score);
+        float bottomY = _bottomBun ? _bottomBun->position().y : 0;
+        SocialManager::ReportLeaderboard(SocialManager::HighestBurger, BurgerHeightForLeaderboard(referenceY, bottomY));
+        SocialManager::UnlockEndGameAchievement();
+    }
     ScoreLevels level;
     if (ScoreManager::Instance) level = ScoreManager::Instance->CurrentScoreLevel;
     if (_sharePrice) _sharePrice->text = "$" + std::to_string(score);
     if (_shareTitle) _shareTitle->text = level.BurgerName;
     if (_shareDesc) _shareDesc->text = level.BurgerDesc;
+    if (watched) return;
     if (SocialManager::Instance) SocialManager::Instance->ShowRatePanel();
     if (GameAnalyticsManager::Instance) GameAnalyticsManager::Instance->CompleteLevel(score);
 }

@@ -91,6 +91,10 @@ public:
     void MenuFromShare();
     void Menu();
     void TogglePause();
+    // The pause and resume of the pause menu (in a recorded game, from the next frame on).
+    void SetPaused(bool paused);
+    // Paused, or about to be at the next frame's start.
+    bool Paused() const;
     // Out of the player's sight (minimised, another window in front): a game waits in the pause
     // menu, as after the pause button, until the player resumes it.
     void OnApplicationPause(bool paused) override;

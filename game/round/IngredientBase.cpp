@@ -9,7 +9,7 @@
 #include "game/round/Helpers.h"
 #include "game/round/ScoreManager.h"
 #include "game/round/Segment.h"
-#include "platform/engine/Random.h"
+#include "platform/engine/CosmeticRandom.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/render/LineRenderer.h"
@@ -108,7 +108,7 @@ void IngredientBase::PlaySplat() {
     SoundManager* sound = SoundManager::Instance;
     if (!sound) return;
     if (Skin && !Skin->SplatClipOverride.empty()) {
-        int pick = engine::Random::Range(0, static_cast<int>(Skin->SplatClipOverride.size()));
+        int pick = engine::CosmeticRandom::Range(0, static_cast<int>(Skin->SplatClipOverride.size()));
         sound->PlaySound(Skin->SplatClipOverride[static_cast<size_t>(pick)], 1, 1);
     } else {
         sound->PlaySplat();

@@ -7,7 +7,7 @@
 #include "game/round/ScoreNumber.h"
 #include "game/round/TastyText.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Random.h"
+#include "platform/engine/CosmeticRandom.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/ParticleSystem.h"
@@ -77,7 +77,7 @@ void ScoreManager::SetScoreText(int score) {
 
 void ScoreManager::PlayLevelClip(const ScoreLevels& level) {
     if (level.Clips.empty()) return;
-    int pick = engine::Random::Range(0, static_cast<int>(level.Clips.size()));
+    int pick = engine::CosmeticRandom::Range(0, static_cast<int>(level.Clips.size()));
     auto it = _levelClips.find(level.Clips[static_cast<size_t>(pick)]);
     if (it != _levelClips.end() && it->second && SoundManager::Instance)
         SoundManager::Instance->PlaySound(it->second, 1, 1);

@@ -9,7 +9,9 @@
 #include "game/round/GameManager.h"
 #include "game/round/Helpers.h"
 #include "game/round/Ingredient.h"
+#include "game/round/RoundReplay.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/CosmeticRandom.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
@@ -43,13 +45,15 @@ void SpawnManager::CollectCourses() {
     for (Course* course : _courseParent->sceneObject().GetComponentsInChildren<Course>())
         _courses.emplace_back(course);
     if (!_courses.empty()) _debugCourse = _courses.front();
+    _collected = _courses;
 }
 
 void SpawnManager::ShuffleCourses() {
     // One uniform key per course, sorted ascending; equal keys keep their order.
     std::vector<std::pair<float, Ref<Course>>> keyed;
-    keyed.reserve(_courses.size());
-    for (auto& course : _courses) keyed.emplace_back(engine::Random::value(), course);
+    keyed.reserve(_collected.size());
+    for (auto& course : _collected) keyed.emplace_back(engine::Random::value(), course);
+    _courses.resize(keyed.size());
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i) _courses[i] = keyed[i].second;
@@ -135,14 +139,23 @@ void SpawnManager::DrawLines(Course& course, Transform& lineParent, bool useMult
 void SpawnManager::Update() {
     GameManager* game = GameManager::Instance;
     if (!game || game->State != GameState::PlayerTurn) return;
+    RoundReplay* replay = RoundReplay::Instance;
+    if (replay && replay->playing()) {
+        // A watched game drops where its replay did; the viewer's taps do nothing.
+        if (replay->TakeDrop(false)) Drop();
+        return;
+    }
     if (engine::Time::timeScale <= 0) return;
-    if (Helpers::DropPressed()) Drop();
+    if (!Helpers::DropPressed()) return;
+    // Whatever pressed it (a tap, a key, a pad's button), the replay keeps the drop.
+    if (replay) replay->TakeDrop(true);
+    Drop();
 }
 
 void SpawnManager::Drop() {
     GameManager::Instance->ChangeState(GameState::Falling);
     if (_dropAudio && SoundManager::Instance)
-        SoundManager::Instance->PlaySound(_dropAudio, engine::Random::Range(DROP_PITCH_MIN, DROP_PITCH_MAX),
+        SoundManager::Instance->PlaySound(_dropAudio, engine::CosmeticRandom::Range(DROP_PITCH_MIN, DROP_PITCH_MAX),
                                           DROP_VOLUME);
     if (_lineParent) _lineParent->sceneObject().SetActive(false);
     if (CurrentIngredient) CurrentIngredient->StartFalling();
@@ -159,6 +172,8 @@ void SpawnManager::GameManagerOnOnStateChanged(GameState state) {
     _keys = {};
     if (_lineParent) _lineParent->sceneObject().SetActive(false);
     ShuffleCourses();
+    // Each game walks its own shuffle from the start: nothing of the last game's order carries over.
+    if (state == GameState::Play) _courseIndex = 0;
 }
 
 void SpawnManager::RemapReferences(const engine::CloneMap& map) {
@@ -173,5 +188,6 @@ void SpawnManager::RemapReferences(const engine::CloneMap& map) {
     map.Remap(_lineParent);
     map.Remap(CurrentIngredient);
     for (auto& c : _courses) map.Remap(c);
+    for (auto& c : _collected) map.Remap(c);
     map.Remap(_debugCourse);
 }

@@ -81,6 +81,9 @@ private:
 
     int _courseIndex = 0;
     std::vector<engine::Ref<Course>> _courses;
+    // The courses in the hierarchy's order: every shuffle starts from it, so a game's order depends
+    // on its own draws only, never on the shuffles before it.
+    std::vector<engine::Ref<Course>> _collected;
     engine::Ref<Course> _debugCourse;
     std::vector<engine::Ref<engine::SceneObject>> _keys;
 };

@@ -138,6 +138,8 @@ Button* InterfaceBuilder::MakeButton(const std::string& name, RectTransform& par
     button->onClick.AddListener([] {
         if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
     });
+    // A screen's way out is what Escape and a controller's B press.
+    button->backControl = label == "BACK" || label == "DONE";
     auto* text = MakeText("Label", *rect, CENTER, {0, 0}, size, label, fontSize, CREAM, true);
     RectTransform::Of(text->sceneObject()).SetStretch();
     return button;
@@ -167,18 +169,19 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     play->onClick.AddListener([] {
         if (GameManager::Instance) GameManager::Instance->Play();
     });
+    // The menu's top row keeps to the portrait column, over the title, in any window.
     Button* settings =
-        MakeButton("SettingsButton", *menu, TOP_LEFT, {110, -110}, {150, 150}, "\u2699", SLATE, 80);
+        MakeButton("SettingsButton", *menu, TOP, {-430, -110}, {150, 150}, "\u2699", SLATE, 80);
 
     // The key balance, top right.
     auto* keyIcon = RectTransform::Create("KeyIcon", &menu->transform());
-    keyIcon->SetFixed(TOP_RIGHT, {-190, -110}, {128, 64});
+    keyIcon->SetFixed(TOP, {350, -110}, {128, 64});
     auto* keyImage = keyIcon->sceneObject().AddComponent<Image>();
     keyImage->sprite = KeySprite();
     keyImage->color = MUSTARD;
     keyImage->raycastTarget = false;
     // The skin catalogue keeps it up to date.
-    Text* keys = MakeText("KeyBalance", *menu, TOP_RIGHT, {-70, -110}, {140, 100}, "0x", 70, CREAM, true);
+    Text* keys = MakeText("KeyBalance", *menu, TOP, {470, -110}, {140, 100}, "0x", 70, CREAM, true);
     themed(keys, ThemeColor::Main);
 
     // The ways out of the menu. Their screens come with their own parts; until then the buttons
@@ -278,19 +281,26 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     Button* resume = MakeButton("ResumeButton", *pauseMenu, CENTER, {0, 40}, {560, 180}, "RESUME", LETTUCE);
     Button* toMenu = MakeButton("PauseMenuButton", *pauseMenu, CENTER, {0, -180}, {560, 180}, "MENU", TOMATO);
     engine::Ref<RectTransform> pauseRef(pauseMenu);
-    pause->onClick.AddListener([pauseRef] {
+    // The first-game hint steps aside under the pause menu: its words would run into PAUSED.
+    engine::Ref<CanvasGroup> hintGroup(GroupOf(*hint));
+    auto showPause = [pauseRef, hintGroup](bool on) {
+        ShowPanel(pauseRef.get(), on);
+        if (hintGroup) hintGroup->alpha = on ? 0.0f : 1.0f;
+    };
+    pause->onClick.AddListener([pauseRef, showPause] {
         if (!GameManager::Instance || !pauseRef) return;
-        GameManager::Instance->TogglePause();
-        ShowPanel(pauseRef.get(), engine::Time::timeScale == 0);
+        const bool pause = !GameManager::Instance->Paused();
+        GameManager::Instance->SetPaused(pause);
+        showPause(pause);
     });
-    resume->onClick.AddListener([pauseRef] {
+    resume->onClick.AddListener([pauseRef, showPause] {
         if (!GameManager::Instance || !pauseRef) return;
-        GameManager::Instance->TogglePause();
-        ShowPanel(pauseRef.get(), false);
+        GameManager::Instance->SetPaused(false);
+        showPause(false);
     });
-    toMenu->onClick.AddListener([pauseRef] {
+    toMenu->onClick.AddListener([pauseRef, showPause] {
         if (!GameManager::Instance || !pauseRef) return;
-        ShowPanel(pauseRef.get(), false);
+        showPause(false);
         GameManager::Instance->Menu();
     });
 

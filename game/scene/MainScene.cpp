@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/scene/MainScene.h"
 
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,84 +34,116 @@ using engine::SceneObject;
 
 namespace {
 
+// Synthesised once per run, off the frame's thread (clips are plain immutable samples); scenes
+// loaded again share the clips.
+std::shared_future<std::shared_ptr<const audio::SoundLibrary>>& SoundsInTheMaking() {
+    static std::shared_future<std::shared_ptr<const audio::SoundLibrary>> made;
+    return made;
+}
+
 const audio::SoundLibrary& Sounds() {
-    // Synthesised once per run; scenes loaded again share the clips.
-    static const audio::SoundLibrary library = [] {
-        std::vector<std::string> errors;
-        auto lib =
-            audio::SoundLibrary::LoadFile(ContentDirectory::Path() / "sounds" / "sounds.json", &errors);
-        for (auto& e : errors) engine::Log::Error(e);
-        return lib;
-    }();
-    return library;
+    MainScene::Prepare();
+    return *SoundsInTheMaking().get();
 }
 
 }  // namespace
 
-void MainScene::Build(engine::Scene&) {
-    const audio::SoundLibrary& sounds = Sounds();
+void MainScene::Prepare() {
+    auto& made = SoundsInTheMaking();
+    if (made.valid()) return;
+    made = std::async(std::launch::async, [] {
+               std::vector<std::string> errors;
+               auto lib = std::make_shared<const audio::SoundLibrary>(audio::SoundLibrary::LoadFile(
+                   ContentDirectory::Path() / "sounds" / "sounds.json", &errors));
+               for (auto& e : errors) engine::Log::Error(e);
+               return lib;
+           }).share();
+}
 
-    // The profile first: everything after it reads it when it wakes.
-    SceneObject::Create("SaveManager")->AddComponent<SaveManager>();
+void MainScene::Build(engine::Scene& scene) {
+    for (const auto& step : Steps()) step(scene);
+}
 
-    // The manager before its source, so the loop starts at the ambience's volume.
-    auto* ambience = SceneObject::Create("AmbianceManager");
-    auto* ambienceManager = ambience->AddComponent<AmbianceManager>();
-    auto* ambienceSource = ambience->AddComponent<audio::AudioSource>();
-    ambienceSource->SetClip(sounds.Find("ambiance"));
-    ambienceSource->SetLoop(true);
-    ambienceManager->_ambiance = ambienceSource;
+std::vector<engine::SceneManager::Builder> MainScene::Steps() {
+    // What one step makes and a later one needs.
+    struct Made {
+        GameManager* game = nullptr;
+        SettingsManager* settings = nullptr;
+        InterfaceBuilder::Interface ui;
+    };
+    auto state = std::make_shared<Made>();
+    // Each step is a frame of the splash: the heavy builders get one each.
+    return {
+        [state](engine::Scene&) {
+            const audio::SoundLibrary& sounds = Sounds();
 
-    auto* soundObject = SceneObject::Create("SoundManager");
-    auto* soundManager = soundObject->AddComponent<SoundManager>();
-    for (int i = 0; i < SOUND_POOL_SIZE; ++i) {
-        auto* source = SceneObject::Create("Source" + std::to_string(i), &soundObject->transform())
-                           ->AddComponent<audio::AudioSource>();
-        source->SetPlayOnAwake(false);
-        soundManager->_sources.push_back(source);
-    }
-    soundManager->_interfaceClick = sounds.Find("interface_click");
-    for (const char* name : {"splat_1", "splat_2", "splat_3", "splat_4"})
-        if (auto clip = sounds.Find(name)) soundManager->_splats.push_back(clip);
+            // The profile first: everything after it reads it when it wakes.
+            SceneObject::Create("SaveManager")->AddComponent<SaveManager>();
 
-    auto* settings = SceneObject::Create("SettingsManager")->AddComponent<SettingsManager>();
+            // The manager before its source, so the loop starts at the ambience's volume.
+            auto* ambience = SceneObject::Create("AmbianceManager");
+            auto* ambienceManager = ambience->AddComponent<AmbianceManager>();
+            auto* ambienceSource = ambience->AddComponent<audio::AudioSource>();
+            ambienceSource->SetClip(sounds.Find("ambiance"));
+            ambienceSource->SetLoop(true);
+            ambienceManager->_ambiance = ambienceSource;
 
-    auto* bottomBun = SceneObject::Create("BottomBun");
-    auto* gameObject = SceneObject::Create("GameManager");
-    auto* game = gameObject->AddComponent<GameManager>();
-    game->State = GameState::Nothing;  // so the first frame runs the main-menu action in full
-    game->_bottomBun = &bottomBun->transform();
-    game->_success = sounds.Find("success");
-    game->_orderUpClip = sounds.Find("order_up");
-    game->plonkwich = sounds.Find("plonkwich");
-    game->_servedClip = sounds.Find("served");
-    game->_badServedClip = sounds.Find("bad_served");
-    // Courses, spawner, bottom bun, kill line and the markers they stand on.
-    RoundSceneBuilder::Build(sounds, *game);
+            auto* soundObject = SceneObject::Create("SoundManager");
+            auto* soundManager = soundObject->AddComponent<SoundManager>();
+            for (int i = 0; i < SOUND_POOL_SIZE; ++i) {
+                auto* source = SceneObject::Create("Source" + std::to_string(i), &soundObject->transform())
+                                   ->AddComponent<audio::AudioSource>();
+                source->SetPlayOnAwake(false);
+                soundManager->_sources.push_back(source);
+            }
+            soundManager->_interfaceClick = sounds.Find("interface_click");
+            for (const char* name : {"splat_1", "splat_2", "splat_3", "splat_4"})
+                if (auto clip = sounds.Find(name)) soundManager->_splats.push_back(clip);
 
-    InterfaceBuilder::Interface ui = InterfaceBuilder::Build(*game, settings);
-    // The score on the HUD, floating words, key pickups and the top bun.
-    ScoreSceneBuilder::Build(sounds, *game);
-    // Skins: the catalogue, the customisation menu, the unlock screen and the daily prize.
-    SkinScreensBuilder::Build(sounds, ui);
+            state->settings = SceneObject::Create("SettingsManager")->AddComponent<SettingsManager>();
 
-    // The camera follows the stack; swipes drag it on the end screen.
-    SceneObject::Create("SwipeManager")->AddComponent<SwipeManager>();
-    // On the camera itself, so a drag starts from where the view is.
-    if (SceneObject* cam = engine::Engine::Get().creationScene().Find("Main Camera")) {
-        auto* cameraManager = cam->AddComponent<CameraManager>();
-        cameraManager->_camera = cam->GetComponent<engine::Camera>();
-    }
+            auto* bottomBun = SceneObject::Create("BottomBun");
+            auto* gameObject = SceneObject::Create("GameManager");
+            GameManager* game = state->game = gameObject->AddComponent<GameManager>();
+            game->State = GameState::Nothing;  // so the first frame runs the main-menu action in full
+            game->_bottomBun = &bottomBun->transform();
+            game->_success = sounds.Find("success");
+            game->_orderUpClip = sounds.Find("order_up");
+            game->plonkwich = sounds.Find("plonkwich");
+            game->_servedClip = sounds.Find("served");
+            game->_badServedClip = sounds.Find("bad_served");
+            // Courses, spawner, bottom bun, kill line and the markers they stand on.
+            RoundSceneBuilder::Build(sounds, *game);
+        },
+        [state](engine::Scene&) { state->ui = InterfaceBuilder::Build(*state->game, state->settings); },
+        [state](engine::Scene&) {
+            // The score on the HUD, floating words, key pickups and the top bun.
+            ScoreSceneBuilder::Build(Sounds(), *state->game);
+        },
+        [state](engine::Scene&) {
+            // Skins: the catalogue, the customisation menu, the unlock screen and the daily prize.
+            SkinScreensBuilder::Build(Sounds(), state->ui);
+        },
+        [state](engine::Scene&) {
+            // The camera follows the stack; swipes drag it on the end screen.
+            SceneObject::Create("SwipeManager")->AddComponent<SwipeManager>();
+            // On the camera itself, so a drag starts from where the view is.
+            if (SceneObject* cam = engine::Engine::Get().creationScene().Find("Main Camera")) {
+                auto* cameraManager = cam->AddComponent<CameraManager>();
+                cameraManager->_camera = cam->GetComponent<engine::Camera>();
+            }
 
-    // The versus mode: its menu, the split screen's halves and the networked templates.
-    VersusSceneBuilder::Build(sounds);
+            // The versus mode: its menu, the split screen's halves and the networked templates.
+            VersusSceneBuilder::Build(Sounds());
 
-    // The continue screen on the canvas, the rewarded video behind it; then the theme, which
-    // dresses whatever the scene holds by now and what is marked later.
-    ContinueSceneBuilder::Build();
-    // Sign-in, achievements and leaderboards, with their screens behind RANKS and AWARDS.
-    GamesScreensBuilder::Build(ui);
-    // Share and rate, analytics, reminders and the version check, over the interface.
-    ServicesSceneBuilder::Build();
-    ThemeSceneBuilder::Build();
+            // The continue screen on the canvas, the rewarded video behind it; then the theme, which
+            // dresses whatever the scene holds by now and what is marked later.
+            ContinueSceneBuilder::Build();
+            // Sign-in, achievements and leaderboards, with their screens behind RANKS and AWARDS.
+            GamesScreensBuilder::Build(state->ui);
+            // Share and rate, analytics, reminders and the version check, over the interface.
+            ServicesSceneBuilder::Build();
+            ThemeSceneBuilder::Build();
+        },
+    };
 }

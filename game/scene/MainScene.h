@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <vector>
+
+#include "platform/engine/SceneManager.h"
+
 namespace engine {
 class Scene;
 }
@@ -9,5 +13,9 @@ class Scene;
 class MainScene {
 public:
     static constexpr int SOUND_POOL_SIZE = 8;
+    // Starts the work that needs no scene (the sound synthesis) on a thread of its own, once a run.
+    static void Prepare();
     static void Build(engine::Scene& scene);
+    // The same in steps, for a load spread over frames.
+    static std::vector<engine::SceneManager::Builder> Steps();
 };

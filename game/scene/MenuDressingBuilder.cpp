@@ -84,10 +84,11 @@ void MenuDressingBuilder::Background(RectTransform& menu) {
     auto* image = rect->sceneObject().AddComponent<engine::RawImage>();
     image->texture = TitleArt::BackgroundTile();
     image->raycastTarget = false;
-    // A window a little larger than the reference canvas: wider screens show more margin.
+    // Tiles of one size in any window: a wider one shows more of them.
     image->uvRect = {0, 0, 1080 / BACKGROUND_TILE, 1920 / BACKGROUND_TILE};
     auto* scroll = rect->sceneObject().AddComponent<BurgerBackground>();
     scroll->_img = image;
+    scroll->_tileSize = BACKGROUND_TILE;
     scroll->_speed = BACKGROUND_SPEED;
 }
 

@@ -7,5 +7,7 @@
 
 void SceneRegistry::RegisterAll(engine::SceneManager& scenes) {
     scenes.Register(SPLASH_SCENE, [](engine::Scene& scene) { SplashScene::Build(scene); });
-    scenes.Register(MAIN_SCENE, [](engine::Scene& scene) { MainScene::Build(scene); });
+    // The sounds are synthesised meanwhile, while the splash shows.
+    MainScene::Prepare();
+    scenes.Register(MAIN_SCENE, MainScene::Steps());
 }

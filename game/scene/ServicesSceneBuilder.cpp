@@ -264,7 +264,7 @@ void ServicesSceneBuilder::Build() {
     Button* newVersion = nullptr;
     if (interface)
         if (SceneObject* menu = interface->FindChild("MainMenu"))
-            newVersion = InterfaceBuilder::MakeButton(NEW_VERSION_BUTTON, RectTransform::Of(*menu), TOP, {0, -640},
+            newVersion = InterfaceBuilder::MakeButton(NEW_VERSION_BUTTON, RectTransform::Of(*menu), TOP, {0, -1130},
                                                       {560, 130}, "NEW VERSION!", InterfacePalette::LETTUCE, 54);
     auto* version = versionObject->AddComponent<VersionManager>();
     version->VersionEndpoint = VersionEndpoint(settings);

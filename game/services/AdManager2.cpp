@@ -2,6 +2,7 @@
 #include "game/services/AdManager2.h"
 
 #include "game/round/GameManager.h"
+#include "game/round/RoundReplay.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -111,6 +112,7 @@ void AdManager2::ToggleContinueObjects(bool on) {
 }
 
 void AdManager2::NoThanksClicked() {
+    if (RoundReplay::Instance && !RoundReplay::Instance->RequestDecline()) return;
     ToggleContinueObjects(true);
     if (ContinueScreen) ContinueScreen->SetActive(false);
     if (GameManager::Instance) GameManager::Instance->ChangeState(GameState::GameOver);

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "game/progression/SaveManager.h"
-#include "platform/engine/Random.h"
+#include "platform/engine/CosmeticRandom.h"
 
 using services::NotificationScheduler;
 
@@ -49,7 +49,7 @@ void NotificationManager::HandleDailyNotifications() {
             ScheduleNotification(_first9Notifications[static_cast<std::size_t>(day)], 1);
         } else {
             if (_additionalNotifications.empty()) return;
-            int pick = engine::Random::Range(0, static_cast<int>(_additionalNotifications.size()));
+            int pick = engine::CosmeticRandom::Range(0, static_cast<int>(_additionalNotifications.size()));
             ScheduleNotification(_additionalNotifications[static_cast<std::size_t>(pick)], 7);
         }
     } catch (const std::exception&) {

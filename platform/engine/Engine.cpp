@@ -85,6 +85,7 @@ void Engine::Tick(float deltaTime) {
     float scaled = std::min(deltaTime, MAX_FRAME_DELTA) * Time::timeScale;
     Time::time += scaled;
 
+    RunHooks(Phase::FrameStart, deltaTime);
     sceneManager_->Update();
     RunHooks(Phase::Input, deltaTime);
     ForLiveScenes([](Scene& s) { s.RunStarts(); });

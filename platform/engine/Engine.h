@@ -22,7 +22,9 @@ namespace engine {
 //   sequences and delayed calls; tweens; LateUpdate; render; end-of-frame waits; destroys.
 class Engine {
 public:
-    enum class Phase { Input, PhysicsStep, AfterPhysicsStep, Tweens, Render, EndOfFrame };
+    // FrameStart runs first in a frame, once its time has advanced: what must happen at a frame's
+    // boundary (a recorded game starts and takes its inputs there).
+    enum class Phase { FrameStart, Input, PhysicsStep, AfterPhysicsStep, Tweens, Render, EndOfFrame };
     using Hook = std::function<void(float deltaTime)>;
 
     Engine();
@@ -74,6 +76,10 @@ public:
     static constexpr int MAX_STEPS_PER_FRAME = 16;
 
     bool inTick() const { return inTick_; }
+
+    // Forgets the part of a fixed step the frames so far have run up: the next fixed step falls
+    // a whole step of game time from now, whatever came before (a recorded game starts here).
+    void ResetFixedStep() { fixedAccumulator_ = 0; }
 
     // Whether the application is out of the player's sight (minimised, hidden, unfocused). A
     // change is told to every active and enabled component of the live scenes (OnApplicationPause).

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-// The one shared random generator, seeded from the command line for reproducible runs.
+// The round's random generator, seeded per game (and recorded in its replay) so that a game is a
+// function of its seed and inputs. Looks and sounds draw from CosmeticRandom instead: how often a
+// sound plays or a menu floats never shifts what the round draws next.
 class Random {
 public:
     static void InitState(uint32_t seed);
@@ -17,6 +19,10 @@ public:
     // 0..1, both ends included.
     static float value();
     static std::mt19937& generator();
+
+    // The same draws from any generator (CosmeticRandom shares them).
+    static int RangeOf(std::mt19937& gen, int a, int b);
+    static float ValueOf(std::mt19937& gen);
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/engine/SceneManager.h"
 
+#include <algorithm>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -16,7 +18,11 @@ SceneManager::~SceneManager() {
 }
 
 void SceneManager::Register(const std::string& name, Builder builder) {
-    builders_[name] = std::move(builder);
+    builders_[name] = {std::move(builder)};
+}
+
+void SceneManager::Register(const std::string& name, std::vector<Builder> steps) {
+    builders_[name] = std::move(steps);
 }
 
 bool SceneManager::Has(const std::string& name) const {
@@ -31,12 +37,12 @@ bool SceneManager::LoadScene(const std::string& name) {
     }
     auto scene = std::make_unique<Scene>(name, false);
     building_ = scene.get();
-    it->second(*scene);
+    for (const Builder& step : it->second) step(*scene);
     building_ = nullptr;
     if (engine_.inTick()) {
         // The running frame may be walking the old scene: swap at the start of the next one.
-        pending_ =
-            std::make_unique<Pending>(Pending{name, std::make_shared<AsyncOperation>(), std::move(scene)});
+        pending_ = std::make_unique<Pending>(
+            Pending{name, std::make_shared<AsyncOperation>(), std::move(scene), it->second.size(), true});
         pending_->op->progress = 0.9f;
         return true;
     }
@@ -51,20 +57,25 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
         op->isDone = true;
         return op;
     }
-    pending_ = std::make_unique<Pending>(Pending{name, op, nullptr});
+    pending_ = std::make_unique<Pending>(Pending{name, op, std::make_unique<Scene>(name, false)});
     return op;
 }
 
 void SceneManager::Update() {
     if (!pending_) return;
-    if (!pending_->scene) {
-        // Build in the background: the objects exist but do not wake until activation.
-        auto scene = std::make_unique<Scene>(pending_->name, false);
-        building_ = scene.get();
-        builders_[pending_->name](*scene);
-        building_ = nullptr;
-        pending_->scene = std::move(scene);
-        pending_->op->progress = 0.9f;
+    if (!pending_->built) {
+        if (!pending_->op->allowBuilding) return;
+        // Build in the background, a step a frame: the objects exist but do not wake until
+        // activation.
+        const std::vector<Builder>& steps = builders_[pending_->name];
+        if (pending_->step < steps.size()) {
+            building_ = pending_->scene.get();
+            steps[pending_->step++](*pending_->scene);
+            building_ = nullptr;
+        }
+        pending_->built = pending_->step >= steps.size();
+        pending_->op->progress = 0.9f * static_cast<float>(pending_->step) /
+                                 static_cast<float>(std::max<std::size_t>(1, steps.size()));
         return;
     }
     if (!pending_->op->allowSceneActivation) return;

@@ -5,16 +5,20 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 class Engine;
 class Scene;
 
-// The state of a background scene load. The scene is built at once but appears only when
-// `allowSceneActivation` is true; until then progress stops at 0.9, as players expect.
+// The state of a background scene load. The scene is built a step a frame (so what is on screen
+// keeps moving meanwhile) but appears only when `allowSceneActivation` is true; until then
+// progress stops at 0.9, as players expect.
 struct AsyncOperation {
     bool allowSceneActivation = true;
+    // False holds the building back (an animation that must run smoothly first).
+    bool allowBuilding = true;
     float progress = 0;
     bool isDone = false;
 };
@@ -29,6 +33,9 @@ public:
     ~SceneManager();
 
     void Register(const std::string& name, Builder builder);
+    // A scene built in steps, in order: a load runs them all at once, a background load one a
+    // frame.
+    void Register(const std::string& name, std::vector<Builder> steps);
     bool Has(const std::string& name) const;
     // Returns false (and logs) for an unknown name.
     bool LoadScene(const std::string& name);
@@ -44,13 +51,15 @@ private:
     void Activate(std::unique_ptr<Scene> next);
 
     Engine& engine_;
-    std::map<std::string, Builder> builders_;
+    std::map<std::string, std::vector<Builder>> builders_;
     std::unique_ptr<Scene> active_;
     Scene* building_ = nullptr;
     struct Pending {
         std::string name;
         std::shared_ptr<AsyncOperation> op;
         std::unique_ptr<Scene> scene;
+        std::size_t step = 0;
+        bool built = false;
     };
     std::unique_ptr<Pending> pending_;
 };

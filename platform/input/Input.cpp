@@ -382,10 +382,19 @@ void Input::Apply(const InputEvent& e) {
         case T::KeyUp:
             KeyUp(e);
             break;
-        case T::Text:
+        case T::Text: {
+            // Typing keeps its order with the keys pressed among it (a burst of Backspaces then
+            // letters): while a key's press waits for the next frame, so does what was typed after it.
+            bool keyWaits = std::any_of(s.deferred.begin(), s.deferred.end(),
+                                        [](const InputEvent& d) { return d.type == T::KeyDown; });
+            if (keyWaits) {
+                s.deferred.push_back(e);
+                break;
+            }
             // A frame's typing is short; a flood is cut rather than kept.
             if (s.text.size() + e.text.size() <= 4096) s.text += e.text;
             break;
+        }
         case T::Scroll:
             s.scroll += e.scroll;
             break;

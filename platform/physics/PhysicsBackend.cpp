@@ -35,18 +35,107 @@ void ParentFrame::Use(const Transform* p) {
 
 PhysicsBackend::PhysicsBackend() {
     std::fill(std::begin(masks_), std::end(masks_), 0xffffffffu);
-    world_.SetContactListener(this);
-    world_.SetContactFilter(this);
-    world_.SetDestructionListener(this);
+    MakeWorld(b2Vec2(0, -9.81f));
+}
+
+void PhysicsBackend::MakeWorld(b2Vec2 gravity) {
+    world_ = std::make_unique<b2World>(gravity);
+    world_->SetContactListener(this);
+    world_->SetContactFilter(this);
+    world_->SetDestructionListener(this);
     b2BodyDef def;
     def.type = b2_staticBody;
-    ground_ = world_.CreateBody(&def);
+    ground_ = world_->CreateBody(&def);
 }
 
 PhysicsBackend::~PhysicsBackend() {
     // Components are gone by now (scenes are torn down before services); nothing to call back.
-    world_.SetContactListener(nullptr);
-    world_.SetDestructionListener(nullptr);
+    world_->SetContactListener(nullptr);
+    world_->SetDestructionListener(nullptr);
+}
+
+void PhysicsBackend::Rebuild() {
+    if (stepping_ || world_->IsLocked()) return;
+    std::vector<Rigidbody2D*> bodies;
+    std::vector<Collider2D*> colliders;
+    std::vector<HingeJoint2D*> joints;
+    for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) colliders.push_back(ColliderOf(f));
+        if (b != ground_) bodies.push_back(reinterpret_cast<Rigidbody2D*>(b->GetUserData().pointer));
+    }
+    for (b2Joint* j = world_->GetJointList(); j; j = j->GetNext())
+        joints.push_back(reinterpret_cast<HingeJoint2D*>(j->GetUserData().pointer));
+    auto serialOf = [](b2Body* b) {
+        auto* rb = reinterpret_cast<Rigidbody2D*>(b->GetUserData().pointer);
+        return rb ? rb->serial_ : 0;
+    };
+    std::sort(bodies.begin(), bodies.end(), [](auto* a, auto* b) { return a->serial_ < b->serial_; });
+    std::sort(colliders.begin(), colliders.end(), [](auto* a, auto* b) { return a->id_ < b->id_; });
+    colliders.erase(std::unique(colliders.begin(), colliders.end()), colliders.end());
+    std::sort(joints.begin(), joints.end(), [&](HingeJoint2D* a, HingeJoint2D* b) {
+        auto key = [&](HingeJoint2D* j) {
+            return std::pair{serialOf(j->joint_->GetBodyB()), serialOf(j->joint_->GetBodyA())};
+        };
+        return key(a) < key(b);
+    });
+
+    struct Saved {
+        b2Vec2 position;
+        float angle;
+        b2Vec2 velocity;
+        float angularVelocity;
+        bool awake;
+    };
+    std::vector<Saved> saved;
+    saved.reserve(bodies.size());
+    for (Rigidbody2D* rb : bodies) {
+        b2Body* b = rb->body_;
+        saved.push_back({b->GetPosition(), b->GetAngle(), b->GetLinearVelocity(), b->GetAngularVelocity(), b->IsAwake()});
+    }
+    // Let go of every Box2D object at once: the world goes with them, telling nobody.
+    for (HingeJoint2D* j : joints) j->joint_ = nullptr;
+    for (Collider2D* c : colliders) c->fixtures_.clear();
+    for (Rigidbody2D* rb : bodies) rb->body_ = nullptr;
+    const b2Vec2 gravity = world_->GetGravity();
+    world_->SetContactListener(nullptr);
+    world_->SetDestructionListener(nullptr);
+    pairs_.clear();
+    events_.clear();
+    MakeWorld(gravity);
+
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        Rigidbody2D* rb = bodies[i];
+        b2BodyDef def;
+        def.type = rb->bodyType_ == Rigidbody2D::BodyType::Kinematic ? b2_kinematicBody
+                   : rb->bodyType_ == Rigidbody2D::BodyType::Static  ? b2_staticBody
+                                                                       : b2_dynamicBody;
+        def.position = saved[i].position;
+        def.angle = saved[i].angle;
+        def.linearVelocity = saved[i].velocity;
+        def.angularVelocity = saved[i].angularVelocity;
+        def.awake = saved[i].awake;
+        def.linearDamping = rb->drag_;
+        def.angularDamping = rb->angularDrag_;
+        def.fixedRotation = rb->freezeRotation_;
+        def.gravityScale = rb->gravityScale_;
+        def.enabled = false;
+        def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
+        rb->body_ = world_->CreateBody(&def);
+    }
+    for (Collider2D* c : colliders) {
+        // Built again where it was: its body's, or the scenery's.
+        c->built_ = false;
+        Rigidbody2D* rb = c->rb_;
+        c->rb_ = nullptr;
+        if (rb) rb->DetachCollider(c);
+        else RemoveStatic(c);
+        c->Build();
+    }
+    for (Rigidbody2D* rb : bodies) {
+        rb->ApplyMass();
+        rb->RefreshEnabled();
+    }
+    for (HingeJoint2D* j : joints) j->Request();
 }
 
 int PhysicsBackend::ClampLayer(int layer) {
@@ -54,7 +143,7 @@ int PhysicsBackend::ClampLayer(int layer) {
 }
 
 void PhysicsBackend::RefilterAll() {
-    for (b2Body* b = world_.GetBodyList(); b; b = b->GetNext())
+    for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
 }
 
@@ -139,7 +228,7 @@ void PhysicsBackend::Step(float dt, int velocityIterations, int positionIteratio
     frame_.parent = nullptr;
     for (size_t i = 0; i < simulated_.size(); ++i) simulated_[i]->PreStep(frame_);
     stepping_ = true;
-    world_.Step(dt, velocityIterations, positionIterations);
+    world_->Step(dt, velocityIterations, positionIterations);
     stepping_ = false;
     frame_.parent = nullptr;
     for (size_t i = 0; i < simulated_.size(); ++i) simulated_[i]->PostStep(frame_);

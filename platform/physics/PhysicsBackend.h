@@ -5,6 +5,7 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -47,8 +48,8 @@ public:
     PhysicsBackend();
     ~PhysicsBackend() override;
 
-    b2World& world() { return world_; }
-    const b2World& world() const { return world_; }
+    b2World& world() { return *world_; }
+    const b2World& world() const { return *world_; }
     // Holds every collider that has no body, in world coordinates.
     b2Body* ground() { return ground_; }
 
@@ -73,6 +74,11 @@ public:
     void RemovePendingJoint(HingeJoint2D* joint);
 
     uint32_t NextColliderId() { return ++lastColliderId_; }
+
+    // Makes the Box2D world afresh with what it holds now, body by body in the order they were
+    // made, so the next steps depend only on the bodies, never on the world's history (the
+    // broad phase's tree and its proxy numbers, the order of its lists). Contacts are found anew.
+    void Rebuild();
 
     // One step: teleports, the simulation, write-back.
     void Step(float dt, int velocityIterations, int positionIterations);
@@ -115,7 +121,9 @@ private:
     void DispatchSide(const Event& e, bool sideA);
     void SortSimulated();
 
-    b2World world_{b2Vec2(0, -9.81f)};
+    void MakeWorld(b2Vec2 gravity);
+
+    std::unique_ptr<b2World> world_;
     b2Body* ground_ = nullptr;
     uint32_t masks_[32];
     // Touching fixture contacts per collider pair: a pair begins at its first and ends at its last.

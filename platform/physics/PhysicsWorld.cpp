@@ -161,6 +161,10 @@ void PhysicsWorld::Dispatch() {
     backend_->Dispatch();
 }
 
+void PhysicsWorld::Rebuild() {
+    backend_->Rebuild();
+}
+
 bool PhysicsWorld::stepping() const {
     return backend_->stepping();
 }

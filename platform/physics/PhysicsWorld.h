@@ -61,6 +61,10 @@ public:
     // step the world without running frames.
     void Simulate(float deltaTime);
 
+    // Makes the world afresh from what it holds (see PhysicsBackend::Rebuild): from here on the
+    // simulation depends only on the bodies, not on what the world held before. Not during a step.
+    void Rebuild();
+
     // True while the simulation runs; the world cannot change then.
     bool stepping() const;
 

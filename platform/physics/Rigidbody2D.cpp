@@ -94,6 +94,8 @@ bool Rigidbody2D::EnsureBody() {
     def.enabled = false;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     body_ = w.CreateBody(&def);
+    static uint64_t serials = 0;
+    serial_ = ++serials;
     syncedVersion_ = t.version();
     depth_ = Depth();
     ApplyMass();

@@ -116,6 +116,8 @@ private:
     uint64_t syncedVersion_ = 0;
     int listIndex_ = -1;
     int depth_ = 0;
+    // The order bodies were made in, for a rebuild of the world that does not depend on addresses.
+    uint64_t serial_ = 0;
     bool removing_ = false;
     bool wasAwake_ = false;
     bool teleported_ = false;

@@ -133,7 +133,14 @@ void Display::Present() {
     // Remember the normal window; full screen, maximised and minimised states are not it.
     if (window_ && !(SDL_GetWindowFlags(Win(window_)) &
                      (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
+        // SDL reports where the inside of the window is, but a window is placed by its frame's
+        // corner (the title bar and borders are the window manager's): keep the frame's, or the
+        // window would creep down by its title bar on every launch.
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(Win(window_), &top, &left, nullptr, nullptr) != 0) top = left = 0;
         SDL_GetWindowPosition(Win(window_), &windowed_.x, &windowed_.y);
+        windowed_.x -= left;
+        windowed_.y -= top;
         SDL_GetWindowSize(Win(window_), &windowed_.width, &windowed_.height);
     }
 }
@@ -169,6 +176,14 @@ void Display::SetIcon(const Texture& icon) {
     }
     SDL_SetWindowIcon(Win(window_), s);  // SDL keeps its own copy
     SDL_FreeSurface(s);
+}
+
+bool Display::hidden() const {
+    return window_ && (SDL_GetWindowFlags(Win(window_)) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+void Display::WaitForEvents(int milliseconds) {
+    if (window_) SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 bool Display::fullScreen() const {

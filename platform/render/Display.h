@@ -30,11 +30,12 @@ public:
         std::string title = "Plonkwich";
         bool fullScreen = false;
         bool vsync = false;
-        // Top-left corner of the window on the desktop; centred when unset or off every display.
+        // Top-left corner of the window's frame (title bar included) on the desktop, as
+        // placement() gives it; centred when unset or off every display.
         std::optional<std::pair<int, int>> position{};
     };
-    // The window on the desktop, in window coordinates; while full screen, the size and place
-    // it had before.
+    // The window on the desktop: the frame's top-left corner (where a window is placed from)
+    // and the size of its inside; while full screen, the size and place it had before.
     struct Placement {
         int x = 0, y = 0, width = 0, height = 0;
         bool fullScreen = false;
@@ -54,6 +55,12 @@ public:
 
     // Shows the frame in the window; headless it only keeps Screen up to date.
     void Present();
+
+    // Minimised or hidden: nothing drawn can be seen. Never true headless.
+    bool hidden() const;
+    // Waits until the window system has an event for us, or `milliseconds` pass; the event stays
+    // queued for the input to read.
+    void WaitForEvents(int milliseconds);
 
     bool fullScreen() const;
     void SetFullScreen(bool on);

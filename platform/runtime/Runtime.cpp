@@ -9,6 +9,7 @@
 #include "platform/audio/Vibration.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/CosmeticRandom.h"
 #include "platform/engine/Random.h"
 #include "platform/render/Display.h"
 #include "platform/storage/DataDirectories.h"
@@ -42,7 +43,10 @@ std::unique_ptr<Runtime> Runtime::Open(const Options& options, std::string* erro
         storage::SettingsStore::Open(runtime->dataDir_);
         runtime->openedSettings_ = true;
     }
-    if (options.seed) Random::InitState(*options.seed);
+    if (options.seed) {
+        Random::InitState(*options.seed);
+        CosmeticRandom::InitState(*options.seed ^ 0x9e3779b9u);
+    }
     runtime->wasHeadless_ = Application::headless;
     Application::headless = options.headless;
 

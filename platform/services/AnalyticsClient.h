@@ -25,6 +25,10 @@ public:
                                      std::int32_t score) = 0;
     // Once a frame on the main thread: delivery work that must not wait. Never blocks.
     virtual void Poll() {}
+    // On the way out: send what is queued at the next Poll, without waiting out a back-off.
+    virtual void SendNow() {}
+    // Whether a send is out, or one would start at the next Poll.
+    virtual bool Delivering() const { return false; }
 };
 
 }  // namespace services

@@ -12,7 +12,9 @@ namespace services {
 // The games service as the game sees it: sign the local player in, unlock achievements, report
 // scores, read back what the achievements and leaderboards screens show, and take analytics
 // batches. Nothing is answered from inside a call: every callback runs later, from Poll, which the
-// owner calls once a frame on the main thread. Every call gets exactly one answer.
+// owner calls once a frame on the main thread. Every call gets exactly one answer, except a
+// report an implementation keeps for a later run (HttpGamesService queues reports on disk until
+// the service answers them): that one is answered only if it is delivered in this run.
 class GamesService {
 public:
     struct Achievement {
@@ -48,8 +50,9 @@ public:
     virtual void ReportScore(std::int64_t score, const std::string& leaderboard, Done done) = 0;
     virtual void LoadAchievements(AchievementsCallback callback) = 0;
     virtual void LoadLeaderboard(const std::string& leaderboard, LeaderboardCallback callback) = 0;
-    // A batch of analytics events, each a JSON object text with a "name".
-    virtual void SubmitEvents(const std::vector<std::string>& events, Done done) = 0;
+    // A batch of analytics events, each a JSON object text with a "name". The service stores a
+    // batch once: sending it again with the same `batch` id stores nothing more.
+    virtual void SubmitEvents(const std::string& batch, const std::vector<std::string>& events, Done done) = 0;
     // Requests not yet answered.
     virtual std::size_t Pending() const = 0;
     virtual void Poll() = 0;

@@ -61,7 +61,9 @@ void GamesServiceHost::Start(const std::filesystem::path& dataDir, std::function
     if (_useEmbedded && !_embedded.running()) {
         GamesServerSettings settings;
         settings.database = dataDir / DATABASE_FILE;
-        settings.threads = 2;
+        // The game holds a few connections at once (sign-in, reports, analytics, the version check),
+        // and each kept-alive one holds a thread of the server a while.
+        settings.threads = 4;
         settings.newestVersion = GamesServerSettings::BuildVersion();
         std::string error;
         if (_embedded.Start(settings, &error)) {
@@ -75,17 +77,19 @@ void GamesServiceHost::Start(const std::filesystem::path& dataDir, std::function
     options.baseUrl = _baseUrl;
     options.accountDir = dataDir;
     options.nickname = std::move(nickname);
+    options.reportQueueFile = dataDir / HttpGamesService::REPORT_QUEUE_FILE;
     _service = std::make_unique<HttpGamesService>(*_http, std::move(options));
     GamesService::SetCurrent(_service.get());
 }
 
-bool GamesServiceHost::Drain(std::chrono::milliseconds limit) {
+bool GamesServiceHost::Drain(std::chrono::milliseconds limit, const std::function<bool()>& alsoBusy) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (_service && _service->Pending() > 0 && std::chrono::steady_clock::now() < until) {
+    auto busy = [&] { return (_service && _service->Pending() > 0) || (alsoBusy && alsoBusy()); };
+    while (busy() && std::chrono::steady_clock::now() < until) {
         Poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return !_service || _service->Pending() == 0;
+    return !busy();
 }
 
 void GamesServiceHost::Poll() {

@@ -43,8 +43,9 @@ public:
     // Once a frame on the main thread: moves transfers on and delivers answers. Never blocks.
     void Poll();
     // On the way out: lets requests still in flight (the last game's reports) finish, for at most
-    // `limit`. Returns whether none was left.
-    bool Drain(std::chrono::milliseconds limit);
+    // `limit`, polling as frames would; `alsoBusy` (polled by the caller's own step, e.g. the
+    // analytics queue) keeps it waiting too. Returns whether nothing was left.
+    bool Drain(std::chrono::milliseconds limit, const std::function<bool()>& alsoBusy = {});
 
     GamesService& service() { return *_service; }
     HttpClient& http() { return *_http; }

@@ -35,7 +35,44 @@ std::string Why(const HttpResponse& r) {
 
 }  // namespace
 
-HttpGamesService::HttpGamesService(HttpClient& http, Options options) : _http(http), _options(std::move(options)) {}
+namespace {
+
+JsonLinesQueue::Options ReportQueueOptions(const HttpGamesService::Options& o) {
+    return {.file = o.reportQueueFile,
+            .maxEntries = o.maxQueuedReports,
+            .maxEntryBytes = HttpGamesService::MAX_REPORT_BYTES,
+            .what = "games service reports"};
+}
+
+// A report kind names the last part of its path: a word of lower-case letters.
+bool ReportKind(const json& kind) {
+    if (!kind.is_string()) return false;
+    const auto& k = kind.get_ref<const std::string&>();
+    return !k.empty() && k.size() <= 32 && std::all_of(k.begin(), k.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// Whether a failed request may pass later: no answer, a busy or failing server, a session to renew.
+bool Passing(const HttpResponse& r) {
+    return !r.answered() || r.status >= 500 || r.status == 401 || r.status == 408 || r.status == 429;
+}
+
+}  // namespace
+
+HttpGamesService::HttpGamesService(HttpClient& http, Options options)
+    : _http(http), _options(std::move(options)), _reports(ReportQueueOptions(_options)) {
+    const std::size_t left = _reports.Load([](json& doc) {
+        return ReportKind(doc["report"]) && doc.contains("body") && doc["body"].is_object();
+    });
+    if (left) engine::Log::Info("games service: " + std::to_string(left) + " reports left by an earlier run");
+}
+
+std::chrono::milliseconds HttpGamesService::Backoff::Fail(const Options& o, std::chrono::milliseconds most) {
+    ++failures;
+    auto delay = o.firstRetry * (1LL << std::min(failures - 1, 20));
+    delay = std::min<std::chrono::milliseconds>(delay, most);
+    next = o.now() + delay;
+    return delay;
+}
 
 HttpGamesService::~HttpGamesService() {
     *_alive = false;
@@ -49,16 +86,21 @@ std::string HttpGamesService::NameToSend() const {
 }
 
 std::size_t HttpGamesService::Pending() const {
-    return _sent.size() + _later.size() + _tokenWaiting.size() + _authWaiting.size();
+    return _sent.size() + _later.size() + _tokenWaiting.size() + _authWaiting.size() +
+           (ReportsDue() ? _reports.size() : 0);
 }
 
 void HttpGamesService::Poll() {
     auto work = std::move(_later);
     _later.clear();
     for (auto& w : work) w();
+    if (_signInWanted && _signInRetries && !_signedIn && !_signingIn && _options.now() >= _signInBackoff.next)
+        StartSignIn();
+    DeliverReports();
 }
 
 void HttpGamesService::Authenticate(AuthenticateCallback callback) {
+    _signInWanted = true;
     _authWaiting.push_back(std::move(callback));
     StartSignIn();
 }
@@ -91,7 +133,9 @@ void HttpGamesService::StartSignIn() {
         auto expires = doc.is_object() ? doc.find("expiresIn") : doc.end();
         if (!doc.is_object() || token == doc.end() || !token->is_string() || expires == doc.end() ||
             !expires->is_number_integer()) {
-            FinishSignIn(false, r.ok() ? "the sign-in answer is not understood" : Why(r));
+            // A 401 here is a wrong secret, which no retry mends.
+            FinishSignIn(false, r.ok() ? "the sign-in answer is not understood" : Why(r),
+                         !r.ok() && r.status != 401 && Passing(r));
             return;
         }
         _token = token->get<std::string>();
@@ -101,11 +145,25 @@ void HttpGamesService::StartSignIn() {
     _sent.push_back(*id);
 }
 
-void HttpGamesService::FinishSignIn(bool success, const std::string& error) {
+void HttpGamesService::FinishSignIn(bool success, const std::string& error, bool tryAgain) {
     _signingIn = false;
-    if (success) _signedIn = true;
-    else _token.clear();
-    if (!success) engine::Log::Info("games service: sign-in failed: " + error);
+    _signInRetries = !success && tryAgain;
+    if (success) {
+        if (_signInBackoff.failures > 0)
+            engine::Log::Info("games service: signed in after " + std::to_string(_signInBackoff.failures + 1) +
+                              " tries");
+        _signedIn = true;
+        _signInBackoff.Reset();
+    } else {
+        _token.clear();
+    }
+    if (!success && _signInRetries && !_signedIn) {
+        const auto wait = _signInBackoff.Fail(_options, _options.maxSignInRetry);
+        engine::Log::Info("games service: sign-in failed: " + error + "; trying again in " +
+                          std::to_string(wait.count() / 1000.0).substr(0, 4) + " s");
+    } else if (!success) {
+        engine::Log::Info("games service: sign-in failed: " + error);
+    }
     auto callbacks = std::move(_authWaiting);
     _authWaiting.clear();
     auto waiting = std::move(_tokenWaiting);
@@ -130,7 +188,8 @@ void HttpGamesService::Authorised(std::string method, std::string path, std::str
         return;
     }
     if (!_signedIn) {
-        // Reports made while signed out are dropped: the player has no session here.
+        // Calls made while signed out fail at once: the player has no session here. (Reports wait in
+        // their queue and are only sent once signed in.)
         Later([then = std::move(w.then)] {
             HttpResponse failed;
             failed.error = "not signed in";
@@ -181,20 +240,70 @@ void HttpGamesService::ReportAchievement(const std::string& id, double progress,
         });
         return;
     }
-    Authorised("POST", "/v1/players/" + playerId() + "/achievements", json{{"achievement", id}}.dump(),
-               [id, done = std::move(done)](const HttpResponse& r) {
-                   if (!r.ok()) engine::Log::Info("games service: achievement " + id + " not unlocked: " + Why(r));
-                   if (done) done(r.ok());
-               });
+    QueueReport("achievements", json{{"achievement", id}}, std::move(done));
 }
 
 void HttpGamesService::ReportScore(std::int64_t score, const std::string& leaderboard, Done done) {
-    Authorised("POST", "/v1/players/" + playerId() + "/scores",
-               json{{"leaderboard", leaderboard}, {"score", score}}.dump(),
-               [leaderboard, done = std::move(done)](const HttpResponse& r) {
-                   if (!r.ok()) engine::Log::Info("games service: score for " + leaderboard + " not kept: " + Why(r));
-                   if (done) done(r.ok());
+    QueueReport("scores", json{{"leaderboard", leaderboard}, {"score", score}}, std::move(done));
+}
+
+void HttpGamesService::QueueReport(const std::string& kind, const json& body, Done done) {
+    if (!_reports.Push(json{{"report", kind}, {"body", body}}.dump())) {
+        Later([done = std::move(done)] {
+            if (done) done(false);
+        });
+        return;
+    }
+    if (done) _reportDone[_reports.entries().back().seq] = std::move(done);
+    // Reports the bound pushed out get no answer any more.
+    const std::uint64_t oldest = _reports.entries().front().seq;
+    while (!_reportDone.empty() && _reportDone.begin()->first < oldest) _reportDone.erase(_reportDone.begin());
+    DeliverReports();
+}
+
+bool HttpGamesService::ReportsDue() const {
+    return !_reportOut && _signedIn && !_reports.empty() && _options.now() >= _reportBackoff.next;
+}
+
+void HttpGamesService::DeliverReports() {
+    _reports.Sync();
+    if (!ReportsDue()) return;
+    const auto& front = _reports.entries().front();
+    const std::uint64_t seq = front.seq;
+    json doc = json::parse(front.json, nullptr, false);
+    if (!doc.is_object() || !ReportKind(doc["report"]) || !doc.contains("body")) {
+        _reports.PopThrough(seq);  // cannot happen to what Push and Load took; never blocks the rest
+        return;
+    }
+    const std::string kind = doc["report"].get<std::string>();
+    _reportOut = true;
+    auto alive = _alive;
+    Authorised("POST", "/v1/players/" + playerId() + "/" + kind, doc["body"].dump(),
+               [this, alive, seq, kind](const HttpResponse& r) {
+                   if (*alive) ReportAnswered(seq, kind, r);
                });
+}
+
+void HttpGamesService::ReportAnswered(std::uint64_t seq, const std::string& kind, const HttpResponse& r) {
+    _reportOut = false;
+    const bool ok = r.ok();
+    if (!ok && Passing(r)) {
+        const auto wait = _reportBackoff.Fail(_options, _options.maxRetry);
+        engine::Log::Info("games service: " + kind + " report not answered: " + Why(r) + "; " +
+                          std::to_string(_reports.size()) + " kept, next try in " +
+                          std::to_string(wait.count() / 1000.0).substr(0, 4) + " s");
+        return;
+    }
+    if (!ok) engine::Log::Info("games service: " + kind + " report refused: " + Why(r) + "; it is dropped");
+    _reportBackoff.Reset();
+    _reports.PopThrough(seq);
+    Done done;
+    if (auto it = _reportDone.find(seq); it != _reportDone.end()) {
+        done = std::move(it->second);
+        _reportDone.erase(it);
+    }
+    if (done) done(ok);
+    DeliverReports();
 }
 
 void HttpGamesService::LoadAchievements(AchievementsCallback callback) {
@@ -244,7 +353,7 @@ void HttpGamesService::LoadLeaderboard(const std::string& leaderboard, Leaderboa
                });
 }
 
-void HttpGamesService::SubmitEvents(const std::vector<std::string>& events, Done done) {
+void HttpGamesService::SubmitEvents(const std::string& batch, const std::vector<std::string>& events, Done done) {
     json list = json::array();
     for (const auto& e : events) {
         json doc = json::parse(e, nullptr, false);
@@ -256,7 +365,9 @@ void HttpGamesService::SubmitEvents(const std::vector<std::string>& events, Done
         });
         return;
     }
-    Authorised("POST", "/v1/analytics", json{{"events", list}}.dump(), [done = std::move(done)](const HttpResponse& r) {
+    json body{{"events", list}};
+    if (!batch.empty()) body["batch"] = batch;
+    Authorised("POST", "/v1/analytics", body.dump(), [done = std::move(done)](const HttpResponse& r) {
         if (!r.ok()) engine::Log::Info("games service: analytics batch not stored: " + Why(r));
         if (done) done(r.ok());
     });

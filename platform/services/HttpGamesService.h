@@ -4,19 +4,30 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/services/DeviceAccount.h"
 #include "platform/services/GamesService.h"
 #include "platform/services/HttpClient.h"
+#include "platform/services/JsonLinesQueue.h"
 
 namespace services {
 
 // GamesService over our own games service's HTTP API (see GamesServer). Signs in with the
 // device account, keeps the session token and sends it with every request; a token that expired
 // or that the server forgot is renewed once, silently, and the request sent again. A sign-in that
-// gets no answer fails after `signInTimeoutMs` exactly as a refused one does.
+// gets no answer fails after `signInTimeoutMs` exactly as a refused one does, and while signed
+// out it is tried again by itself with a doubling back-off (a server that was down at launch is
+// found once it is up).
+//
+// Score and achievement reports wait in a bounded queue file (JsonLinesQueue) until the service
+// has answered them: each is stored as the request body built here, and sent one at a time, in
+// order, while signed in; one that got no answer is sent again after a back-off, one the service
+// refused for good is dropped. Sending a report twice is harmless (the service keeps a score only
+// if it beats the best, an achievement unlocks once). A report's `done` runs when it is answered;
+// one still queued when the service goes is delivered by a later run, with no answer here.
 class HttpGamesService final : public GamesService {
 public:
     struct Options {
@@ -25,7 +36,16 @@ public:
         std::function<std::string()> nickname;  // the name shown on leaderboards; may be empty
         int signInTimeoutMs = 4000;
         int requestTimeoutMs = 5000;
+        std::filesystem::path reportQueueFile;  // empty: reports are kept in memory only
+        std::size_t maxQueuedReports = 500;
+        std::chrono::milliseconds firstRetry{1000};  // sign-in and reports, doubling each time
+        std::chrono::milliseconds maxRetry{60'000};
+        // A refused connection costs the server nothing: a service that comes up is found soon.
+        std::chrono::milliseconds maxSignInRetry{10'000};
+        std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
     };
+    static constexpr const char* REPORT_QUEUE_FILE = "games-reports.jsonl";
+    static constexpr std::size_t MAX_REPORT_BYTES = 256 * 1024;
 
     HttpGamesService(HttpClient& http, Options options);
     ~HttpGamesService() override;
@@ -36,12 +56,14 @@ public:
     void ReportScore(std::int64_t score, const std::string& leaderboard, Done done) override;
     void LoadAchievements(AchievementsCallback callback) override;
     void LoadLeaderboard(const std::string& leaderboard, LeaderboardCallback callback) override;
-    void SubmitEvents(const std::vector<std::string>& events, Done done) override;
+    void SubmitEvents(const std::string& batch, const std::vector<std::string>& events, Done done) override;
     std::size_t Pending() const override;
     // Runs the answers that were decided without the network; the HttpClient is polled by its owner.
     void Poll() override;
 
     const std::string& playerId() const { return _account ? _account->player : _noPlayer; }
+    // Reports kept until the service answers them.
+    std::size_t queuedReports() const { return _reports.size(); }
     // The name sent with sign-in: the nickname if usable, else one made from the player id.
     std::string NameToSend() const;
 
@@ -52,8 +74,20 @@ private:
         Then then;
         bool renewed;
     };
+    using Clock = std::chrono::steady_clock;
+    struct Backoff {
+        int failures = 0;
+        Clock::time_point next{};
+        // Counts a failure and returns the wait before the next try.
+        std::chrono::milliseconds Fail(const Options& o, std::chrono::milliseconds most);
+        void Reset() { *this = {}; }
+    };
     void StartSignIn();
-    void FinishSignIn(bool success, const std::string& error);
+    void FinishSignIn(bool success, const std::string& error, bool tryAgain = false);
+    void QueueReport(const std::string& kind, const nlohmann::json& body, Done done);
+    void DeliverReports();
+    void ReportAnswered(std::uint64_t seq, const std::string& kind, const HttpResponse& r);
+    bool ReportsDue() const;
     // Sends with the session token, renewing it first when it has run out.
     void Authorised(std::string method, std::string path, std::string body, Then then, bool renewed = false);
     void Send(Waiting request);
@@ -66,6 +100,13 @@ private:
     std::chrono::steady_clock::time_point _expires{};
     bool _signedIn = false;
     bool _signingIn = false;
+    bool _signInWanted = false;   // someone asked: keep trying while signed out
+    bool _signInRetries = false;  // the last failure may pass (no answer, a busy server)
+    Backoff _signInBackoff;
+    JsonLinesQueue _reports;
+    std::map<std::uint64_t, Done> _reportDone;
+    bool _reportOut = false;
+    Backoff _reportBackoff;
     std::vector<AuthenticateCallback> _authWaiting;
     std::vector<Waiting> _tokenWaiting;
     std::vector<std::function<void()>> _later;

@@ -5,55 +5,58 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <vector>
 
 #include "platform/engine/Log.h"
 #include "platform/services/GamesService.h"
-#include "platform/storage/AtomicFile.h"
-#include "platform/storage/FileReader.h"
+#include "platform/services/games/Secrets.h"
 
 namespace services {
 
 using nlohmann::json;
 
-QueuedAnalyticsClient::QueuedAnalyticsClient(Options options) : _options(std::move(options)) {
-    _options.maxQueued = std::max<std::size_t>(_options.maxQueued, 1);
+namespace {
+
+JsonLinesQueue::Options QueueOptions(const QueuedAnalyticsClient::Options& o) {
+    return {.file = o.queueFile,
+            .maxEntries = o.maxQueued,
+            .maxEntryBytes = QueuedAnalyticsClient::MAX_EVENT_BYTES,
+            .what = "analytics"};
+}
+
+}  // namespace
+
+QueuedAnalyticsClient::QueuedAnalyticsClient(Options options)
+    : _options(std::move(options)), _queue(QueueOptions(_options)) {
     _options.batchSize = std::max<std::size_t>(_options.batchSize, 1);
 }
 
 QueuedAnalyticsClient::~QueuedAnalyticsClient() {
     *_alive = false;
-    if (_fileDirty) RewriteFile();
-    if (_file) std::fclose(_file);
 }
 
 void QueuedAnalyticsClient::Initialize() {
-    if (_options.queueFile.empty()) return;
-    storage::AtomicFile::RemoveStaleTemporaries(_options.queueFile);
-    auto file = storage::FileReader::Read(_options.queueFile, _options.maxQueued * (MAX_EVENT_BYTES + 1));
-    std::size_t bad = 0;
-    if (file.status == storage::FileReader::Status::Ok) {
-        std::istringstream lines(file.bytes);
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (line.empty()) continue;
-            json doc = json::parse(line, nullptr, false);
-            if (!doc.is_object() || !doc.contains("name") || !doc["name"].is_string() || line.size() > MAX_EVENT_BYTES) {
-                ++bad;
-                continue;
-            }
-            Enqueue(doc.dump());
+    // Events an earlier run had in a batch come back with its id, so that batch keeps it.
+    std::string frontBatch;
+    bool front = true;
+    const std::size_t read = _queue.Load([&](json& doc) {
+        if (!doc.contains("name") || !doc["name"].is_string()) return false;
+        std::string batch;
+        if (auto it = doc.find(BATCH_KEY); it != doc.end()) {
+            if (it->is_string()) batch = it->get<std::string>();
+            doc.erase(BATCH_KEY);
         }
-    } else if (file.status != storage::FileReader::Status::Missing) {
-        engine::Log::Error("analytics: the queue file " + _options.queueFile.string() +
-                           " cannot be read (" + file.error + "); starting an empty queue");
-    }
-    if (bad) engine::Log::Error("analytics: skipped " + std::to_string(bad) + " unreadable lines of the queue file");
-    // One clean copy of what is kept, then appends.
-    RewriteFile();
-    if (!_queue.empty())
-        engine::Log::Info("analytics: " + std::to_string(_queue.size()) + " events left by an earlier run");
+        if (front && !batch.empty() && (frontBatch.empty() || batch == frontBatch)) {
+            frontBatch = batch;
+            _batch = {batch, _queue.entries().empty() ? 1 : _queue.entries().back().seq + 1};
+        } else {
+            front = false;
+        }
+        return true;
+    });
+    if (_batch.id.empty() || _queue.empty()) _batch = {};
+    else FormBatch();  // writes the id back to the file
+    if (read) engine::Log::Info("analytics: " + std::to_string(read) + " events left by an earlier run");
 }
 
 void QueuedAnalyticsClient::NewDesignEvent(const std::string& eventName) {
@@ -78,49 +81,86 @@ void QueuedAnalyticsClient::NewProgressionEvent(ProgressionStatus status, const 
                 .dump());
 }
 
-void QueuedAnalyticsClient::Enqueue(std::string text) {
-    if (text.size() > MAX_EVENT_BYTES) {
-        engine::Log::Error("analytics: an event of " + std::to_string(text.size()) + " bytes is too long to keep");
-        return;
-    }
+void QueuedAnalyticsClient::Enqueue(const std::string& text) {
     // Dropping an event of the batch that is out is fine: if that batch is taken, it was sent.
-    while (_queue.size() >= _options.maxQueued) {
-        _queue.pop_front();
-        ++_dropped;
-        _fileDirty = true;
+    _queue.Push(text);
+}
+
+// The front events up to the batch size (or those of the batch already formed) carry its id in
+// the file, so a later run sends them under the same id.
+void QueuedAnalyticsClient::FormBatch() {
+    if (_batch.id.empty()) {
+        auto id = Secrets::RandomHex(16);
+        if (!id) return;  // no random source: tried again at the next send
+        std::size_t count = std::min(_options.batchSize, _queue.size());
+        _batch = {*id, _queue.entries()[count - 1].seq};
     }
-    _queue.push_back({_nextSeq++, text});
-    if (!_fileDirty) AppendToFile(text);
+    const auto& entries = _queue.entries();
+    for (std::size_t i = 0; i < entries.size() && entries[i].seq <= _batch.upTo; ++i) {
+        json doc = json::parse(entries[i].json, nullptr, false);
+        if (!doc.is_object()) continue;
+        doc[BATCH_KEY] = _batch.id;
+        _queue.Replace(i, doc.dump());
+    }
+    _queue.Sync();
 }
 
 void QueuedAnalyticsClient::Poll() {
-    if (_dropped != _droppedLogged) {
-        engine::Log::Info("analytics: the queue is full; " + std::to_string(_dropped) +
+    if (_queue.dropped() != _droppedLogged) {
+        engine::Log::Info("analytics: the queue is full; " + std::to_string(_queue.dropped()) +
                           " oldest events dropped so far");
-        _droppedLogged = _dropped;
+        _droppedLogged = _queue.dropped();
     }
-    if (_fileDirty) RewriteFile();
-    if (_inFlightUpTo != 0 || _queue.empty() || _options.now() < _nextTry) return;
-
+    _queue.Sync();
     GamesService* service = _options.service ? _options.service : GamesService::Current();
-    std::size_t count = std::min(_options.batchSize, _queue.size());
-    std::uint64_t upTo = _queue[count - 1].seq;
+    // A batch refused while signed out goes as soon as the service has signed in, not after the
+    // back-off it had reached by then.
+    if (service && _failedSignedOut && service->IsAuthenticated()) {
+        _failedSignedOut = false;
+        _failures = 0;
+        _nextTry = {};
+    }
+    if (_inFlight || _queue.empty() || _options.now() < _nextTry) return;
     if (!service) {
-        Sent(false, upTo, count, "there is no games service");
+        Sent(false, 0, "there is no games service");
         return;
     }
-    std::vector<std::string> batch;
-    batch.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) batch.push_back(_queue[i].json);
-    _inFlightUpTo = upTo;
+    // The batch's events that are still queued (a full queue may have dropped some of them).
+    if (!_batch.id.empty() && _queue.entries().front().seq > _batch.upTo) _batch = {};
+    FormBatch();
+    if (_batch.id.empty()) {
+        Sent(false, 0, "no batch id could be made");
+        return;
+    }
+    std::vector<std::string> events;
+    for (const auto& e : _queue.entries()) {
+        if (e.seq > _batch.upTo) break;
+        json doc = json::parse(e.json, nullptr, false);
+        if (!doc.is_object()) continue;
+        doc.erase(BATCH_KEY);
+        events.push_back(doc.dump());
+    }
+    _inFlight = true;
     std::weak_ptr<bool> alive = _alive;
-    service->SubmitEvents(batch, [this, alive, upTo, count](bool ok) {
-        if (auto a = alive.lock(); a && *a) Sent(ok, upTo, count, "the games service did not take them");
+    const std::size_t count = events.size();
+    const bool signedIn = service->IsAuthenticated();
+    service->SubmitEvents(_batch.id, events, [this, alive, count, signedIn](bool ok) {
+        if (auto a = alive.lock(); !a || !*a) return;
+        _failedSignedOut = !ok && !signedIn;
+        Sent(ok, count, "the games service did not take them");
     });
 }
 
-void QueuedAnalyticsClient::Sent(bool ok, std::uint64_t upTo, std::size_t count, const char* why) {
-    _inFlightUpTo = 0;
+void QueuedAnalyticsClient::SendNow() {
+    _nextTry = {};
+}
+
+bool QueuedAnalyticsClient::Delivering() const {
+    return _inFlight || (!_queue.empty() && _options.now() >= _nextTry);
+}
+
+void QueuedAnalyticsClient::Sent(bool ok, std::size_t count, const char* why) {
+    _inFlight = false;
     if (!ok) {
         ++_failures;
         auto delay = _options.firstRetry * (1LL << std::min(_failures - 1, 20));
@@ -133,35 +173,9 @@ void QueuedAnalyticsClient::Sent(bool ok, std::uint64_t upTo, std::size_t count,
     }
     _failures = 0;
     _nextTry = {};
-    while (!_queue.empty() && _queue.front().seq <= upTo) _queue.pop_front();
-    RewriteFile();
-}
-
-void QueuedAnalyticsClient::RewriteFile() {
-    _fileDirty = false;
-    if (_options.queueFile.empty()) return;
-    if (_file) {
-        std::fclose(_file);
-        _file = nullptr;
-    }
-    std::string text;
-    for (const auto& e : _queue) text += e.json + "\n";
-    if (!storage::AtomicFile::Write(_options.queueFile, text))
-        engine::Log::Error("analytics: could not write the queue file " + _options.queueFile.string());
-}
-
-void QueuedAnalyticsClient::AppendToFile(const std::string& line) {
-    if (_options.queueFile.empty()) return;
-    if (!_file) {
-        _file = std::fopen(_options.queueFile.c_str(), "ae");
-        if (!_file) {
-            engine::Log::Error("analytics: could not open the queue file " + _options.queueFile.string());
-            return;
-        }
-    }
-    // One write per event, flushed, so what was queued survives a crash of the game.
-    if (std::fputs((line + "\n").c_str(), _file) < 0 || std::fflush(_file) != 0)
-        engine::Log::Error("analytics: could not append to the queue file " + _options.queueFile.string());
+    const std::uint64_t upTo = _batch.upTo;
+    _batch = {};
+    _queue.PopThrough(upTo);
 }
 
 std::int64_t QueuedAnalyticsClient::UnixTime() const {

@@ -4,14 +4,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/services/AnalyticsClient.h"
+#include "platform/services/JsonLinesQueue.h"
 
 namespace services {
 
@@ -25,6 +24,10 @@ class GamesService;
 //
 // Events go out as JSON objects whose "name" is their kind ("design" or "progression"), as the
 // service wants an identifier there; a design event's own name is under "event".
+//
+// Each batch has an id, kept with its events in the queue file until the service has taken it;
+// a batch sent again (its answer was late or lost, or the game quit before it came) carries the
+// same id, and the service stores a batch once.
 class QueuedAnalyticsClient final : public AnalyticsClient {
 public:
     using Clock = std::chrono::steady_clock;
@@ -51,32 +54,36 @@ public:
     void NewDesignEvent(const std::string& eventName, float value) override;
     void NewProgressionEvent(ProgressionStatus status, const std::string& progression, std::int32_t score) override;
     void Poll() override;
+    void SendNow() override;
+    bool Delivering() const override;
 
     std::size_t queued() const { return _queue.size(); }
-    std::uint64_t dropped() const { return _dropped; }
-    bool sending() const { return _inFlightUpTo != 0; }
+    std::uint64_t dropped() const { return _queue.dropped(); }
+    bool sending() const { return _inFlight; }
+    // The id of the batch being sent or to be sent again; empty when none is formed.
+    const std::string& batchId() const { return _batch.id; }
+
+    // The queue file's key for the batch an event belongs to; never sent.
+    static constexpr const char* BATCH_KEY = "_batch";
 
 private:
-    struct Queued {
-        std::uint64_t seq;
-        std::string json;
+    struct Batch {
+        std::string id;
+        std::uint64_t upTo = 0;  // last sequence number in it
     };
-    void Enqueue(std::string json);
-    void Sent(bool ok, std::uint64_t upTo, std::size_t count, const char* why);
-    void RewriteFile();
-    void AppendToFile(const std::string& line);
+    void Enqueue(const std::string& json);
+    void FormBatch();
+    void Sent(bool ok, std::size_t count, const char* why);
     std::int64_t UnixTime() const;
 
     Options _options;
-    std::deque<Queued> _queue;
-    std::uint64_t _nextSeq = 1;
-    std::uint64_t _inFlightUpTo = 0;  // last sequence number of the batch out, 0 when none
-    std::uint64_t _dropped = 0;
+    JsonLinesQueue _queue;
+    Batch _batch;
+    bool _inFlight = false;
+    bool _failedSignedOut = false;  // the last batch was refused while the service was signed out
     std::uint64_t _droppedLogged = 0;
-    bool _fileDirty = false;
     int _failures = 0;
     Clock::time_point _nextTry{};
-    std::FILE* _file = nullptr;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

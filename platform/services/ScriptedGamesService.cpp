@@ -43,7 +43,8 @@ void ScriptedGamesService::LoadLeaderboard(const std::string& leaderboard, Leade
     _later.push_back([callback = std::move(callback), page, ok] { callback(ok, page); });
 }
 
-void ScriptedGamesService::SubmitEvents(const std::vector<std::string>& events, Done done) {
+void ScriptedGamesService::SubmitEvents(const std::string& batch, const std::vector<std::string>& events, Done done) {
+    submittedBatches.push_back(batch);
     const bool ok = _signedIn;
     if (ok) submittedEvents.insert(submittedEvents.end(), events.begin(), events.end());
     _later.push_back([done = std::move(done), ok] {

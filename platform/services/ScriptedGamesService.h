@@ -20,6 +20,7 @@ public:
     std::vector<std::string> achievementReports;                     // in order
     std::vector<std::pair<std::string, std::int64_t>> scoreReports;  // (leaderboard, score)
     std::vector<std::string> submittedEvents;
+    std::vector<std::string> submittedBatches;  // the id of each batch, in order
     std::map<std::string, std::int64_t> unlocked;                    // id -> unlocked at
     std::map<std::string, LeaderboardPage> leaderboards;
 
@@ -30,7 +31,7 @@ public:
     void ReportScore(std::int64_t score, const std::string& leaderboard, Done done) override;
     void LoadAchievements(AchievementsCallback callback) override;
     void LoadLeaderboard(const std::string& leaderboard, LeaderboardCallback callback) override;
-    void SubmitEvents(const std::vector<std::string>& events, Done done) override;
+    void SubmitEvents(const std::string& batch, const std::vector<std::string>& events, Done done) override;
     std::size_t Pending() const override { return _later.size() + _signIns.size(); }
     void Poll() override;
 

@@ -98,6 +98,11 @@ bool FocusNavigator::Showing() {
     return n && n->focused();
 }
 
+bool FocusNavigator::BackTaken() {
+    FocusNavigator* n = current();
+    return n && n->backTaken_;
+}
+
 std::optional<Rect> FocusNavigator::ScreenRect(const SceneObject& control) {
     const RectTransform* rect = control.GetComponent<RectTransform>();
     const Canvas* canvas = control.GetComponentInParent<Canvas>();
@@ -176,8 +181,12 @@ void FocusNavigator::Validate() {
     SceneObject* now = focused_.get();
     if (now && IsCandidate(*now)) {
         if (auto* s = now->GetComponent<Selectable>()) s->SetNavigationFocus(shown_);
+        focusedAt_ = ScreenRect(*now);
         return;
     }
+    // Gone (not merely covered): what takes its place is looked for where it was.
+    if (focusedAt_ && (!now || !now->activeInHierarchy() || now->pendingDestroy())) goneAt_ = focusedAt_;
+    focusedAt_.reset();
     std::erase_if(earlier_, [now](const Ref<SceneObject>& r) { return !r || r.get() == now; });
     if (now) {
         earlier_.emplace_back(now);
@@ -190,6 +199,21 @@ void FocusNavigator::Validate() {
             pick = it->get();
             earlier_.erase(std::next(it).base());
         }
+    if (!pick && goneAt_ && !set.empty()) {
+        // A control that replaced the one pressed (EDIT becoming the name field and OK) sits
+        // where it was: the nearest within a few of its sizes takes the focus.
+        Vec2 c{goneAt_->x + goneAt_->width / 2, goneAt_->y + goneAt_->height / 2};
+        float reach = 2 * std::max(goneAt_->width, goneAt_->height), best = reach;
+        for (SceneObject* o : set) {
+            Rect r = *ScreenRect(*o);
+            float d = Vec2::Distance(c, {r.x + r.width / 2, r.y + r.height / 2});
+            if (d < best) {
+                best = d;
+                pick = o;
+            }
+        }
+    }
+    if (pick || !set.empty()) goneAt_.reset();
     if (!pick && !set.empty()) {
         std::vector<Rect> rects;
         for (SceneObject* o : set) rects.push_back(*ScreenRect(*o));
@@ -230,7 +254,10 @@ bool FocusNavigator::Move(FocusOrder::Move move) {
 }
 
 void FocusNavigator::Press() {
-    SceneObject* target = focused();
+    PressControl(focused());
+}
+
+void FocusNavigator::PressControl(SceneObject* target) {
     if (!target || pressed_) return;
     std::optional<Rect> rect = ScreenRect(*target);
     PointerEventData data;
@@ -267,6 +294,10 @@ bool FocusNavigator::SourceHeld(Source source) const {
             return Input::GetKey(Key::Return);
         case Source::Space:
             return Input::GetKey(Key::Space);
+        case Source::Escape:
+            return Input::GetKey(Key::Escape);
+        case Source::PadB:
+            return Input::GetGamepadButton(GamepadButton::B);
         case Source::PadA:
             return Input::GetGamepadButton(GamepadButton::A);
         case Source::PadX:
@@ -320,6 +351,7 @@ std::optional<FocusOrder::Move> FocusNavigator::HeldMove() {
 }
 
 void FocusNavigator::Update() {
+    backTaken_ = false;
     if (!readInput) {
         if (shown_) Validate();
         return;
@@ -348,6 +380,21 @@ void FocusNavigator::Update() {
     if (shown_) Validate();
     if (move) Move(*move);
 
+    // Back goes to the screen's back control wherever the focus is, shown or not.
+    Source back = Input::GetKeyDown(Key::Escape)                  ? Source::Escape
+                  : Input::GetGamepadButtonDown(GamepadButton::B) ? Source::PadB
+                                                                  : Source::None;
+    if (back != Source::None && !pressed_) {
+        for (SceneObject* o : Candidates())
+            if (const Selectable* s = o->GetComponent<Selectable>(); s && s->backControl) {
+                backTaken_ = true;
+                pressSource_ = back;
+                pressPads_ = Input::gamepadCount();
+                PressControl(o);
+                return;
+            }
+    }
+
     Source submit = Input::GetKeyDown(Key::Return)                    ? Source::Return
                     : Input::GetKeyDown(Key::Space)                   ? Source::Space
                     : Input::GetGamepadButtonDown(GamepadButton::A) ? Source::PadA
@@ -373,14 +420,14 @@ void FocusNavigator::Draw(RenderDevice& device) const {
     std::optional<Rect> rect = ScreenRect(*f);
     if (!rect) return;
     Vec2 screen = UiSystem::screenSize();
-    float thickness = std::max(3.0f, std::round(std::min(screen.x, screen.y) * 0.007f));
+    float thickness = std::max(3.0f, std::round(std::min(screen.x, screen.y) * 0.009f));
     float gap = thickness;
     // Device pixels are y down.
     Rect r{rect->x - gap - thickness, screen.y - rect->yMax() - gap - thickness, rect->width + 2 * (gap + thickness),
            rect->height + 2 * (gap + thickness)};
     float pulse = 0.8f + 0.2f * std::sin(static_cast<float>(Time::unscaledTime) * 6.0f);
     Color edge = edgeColor;
-    Ring(device, {r.x - 2, r.y - 2, r.width + 4, r.height + 4}, thickness + 4, edge);
+    Ring(device, {r.x - 3, r.y - 3, r.width + 6, r.height + 6}, thickness + 6, edge);
     Color ring = ringColor;
     ring.a *= pulse;
     Ring(device, r, thickness, ring);

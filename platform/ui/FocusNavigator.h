@@ -58,6 +58,8 @@ public:
     static FocusNavigator* current();
     // Whether a focus ring is shown now, so the keys that press it are taken.
     static bool Showing();
+    // Whether this frame's Escape or B went to the screen's back control, so it means nothing else.
+    static bool BackTaken();
 
     // When false, the input phase leaves the focus alone (tests drive it by hand).
     bool readInput = true;
@@ -88,7 +90,8 @@ public:
     void Update();
 
 private:
-    enum class Source { None, Return, Space, PadA, PadX, PadY };
+    enum class Source { None, Return, Space, Escape, PadA, PadX, PadY, PadB };
+    void PressControl(SceneObject* target);
     void Validate();
     void SetFocus(SceneObject* control);
     bool SourceHeld(Source source) const;
@@ -100,10 +103,14 @@ private:
     int overlay_ = 0;
     bool shown_ = false;
     Ref<SceneObject> focused_;
+    // Where the focused control was last seen, and where one that went away stood.
+    std::optional<Rect> focusedAt_;
+    std::optional<Rect> goneAt_;
     std::vector<Ref<SceneObject>> earlier_;
     Ref<SceneObject> pressed_;
     Source pressSource_ = Source::None;
     int pressPads_ = 0;
+    bool backTaken_ = false;
     std::optional<FocusOrder::Move> heldMove_;
     float heldFor_ = 0;
     float nextRepeat_ = 0;

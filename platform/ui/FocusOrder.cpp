@@ -51,7 +51,9 @@ int FocusOrder::Default(const std::vector<Rect>& rects) {
     for (int i : ReadingOrder(rects)) {
         const Rect& r = rects[static_cast<size_t>(i)];
         float area = r.width * r.height;
-        if (area > bestArea) {
+        // Clearly larger only: a row of equal tiles, one caught a little bigger by its
+        // animation, still starts at the first.
+        if (area > bestArea * 1.1f) {
             best = i;
             bestArea = area;
         }

@@ -22,7 +22,7 @@ public:
     // within half a height of each other share a row.
     static std::vector<int> ReadingOrder(const std::vector<Rect>& rects);
     // The control a screen's focus starts on: the largest (a screen's main button is its
-    // biggest), the first in reading order among equals. -1 when there is none.
+    // biggest), the first in reading order among equals (within a tenth). -1 when there is none.
     static int Default(const std::vector<Rect>& rects);
 };
 

@@ -28,6 +28,9 @@ public:
     // Takes the keyboard and controller focus (FocusNavigator). Off for a control whose own
     // keys do its job, so the keys that press the focus stay free for the game.
     bool navigable = true;
+    // The way back out of its screen (BACK, DONE): Escape and a controller's B press it while it
+    // is in the focus set, the ring shown or not.
+    bool backControl = false;
     // The graphic tinted by state; by default the first graphic on the control's own object.
     Ref<Graphic> targetGraphic;
     ColorBlock colors;

@@ -60,13 +60,13 @@ TEST(AppRunTest, LeavingSavesWhatTheGameHolds) {
     }
     std::string error;
     auto options = CommandLine::Parse(
-        {"--headless", "--autoplay", "--frames", "600", "--seed", "3", "--data-dir", dir.string()}, error);
+        {"--headless", "--autoplay", "--frames", "900", "--seed", "3", "--data-dir", dir.string()}, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(App(*options).Run(), 0);
 
     auto decoded = SaveFileCodec::Decode(ReadAll(dir / "s.plonkwich"));
     ASSERT_EQ(decoded.outcome, SaveFileCodec::Outcome::Ok) << decoded.problem;
-    EXPECT_LT(decoded.save.IngredientsUntilNextKey, 100) << "the bot stacks in 10 s";
+    EXPECT_LT(decoded.save.IngredientsUntilNextKey, 100) << "the bot stacks in 15 s";
     EXPECT_EQ(decoded.save.KeysGained, 0);
     storage::DataDirectories::SetDataDir({});
     std::filesystem::remove_all(dir);

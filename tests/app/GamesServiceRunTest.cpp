@@ -6,13 +6,17 @@
 #include <filesystem>
 
 #include "app/App.h"
+#include "tests/storage/LogCapture.h"
 #include "platform/services/DeviceAccount.h"
+#include "platform/services/HttpGamesService.h"
+#include "platform/services/QueuedAnalyticsClient.h"
 #include "platform/services/GamesServiceHost.h"
 #include "platform/services/games/GamesStore.h"
 #include "platform/storage/DataDirectories.h"
 
 // A new profile signs in by itself against the service the game runs inside itself, and a bot's
-// finished game reaches its store: both boards, FirstBurger, under the device's own account.
+// finished game reaches its store before the game stops: both boards, FirstBurger and the game's
+// analytics event, under the device's own account, with nothing left waiting for the next launch.
 TEST(GamesServiceRunTest, ANewProfileSignsInByItselfAndItsGameIsKept) {
     auto dir = std::filesystem::temp_directory_path() / ("plonkwich-games-run-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -20,7 +24,11 @@ TEST(GamesServiceRunTest, ANewProfileSignsInByItselfAndItsGameIsKept) {
     auto options = CommandLine::Parse(
         {"--headless", "--autoplay", "--games", "1", "--seed", "3", "--data-dir", dir.string()}, error);
     ASSERT_TRUE(options) << error;
-    EXPECT_EQ(App(*options).Run(), 0);
+    {
+        LogCapture log;
+        EXPECT_EQ(App(*options).Run(), 0);
+        for (const auto& line : log.infos) EXPECT_EQ(line.find("unanswered"), std::string::npos) << line;
+    }
 
     struct stat st {};
     ASSERT_EQ(stat((dir / services::DeviceAccount::FILE_NAME).c_str(), &st), 0);
@@ -39,7 +47,10 @@ TEST(GamesServiceRunTest, ANewProfileSignsInByItselfAndItsGameIsKept) {
     bool firstBurger = false;
     for (const auto& a : *unlocked) firstBurger |= a.achievement == "first_burger";
     EXPECT_TRUE(firstBurger);
+    EXPECT_EQ(store->CountEvents("progression"), 1) << "the last game's event was delivered on the way out";
     store.reset();
+    for (const char* queue : {services::HttpGamesService::REPORT_QUEUE_FILE, services::QueuedAnalyticsClient::QUEUE_FILE})
+        EXPECT_EQ(std::filesystem::file_size(dir / queue), 0u) << queue;
     storage::DataDirectories::SetDataDir({});
     std::filesystem::remove_all(dir);
 }

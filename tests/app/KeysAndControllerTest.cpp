@@ -307,14 +307,16 @@ TEST_P(KeysAndControllerTest, TheSkinsMenu) {
         return SkinType::Default;
     };
     EXPECT_EQ(worn(), SkinType::Rotten) << "pressing the tile did not put the skin on";
-    // Wearing it goes back to the ingredients; their skins again, then back, and back again out
+    // Wearing it goes back to the ingredients; their skins again, then BACK, and the back key out
     // of the menu: the focus returns to SKINS.
     EXPECT_EQ(CustomizationManager::Instance->stage(), CustomizeStage::Main);
     Use(std::string(SkinScreensBuilder::INGREDIENT_BUTTON) + std::to_string(static_cast<int>(IngredientType::Cheese)));
     ASSERT_EQ(CustomizationManager::Instance->stage(), CustomizeStage::Selecting);
     Use(SkinScreensBuilder::BACK_BUTTON);
     EXPECT_EQ(CustomizationManager::Instance->stage(), CustomizeStage::Main);
-    Use(SkinScreensBuilder::BACK_BUTTON);
+    // The back key (Escape, B) presses BACK wherever the focus is.
+    player_->Back();
+    g_.Frames(45);
     EXPECT_FALSE(Shown(g_, SkinScreensBuilder::CUSTOMIZATION_MENU));
     EXPECT_EQ(Focused(), SkinScreensBuilder::CUSTOMIZE_BUTTON);
 }

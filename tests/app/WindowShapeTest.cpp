@@ -3,6 +3,7 @@
 // menu and the round out at once, and every modal screen catches the taps around its panel.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/RawImage.h"
 #include "tests/progression/MainSceneFixture.h"
 
 using engine::SceneObject;
@@ -226,6 +228,93 @@ TEST_F(WindowShapeTest, EveryModalScreenCatchesTheTapsAroundItsPanelInAWideWindo
         ASSERT_TRUE(screen && screen->activeInHierarchy()) << m.screen << " did not open";
         ExpectCatchesEveryTap(*screen, m.screen);
     }
+}
+
+// --------------------------------------------------------------------- looks
+
+bool Overlap(engine::Rect a, engine::Rect b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+TEST_F(WindowShapeTest, TheMenuKeepsItsLooksInEveryShape) {
+    for (Size s : {Size{540, 960}, Size{720, 960}, Size{1280, 720}, Size{2560, 1080}, Size{400, 933}}) {
+        GameManager::hasShownTutorial = false;
+        Start(s.width, s.height);
+        // The background's tiles stay square: a wider window shows more of them.
+        SceneObject* background = Find("MenuBackground");
+        ASSERT_NE(background, nullptr);
+        engine::Rect r = engine::RectTransform::Of(*background).rect();
+        auto* image = background->GetComponent<engine::RawImage>();
+        EXPECT_NEAR(image->uvRect.width / image->uvRect.height, r.width / r.height, 0.01f) << Name(s);
+        // The first-run arrow points at the key balance, just left of it and level with it.
+        SceneObject* arrow = Find("FirstRunArrow");
+        ASSERT_TRUE(arrow && arrow->activeInHierarchy()) << "a new profile gets the arrow";
+        engine::Vec3 tip = engine::Camera::main()->WorldToScreenPoint(arrow->FindChild("Arrow")->transform().position());
+        engine::Rect key = engine::RectTransform::Of(*Find("KeyIcon")).worldRect();
+        EXPECT_LT(tip.x, key.x) << Name(s);
+        EXPECT_GT(tip.x, key.x - key.width * 2.5f) << Name(s);
+        EXPECT_NEAR(tip.y, key.y + key.height / 2, key.height) << Name(s);
+        // The update button keeps clear of the title.
+        if (SceneObject* update = Find("NewVersionButton"))
+            EXPECT_FALSE(Overlap(engine::RectTransform::Of(*update).worldRect(),
+                                 engine::RectTransform::Of(*Find("Title")).worldRect()))
+                << Name(s);
+    }
+}
+
+TEST_F(WindowShapeTest, TheFirstGamesHintStepsAsideUnderThePauseMenu) {
+    GameManager::hasShownTutorial = false;
+    Start(1280, 720);
+    Click(InterfaceBuilder::PLAY_BUTTON);
+    ASSERT_TRUE(RunUntil([&] { return Shown(InterfaceBuilder::TUTORIAL_HINT); }, 600));
+    Click(InterfaceBuilder::PAUSE_BUTTON);
+    EXPECT_TRUE(Shown("PauseMenu"));
+    EXPECT_FALSE(Shown(InterfaceBuilder::TUTORIAL_HINT)) << "it would run into PAUSED";
+    Click("ResumeButton");
+    EXPECT_TRUE(Shown(InterfaceBuilder::TUTORIAL_HINT));
+}
+
+// Pictures of every main screen in the three usual window shapes and both themes, to look at:
+// PLONKWICH_SHOTS=folder takes them.
+TEST_F(WindowShapeTest, Screenshots) {
+    const char* folder = std::getenv("PLONKWICH_SHOTS");
+    if (!folder) GTEST_SKIP() << "set PLONKWICH_SHOTS to a folder to take them";
+    const std::string out = folder;
+    for (int theme : {0, 1})
+        for (Size size : {Size{540, 960}, Size{1280, 720}, Size{1920, 1080}}) {
+            const std::string tag = std::string(theme ? "dark-" : "light-") + Name(size);
+            GameManager::hasShownTutorial = false;
+            Models::SaveData profile = SaveFileCodec::NewProfile();
+            profile.Keys = 2;
+            WriteProfile(profile);
+            Start(size.width, size.height, theme);
+            Frames(60);
+            EXPECT_TRUE(Shoot(out + "/menu-" + tag + ".png"));
+            Click(SkinScreensBuilder::CUSTOMIZE_BUTTON);
+            Frames(40);
+            EXPECT_TRUE(Shoot(out + "/custom-" + tag + ".png"));
+            Click(SkinScreensBuilder::BACK_BUTTON);
+            Frames(40);
+            Click(InterfaceBuilder::UNLOCK_BUTTON);
+            RunUntil([&] { return Find("Unlocked") && Find("Unlocked")->activeSelf(); }, 600);
+            Frames(60);
+            EXPECT_TRUE(Shoot(out + "/unlock-" + tag + ".png"));
+            Click(SkinScreensBuilder::NO_THANKS_BUTTON);
+            Frames(40);
+            {
+                GameSummary summary([](const std::string&) {});
+                AutoPlayer bot(*engine, input);
+                RunUntil([&] { return GameManager::Instance->score >= 4; }, 6000);
+                EXPECT_TRUE(Shoot(out + "/round-" + tag + ".png"));
+                Click(InterfaceBuilder::PAUSE_BUTTON);
+                Frames(10);
+                EXPECT_TRUE(Shoot(out + "/pause-" + tag + ".png"));
+                Click("ResumeButton");
+                RunUntil([&] { return summary.finishedGames() >= 1; }, 12000);
+            }
+            Frames(150);
+            EXPECT_TRUE(Shoot(out + "/end-" + tag + ".png"));
+        }
 }
 
 }  // namespace

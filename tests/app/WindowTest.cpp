@@ -9,6 +9,7 @@
 
 #include "app/FramePacer.h"
 #include "app/WindowPlacement.h"
+#include "tests/app/DesktopSession.h"
 
 namespace {
 
@@ -52,6 +53,28 @@ TEST_F(WindowPlacementTest, ADamagedFileOpensTheWindowCentredInstead) {
         Write(text);
         EXPECT_FALSE(WindowPlacement::Load(file())) << text;
     }
+}
+
+// A real window under a window manager comes back where it was left, launch after launch: the
+// place saved is the one a window is placed by (its frame's corner), not the inside's, which sits
+// a title bar lower.
+TEST_F(WindowPlacementTest, AWindowUnderAWindowManagerStaysWhereItWasLeft) {
+#ifndef PLONKWICH_GAME_PROGRAM
+    GTEST_SKIP() << "the game program is not built";
+#else
+    DesktopSession desktop;
+    if (!desktop.available()) GTEST_SKIP() << "needs Xvfb and openbox";
+    ASSERT_TRUE((WindowPlacement{101, 70, 540, 720, false}.Save(file())));
+    for (int launch = 1; launch <= 3; ++launch) {
+        ASSERT_EQ(desktop.Run({PLONKWICH_GAME_PROGRAM, "--data-dir", dir.string(), "--frames", "60"}), 0);
+        auto back = WindowPlacement::Load(file());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->x, 101) << "launch " << launch;
+        EXPECT_EQ(back->y, 70) << "launch " << launch;
+        EXPECT_EQ(back->width, 540);
+        EXPECT_EQ(back->height, 720);
+    }
+#endif
 }
 
 struct PaceCase {

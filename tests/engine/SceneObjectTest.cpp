@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -274,6 +275,41 @@ TEST_F(EngineTest, AsyncLoadWaitsForActivation) {
     EXPECT_EQ(engine.activeScene().name(), "Main");
     ASSERT_GE(gCalls.size(), 2u);
     EXPECT_EQ(gCalls[0], "m.Awake");
+}
+
+// A scene built in steps: a background load runs one a frame (so each frame stays short), not
+// before its building is allowed; a plain load runs them all at once, in order.
+TEST_F(EngineTest, AStepwiseSceneIsBuiltAStepAFrameInTheBackground) {
+    std::vector<int> ran;
+    std::vector<SceneManager::Builder> steps;
+    for (int i = 0; i < 3; ++i)
+        steps.push_back([&ran, i](Scene&) {
+            ran.push_back(i);
+            SceneObject::Create("Step" + std::to_string(i));
+        });
+    engine.scenes().Register("Stepped", steps);
+    auto op = engine.scenes().LoadSceneAsync("Stepped");
+    op->allowSceneActivation = false;
+    op->allowBuilding = false;
+    engine.Tick(0.016f);
+    engine.Tick(0.016f);
+    EXPECT_TRUE(ran.empty()) << "held back";
+    op->allowBuilding = true;
+    for (int frame = 1; frame <= 3; ++frame) {
+        engine.Tick(0.016f);
+        EXPECT_EQ(ran.size(), static_cast<size_t>(frame));
+        EXPECT_FALSE(op->isDone);
+    }
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    op->allowSceneActivation = true;
+    engine.Tick(0.016f);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_NE(engine.activeScene().Find("Step2"), nullptr);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+
+    ran.clear();
+    ASSERT_TRUE(engine.scenes().LoadScene("Stepped"));
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(EngineTest, FixedStepIsIndependentOfFrameRate) {

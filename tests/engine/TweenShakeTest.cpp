@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/CosmeticRandom.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/tween/Tweens.h"
@@ -91,7 +92,7 @@ TEST_F(TweenShakeTest, YoyoLoopsPlayThePathBackAndPassThroughHome) {
 TEST_F(TweenShakeTest, TheSameSeedShakesTheSameWay) {
     auto path = [&](uint32_t seed) {
         t->SetLocalPosition(rest);
-        Random::InitState(seed);
+        CosmeticRandom::InitState(seed);
         Tweens::ShakePosition(*t, 1, 3, 10, 90, false, true);
         return Record(1);
     };

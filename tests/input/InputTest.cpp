@@ -172,6 +172,23 @@ TEST_F(InputTest, KeysTextAndQuit) {
     EXPECT_FALSE(Input::quitRequested());
 }
 
+TEST_F(InputTest, TypingKeepsItsOrderWithABurstOfKeys) {
+    // Four Backspaces and a word, all in one poll (a fast typist, or a pasted burst): each
+    // Backspace needs a frame of its own, and the word must come after the last of them.
+    for (int i = 0; i < 4; ++i) {
+        script->At(0, InputEvent::OfKey(InputEvent::Type::KeyDown, Key::Backspace));
+        script->At(0, InputEvent::OfKey(InputEvent::Type::KeyUp, Key::Backspace));
+    }
+    script->Text(0, "Bob");
+    std::string seen;
+    for (int f = 0; f < 12; ++f) {
+        Frame();
+        if (Input::GetKeyDown(Key::Backspace)) seen += "<";
+        seen += Input::inputString();
+    }
+    EXPECT_EQ(seen, "<<<<Bob");
+}
+
 TEST_F(InputTest, LostFocusLetsGoOfEverythingHeld) {
     script->PointerDown(0, {1, 1});
     script->KeyDown(0, Key::Space);

@@ -32,7 +32,7 @@ public:
     void ReportScore(std::int64_t, const std::string&, Done) override {}
     void LoadAchievements(AchievementsCallback) override {}
     void LoadLeaderboard(const std::string&, LeaderboardCallback) override {}
-    void SubmitEvents(const std::vector<std::string>&, Done) override {}
+    void SubmitEvents(const std::string&, const std::vector<std::string>&, Done) override {}
     std::size_t Pending() const override { return 0; }
     void Poll() override {}
 };

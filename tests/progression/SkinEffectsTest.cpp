@@ -8,6 +8,7 @@
 #include "game/progression/IngredientEffectHelper.h"
 #include "game/progression/SkinEffectBase.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/CosmeticRandom.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Material.h"
@@ -46,7 +47,7 @@ TEST(SkinEffectsTest, GlitchValuesStayInTheirRanges) {
 
 // The values one schedule would give after `changes` changes, from the same seed.
 float ShiftAfter(uint32_t seed, int changes) {
-    engine::Random::InitState(seed);
+    engine::CosmeticRandom::InitState(seed);
     Material m;
     for (int i = 0; i < changes; ++i) IngredientEffectHelper::ExecuteGlitchChange(&m);
     return m.GetFloat("_HsvShift");
@@ -62,7 +63,7 @@ TEST(SkinEffectsTest, OneRepeatingChangeWhateverHowOftenTheSkinIsApplied) {
         else
             o->AddComponent<engine::SpriteRenderer>()->SetSharedMaterial(Material::Create("Shared"));
         auto* effect = o->AddComponent<SkinEffectBase>();
-        engine::Random::InitState(9);
+        engine::CosmeticRandom::InitState(9);
         effect->StartIngredientLogic(SkinType::Glitch);
         effect->StartIngredientLogic(SkinType::Glitch);
         Material* m = effect->material();

@@ -445,17 +445,26 @@ TEST_F(SkinScreensTest, Screenshots) {
             Click("CustomizeButton");
             Frames(30);
             EXPECT_TRUE(Shoot(out + "/custom-main-" + tag + ".png"));
-            Click("Ingredient5");
-            Frames(40);
-            EXPECT_TRUE(Shoot(out + "/custom-select-" + tag + ".png"));
-            Click("CustomizeBackButton");
-            Frames(30);
+            for (int type : {5, 6, 7}) {  // a slice, and the two buns
+                Click("Ingredient" + std::to_string(type));
+                Frames(40);
+                EXPECT_TRUE(Shoot(out + "/custom-select-" + std::to_string(type) + "-" + tag + ".png"));
+                Click("CustomizeBackButton");
+                Frames(30);
+            }
             Click("CustomizeUnlockButton");
-            Frames(150);  // well into the fast stage
-            EXPECT_TRUE(Shoot(out + "/reel-" + tag + ".png"));
-            RunUntil([&] { return Find("Unlocked")->activeSelf(); }, 400);
-            Frames(50);
-            EXPECT_TRUE(Shoot(out + "/reveal-" + tag + ".png"));
+            for (int spin = 1; spin <= 2; ++spin) {
+                // Well into the fast stage; the second spin is paid by a video first.
+                RunUntil([&] { return UnlockManager::Instance->_img->uvRect.y < -4; }, 1500);
+                const std::string n = spin == 1 ? "" : "2";
+                EXPECT_TRUE(Shoot(out + "/reel" + n + "-" + tag + ".png"));
+                RunUntil([&] { return UnlockManager::Instance->_optionsCanvas->interactable; }, 600);
+                EXPECT_TRUE(Shoot(out + "/reveal" + n + "-" + tag + ".png"));
+                if (spin == 1) {
+                    Click("SpinAgainButton");
+                    RunUntil([&] { return UnlockManager::Instance->_img->uvRect.y == 0; }, 1500);
+                }
+            }
             Click("NoThanksButton");
             Click("CustomizeBackButton");
             Frames(20);

@@ -151,8 +151,11 @@ TEST_F(GamesServiceFixture, ASignInWithNoAnswerFailsWithinTheTimeOutLikeARefused
         EXPECT_FALSE(SignIn(*client));
         EXPECT_FALSE(client->IsAuthenticated());
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
-        // Reports made while signed out fail quietly instead of waiting.
-        EXPECT_FALSE(Score(*client, "highest_burger", 5));
+        // A report made while signed out waits in the queue for a service that answers.
+        bool answered = false;
+        client->ReportScore(5, "highest_burger", [&](bool) { answered = true; });
+        EXPECT_FALSE(PollUntil([&] { return answered; }, std::chrono::milliseconds(200), client));
+        EXPECT_EQ(client->queuedReports(), 1u);
     }
     close(fd);
 }
@@ -277,7 +280,7 @@ TEST_F(GamesServiceFixture, AnalyticsBatchesAreStoredAndTheVersionIsAnsweredFrom
     Polled(*client);
     ASSERT_TRUE(SignIn(*client));
     bool answered = false, ok = false;
-    client->SubmitEvents({R"({"name":"CompleteLevel","score":12})", R"({"name":"SpinWheel"})"}, [&](bool s) {
+    client->SubmitEvents("first-batch", {R"({"name":"CompleteLevel","score":12})", R"({"name":"SpinWheel"})"}, [&](bool s) {
         answered = true;
         ok = s;
     });

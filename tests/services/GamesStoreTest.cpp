@@ -86,9 +86,35 @@ TEST_P(GamesStores, AchievementsUnlockOnceAndEventsAreCounted) {
     ASSERT_TRUE(all);
     ASSERT_EQ(all->size(), 2u);
     EXPECT_EQ((*all)[0].achievement, "first");
-    ASSERT_TRUE(store->StoreEvents(row, {{"start", "{}"}, {"start", "{}"}, {"end", "{}"}}, 40));
+    ASSERT_EQ(store->StoreEvents(row, "", {{"start", "{}"}, {"start", "{}"}, {"end", "{}"}}, 40),
+              GamesStorage::Stored::New);
     EXPECT_EQ(store->CountEvents(), 3);
     EXPECT_EQ(store->CountEvents("start"), 2);
+}
+
+// A batch that comes again (its answer was late, the client sent it once more) is stored once;
+// batches without an id (older clients) are stored every time, as they always were; another
+// player's batch of the same id is its own.
+TEST_P(GamesStores, ABatchIsStoredOnceUnderItsId) {
+    std::int64_t ann = 0, bob = 0;
+    ASSERT_EQ(store->SignInPlayer("ann", "h", "Ann", 10, &ann), GamesStorage::SignIn::Created);
+    ASSERT_EQ(store->SignInPlayer("bob", "h", "Bob", 10, &bob), GamesStorage::SignIn::Created);
+    using Stored = GamesStorage::Stored;
+    struct Case {
+        std::int64_t player;
+        const char* batch;
+        Stored stored;
+        std::int64_t total;
+    } cases[] = {
+        {ann, "b1", Stored::New, 2},   {ann, "b1", Stored::Again, 2}, {ann, "b2", Stored::New, 4},
+        {ann, "b1", Stored::Again, 4}, {bob, "b1", Stored::New, 6},   {ann, "", Stored::New, 8},
+        {ann, "", Stored::New, 10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(store->StoreEvents(c.player, c.batch, {{"design", "{}"}, {"progression", "{}"}}, 50), c.stored)
+            << c.batch;
+        EXPECT_EQ(store->CountEvents(), c.total) << c.batch;
+    }
 }
 
 // Redis alone: what one server accepted, another answers, and a restart of Redis keeps it.

@@ -122,19 +122,25 @@ TEST_F(HttpFrontAttackTest, GreedyKeptAliveClientsAreHeldToTheirRateAndDoNotCrow
     Start();
     attack::HttpAttack greedy(Attack("greedy", 8, 8));  // eight machines, one connection each
     greedy.Start();
-    ASSERT_TRUE(WaitFor([&] { return greedy.counts().refused > 100; }));
+    // Each spends its burst and is told 429.
+    ASSERT_TRUE(WaitFor([&] { return greedy.counts().refused >= 8 && greedy.counts().answered >= 8 * 10; }));
+    const auto before = greedy.counts();
 
     attack::GamesProbe player("127.0.0.1", server.port());
+    const auto start = Clock::now();
     for (int round = 0; round < 3; ++round) {
         std::string error;
         EXPECT_TRUE(player.Round(&error, 10)) << error;
     }
-    const auto counts = greedy.counts();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto after = greedy.counts();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     greedy.Stop();
-    // Each got its burst and its rate answered, and was told 429 beyond it; none was closed.
-    EXPECT_GE(counts.answered, 8u * 10u);
-    EXPECT_GT(counts.refused, counts.answered);
-    EXPECT_EQ(counts.closedByServer, 0u);
+    // Meanwhile each was answered at its rate, and, told to slow down, not read again for a
+    // second: asking again at once bought nothing but a wait.
+    const double allowed = 8 * (5 * seconds + 1) + 8 * (seconds + 1);
+    EXPECT_LE(static_cast<double>((after.answered - before.answered) + (after.refused - before.refused)), allowed);
+    EXPECT_EQ(after.closedByServer, 0u);
 }
 
 TEST_F(HttpFrontAttackTest, ConnectionsOverTheLimitsAreRefusedWithRetryAfter) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,41 @@ TEST_F(QueuedAnalyticsClientTest, SendsInBatchesOneAtATime) {
     }
     EXPECT_EQ(sizes, (std::vector<std::size_t>{50, 50, 20}));
     EXPECT_EQ(EventOf(service.submittedEvents.back()), "e119");
+    // Each batch its own id (the service stores an id once), and no id inside the events sent.
+    ASSERT_EQ(service.submittedBatches.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(service.submittedBatches.begin(), service.submittedBatches.end()).size(), 3u);
+    for (const auto& id : service.submittedBatches) EXPECT_EQ(id.size(), 32u) << id;
+    for (const auto& e : service.submittedEvents)
+        EXPECT_EQ(e.find(QueuedAnalyticsClient::BATCH_KEY), std::string::npos) << e;
+}
+
+// A batch the service did not take is sent again with the same id and the same events, even when
+// more events were queued meanwhile; the queue file keeps the id with them.
+TEST_F(QueuedAnalyticsClientTest, ABatchSentAgainKeepsItsIdAndItsEvents) {
+    auto options = Options(&service);
+    options.batchSize = 2;
+    QueuedAnalyticsClient client(options);
+    client.Initialize();
+    client.NewDesignEvent("a");
+    client.NewDesignEvent("b");
+    Frame(client);  // refused: signed out
+    ASSERT_EQ(service.submittedBatches.size(), 1u);
+    const std::string id = service.submittedBatches[0];
+    const auto lines = FileLines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) EXPECT_EQ(nlohmann::json::parse(line)[QueuedAnalyticsClient::BATCH_KEY], id);
+    client.NewDesignEvent("c");
+    service.SetSignedIn(true);
+    now += 1h;
+    Frame(client);
+    ASSERT_EQ(service.submittedBatches.size(), 2u);
+    EXPECT_EQ(service.submittedBatches[1], id);
+    ASSERT_EQ(service.submittedEvents.size(), 2u);
+    EXPECT_EQ(EventOf(service.submittedEvents[1]), "b");
+    Frame(client);
+    ASSERT_EQ(service.submittedBatches.size(), 3u);
+    EXPECT_NE(service.submittedBatches[2], id);
+    EXPECT_EQ(EventOf(service.submittedEvents.back()), "c");
 }
 
 TEST_F(QueuedAnalyticsClientTest, AFullQueueDropsTheOldestAndCountsThem) {

@@ -127,6 +127,54 @@ TEST_F(FocusNavigatorTest, AModalKeepsTheFocusAndGivesItBackWhenItCloses) {
     EXPECT_EQ(Focused(), "Bottom") << "closing the modal gives the focus back";
 }
 
+TEST_F(FocusNavigatorTest, AControlThatGoesAwayHandsTheFocusToWhatTookItsPlace) {
+    // EDIT gives way to a name field and OK where it stood; further off, a bigger button.
+    Button* edit = MakeButton("Edit", {300, 700}, {200, 110});
+    edit->onClick.AddListener([this, edit] {
+        edit->sceneObject().SetActive(false);
+        MakeButton("Ok", {320, 700}, {180, 110});
+    });
+    Frames(1);
+    Key(Key::Tab);
+    Key(Key::UpArrow);
+    Key(Key::UpArrow);
+    ASSERT_EQ(Focused(), "Edit");
+    Key(Key::Return);
+    Frames(1);
+    EXPECT_EQ(Focused(), "Ok");
+    // A control only covered is not gone: the cover's own main control takes the focus.
+    Canvas* modal = MakeCanvas("Modal", 10);
+    MakeImage("Backdrop", &modal->transform(), {0.5f, 0.5f}, {0, 0}, {1080, 1920});
+    MakeButton("Small", {300, 700}, {100, 100}, &modal->transform());
+    MakeButton("Big", {0, -500}, {600, 200}, &modal->transform());
+    Frames(1);
+    EXPECT_EQ(Focused(), "Big");
+}
+
+TEST_F(FocusNavigatorTest, EscapeAndBPressTheScreensBackControl) {
+    Button* back = MakeButton("Back", {-300, 800}, {200, 110});
+    back->backControl = true;
+    Frames(1);
+    // The ring need not be shown.
+    Key(Key::Escape);
+    EXPECT_EQ(clicked, "Back ");
+    EXPECT_EQ(Focused(), "");
+    keys->GamepadAdded(keys->frame(), 1);
+    keys->GamepadPress(keys->frame() + 1, 1, GamepadButton::B);
+    Frames(3);
+    EXPECT_EQ(clicked, "Back Back ");
+    // Covered by a modal without one of its own: Escape is left to the game.
+    Canvas* modal = MakeCanvas("Modal", 10);
+    MakeImage("Backdrop", &modal->transform(), {0.5f, 0.5f}, {0, 0}, {1080, 1920});
+    Frames(1);
+    keys->KeyDown(keys->frame(), Key::Escape);
+    Frames(1);
+    EXPECT_FALSE(FocusNavigator::BackTaken());
+    keys->KeyUp(keys->frame(), Key::Escape);
+    Frames(2);
+    EXPECT_EQ(clicked, "Back Back ");
+}
+
 TEST_F(FocusNavigatorTest, WhatTheFocusSkips) {
     struct Case {
         const char* what;

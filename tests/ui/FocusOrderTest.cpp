@@ -79,6 +79,8 @@ TEST(FocusOrderTest, ReadingOrderAndTheMainControl) {
     EXPECT_EQ(FocusOrder::Default(MENU), Play);
     // Equal sizes: the first in reading order (RESUME over MENU in the pause menu).
     EXPECT_EQ(FocusOrder::Default({{100, 100, 200, 80}, {100, 300, 200, 80}}), 1);
+    EXPECT_EQ(FocusOrder::Default({{0, 500, 100, 100}, {120, 500, 104, 104}, {240, 500, 100, 100}}), 0)
+        << "a tile caught a little bigger is still one of equals";
     EXPECT_EQ(FocusOrder::Default({}), -1);
     EXPECT_EQ(FocusOrder::Pick({}, 0, M::Down), -1);
     // One control: every key stays on it.

@@ -400,6 +400,68 @@ TEST_F(MatchEndTest, ASwipeScrollsOnlyTheHalfItBeganOnAndOnlyOnTheEndScreen) {
     }
 }
 
+TEST_F(MatchEndTest, TheRightStickAndPageKeysScrollAHalfAsASwipeWould) {
+    JoinAndStart();
+    auto& in = game->input();
+    in.GamepadAdded(in.frame(), 4);
+    game->Frames(1);
+    // Held for a third of a second; `upper` holds LB (and Shift for the keys) with it.
+    auto hold = [&](bool stick, float push, bool upper) {
+        const float a = mine()->transform().position().y, b = theirs()->transform().position().y;
+        int64_t f = in.frame();
+        if (upper) {
+            in.GamepadButtonDown(f, 4, engine::GamepadButton::LeftShoulder);
+            in.KeyDown(f, engine::Key::LeftShift);
+        }
+        if (stick) {
+            in.GamepadAxis(f + 1, 4, engine::GamepadAxis::RightY, push);
+            in.GamepadAxis(f + 21, 4, engine::GamepadAxis::RightY, 0);
+        } else {
+            engine::Key key = push > 0 ? engine::Key::PageUp : engine::Key::PageDown;
+            in.KeyDown(f + 1, key);
+            in.KeyUp(f + 21, key);
+        }
+        in.GamepadButtonUp(f + 22, 4, engine::GamepadButton::LeftShoulder);
+        in.KeyUp(f + 22, engine::Key::LeftShift);
+        game->Frames(30);
+        auto moved = [](float before, float after) { return after > before ? 1 : after < before ? -1 : 0; };
+        return std::pair{moved(a, mine()->transform().position().y), moved(b, theirs()->transform().position().y)};
+    };
+    // During the match nothing scrolls.
+    EXPECT_EQ(hold(true, 1, false), std::pair(0, 0));
+    OneRound(true, NS::EndGame);
+    ASSERT_TRUE(Play([&] { return mine()->_endButtonsGroup->interactable; }));
+    game->Frames(60);  // the cameras have come to rest
+    struct Case {
+        const char* what;
+        bool stick;
+        float push;
+        bool upper;
+        std::pair<int, int> moved;  // your half, the opponent's: -1 down, 1 up (the finger's way)
+    };
+    const Case cases[] = {
+        {"stick up", true, 1, false, {1, 0}},
+        {"stick down", true, -1, false, {-1, 0}},
+        {"stick barely pushed", true, 0.1f, false, {0, 0}},
+        {"stick up with LB", true, 1, true, {0, 1}},
+        {"Page Up", false, 1, false, {1, 0}},
+        {"Shift and Page Down", false, -1, true, {0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::pair<int, int> got = hold(c.stick, c.push, c.upper);
+        // The way a half moves is the swipe's; which half, and whether at all, is the case's.
+        EXPECT_EQ(std::pair(got.first != 0, got.second != 0), std::pair(c.moved.first != 0, c.moved.second != 0));
+        auto up = [](int moved) { return moved > 0; };
+        if (c.moved.first) {
+            EXPECT_EQ(up(got.first), up(c.moved.first));
+        }
+        if (c.moved.second) {
+            EXPECT_EQ(up(got.second), up(c.moved.second));
+        }
+    }
+}
+
 // The nickname the other player sees.
 TEST_F(MatchEndTest, TheNicknameComesFromTheStoredNameThenTheProfileThenPlayer) {
     using storage::SettingsStore;

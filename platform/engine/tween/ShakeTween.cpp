@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/Random.h"
+#include "platform/engine/CosmeticRandom.h"
 
 namespace engine {
 
@@ -19,10 +19,10 @@ ShakeTween::ShakeTween(Getter getter, Setter setter, float seconds, float streng
     if (!std::isfinite(strength)) strength = 0;
     const float decay = fadeOut ? strength / static_cast<float>(count) : 0;
     float magnitude = strength;
-    float angle = Random::Range(0.0f, 360.0f);
+    float angle = CosmeticRandom::Range(0.0f, 360.0f);
     points_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count - 1; ++i) {
-        if (i > 0) angle = angle - 180 + Random::Range(-randomness, randomness);
+        if (i > 0) angle = angle - 180 + CosmeticRandom::Range(-randomness, randomness);
         const float rad = angle * math::DEG2RAD;
         points_.push_back({std::cos(rad) * magnitude, std::sin(rad) * magnitude});
         magnitude -= decay;

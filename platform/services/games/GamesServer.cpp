@@ -253,6 +253,13 @@ void GamesServer::Analytics(const HttpServerRequest& req, HttpServerResponse& re
     if (!who) return;
     auto body = Body(req, res);
     if (!body) return;
+    std::string batchId;
+    if (auto id = body->find("batch"); id != body->end()) {
+        // Older clients send none; a batch with an id is stored once however often it comes.
+        if (!id->is_string() || !GamesCatalogue::ValidId(id->get<std::string>()))
+            return Refuse(res, 400, "\"batch\" must be an identifier");
+        batchId = id->get<std::string>();
+    }
     auto events = body->find("events");
     if (events == body->end() || !events->is_array() || events->empty() ||
         events->size() > _settings.maxEventsPerBatch)
@@ -267,8 +274,12 @@ void GamesServer::Analytics(const HttpServerRequest& req, HttpServerResponse& re
             return Refuse(res, 400, "an event is longer than " + std::to_string(_settings.maxEventBytes) + " bytes");
         batch.push_back({*name, std::move(text)});
     }
-    if (!_store->StoreEvents(who->row, batch, Now())) return Refuse(res, 503, "the store is not available");
-    Answer(res, 202, json{{"stored", batch.size()}});
+    const auto stored = _store->StoreEvents(who->row, batchId, batch, Now());
+    if (stored == GamesStorage::Stored::Failed) return Refuse(res, 503, "the store is not available");
+    json answer{{"stored", stored == GamesStorage::Stored::New ? batch.size() : 0}};
+    if (!batchId.empty()) answer["batch"] = batchId;
+    if (stored == GamesStorage::Stored::Again) answer["again"] = true;
+    Answer(res, 202, answer);
 }
 
 void GamesServer::Version(const HttpServerRequest&, HttpServerResponse& res) {

@@ -56,7 +56,11 @@ public:
         std::string name;
         std::string json;  // the event as sent, re-serialised
     };
-    virtual bool StoreEvents(std::int64_t player, const std::vector<Event>& events, std::int64_t now) = 0;
+    enum class Stored { New, Again, Failed };
+    // Stores the events, unless this player's batch of that id was stored before (`Again`:
+    // nothing is stored). An empty `batch` (a client that names none) is always new.
+    virtual Stored StoreEvents(std::int64_t player, const std::string& batch, const std::vector<Event>& events,
+                               std::int64_t now) = 0;
     virtual std::int64_t CountEvents(const std::string& name = {}) = 0;
 };
 

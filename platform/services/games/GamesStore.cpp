@@ -45,6 +45,11 @@ CREATE TABLE IF NOT EXISTS events(
   received_at INTEGER NOT NULL,
   name TEXT NOT NULL,
   body TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS event_batches(
+  player INTEGER NOT NULL REFERENCES players(row),
+  batch TEXT NOT NULL,
+  received_at INTEGER NOT NULL,
+  PRIMARY KEY(player, batch)) WITHOUT ROWID;
 )";
 
 enum Stmt {
@@ -68,6 +73,7 @@ enum Stmt {
     ADD_EVENT,
     COUNT_EVENTS,
     COUNT_NAMED_EVENTS,
+    ADD_BATCH,
     STATEMENT_COUNT
 };
 
@@ -94,6 +100,7 @@ const char* const SQL[STATEMENT_COUNT] = {
     "INSERT INTO events(player, received_at, name, body) VALUES(?1, ?2, ?3, ?4)",
     "SELECT COUNT(*) FROM events",
     "SELECT COUNT(*) FROM events WHERE name = ?1",
+    "INSERT OR IGNORE INTO event_batches(player, batch, received_at) VALUES(?1, ?2, ?3)",
 };
 
 // Resets a statement when it leaves scope, however the call ends.
@@ -342,13 +349,20 @@ std::optional<GamesStore::Page> GamesStore::Leaderboard(const std::string& board
     return page;
 }
 
-bool GamesStore::StoreEvents(std::int64_t player, const std::vector<Event>& events, std::int64_t now) {
+GamesStore::Stored GamesStore::StoreEvents(std::int64_t player, const std::string& batch,
+                                           const std::vector<Event>& events, std::int64_t now) {
     std::lock_guard guard(_lock);
     Transaction tx(Statement(BEGIN), Statement(COMMIT), Statement(ROLLBACK));
-    if (!tx.open()) return false;
+    if (!tx.open()) return Stored::Failed;
+    // The batch's id and its events commit together: a batch is either stored with its id or not at all.
+    if (!batch.empty()) {
+        if (!Use(Statement(ADD_BATCH)).Int(1, player).Text(2, batch).Int(3, now).Done()) return Stored::Failed;
+        if (sqlite3_changes(_db) == 0) return Stored::Again;
+    }
     for (const auto& e : events)
-        if (!Use(Statement(ADD_EVENT)).Int(1, player).Int(2, now).Text(3, e.name).Text(4, e.json).Done()) return false;
-    return tx.Commit();
+        if (!Use(Statement(ADD_EVENT)).Int(1, player).Int(2, now).Text(3, e.name).Text(4, e.json).Done())
+            return Stored::Failed;
+    return tx.Commit() ? Stored::New : Stored::Failed;
 }
 
 std::int64_t GamesStore::CountEvents(const std::string& name) {

@@ -40,7 +40,8 @@ public:
     std::optional<Best> ReportScore(std::int64_t player, const std::string& board, std::int64_t score,
                                     std::int64_t now) override;
     std::optional<Page> Leaderboard(const std::string& board, std::int64_t player, int limit = 10) override;
-    bool StoreEvents(std::int64_t player, const std::vector<Event>& events, std::int64_t now) override;
+    Stored StoreEvents(std::int64_t player, const std::string& batch, const std::vector<Event>& events,
+                       std::int64_t now) override;
     std::int64_t CountEvents(const std::string& name = {}) override;
 
 private:

@@ -7,6 +7,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -106,6 +108,27 @@ struct HttpFront::Impl {
         auto comma = list.rfind(',');
         auto last = NormalAddress(comma == std::string_view::npos ? list : list.substr(comma + 1));
         return last ? *last : peer;
+    }
+
+    // After a crowd of connections has gone, gives the memory they used back to the system (the
+    // allocator keeps it otherwise), so an attack that ended leaves the server its usual size.
+    std::unique_ptr<asio::steady_timer> trimTimer;
+    std::size_t peakSinceTrim = 0;
+    void Trim() {
+        trimTimer->expires_after(std::chrono::seconds(5));
+        trimTimer->async_wait([this](beast::error_code ec) {
+            if (ec) return;
+            std::size_t now;
+            {
+                std::lock_guard lock(countLock);
+                now = open;
+            }
+            if (peakSinceTrim > 256 && now < peakSinceTrim / 2) {
+                malloc_trim(0);
+                peakSinceTrim = now;
+            }
+            Trim();
+        });
     }
 
     void Accept();
@@ -274,6 +297,7 @@ private:
     }
 
     void Send(HttpServerResponse res, bool keepAlive) {
+        const bool slowDown = res.status == 429;
         _answer.emplace(static_cast<http::status>(res.status), 11);
         auto& a = *_answer;
         a.set(http::field::content_type, res.contentType);
@@ -282,11 +306,18 @@ private:
         a.keep_alive(keepAlive);
         a.prepare_payload();
         Lowest().expires_after(std::chrono::seconds(_front.settings.writeSeconds));
-        http::async_write(_stream, a, [self = this->shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+        http::async_write(_stream, a, [self = this->shared_from_this(), keepAlive, slowDown](beast::error_code ec,
+                                                                                             std::size_t) {
             self->_answer.reset();
             if (ec) return self->Closed(ec);
-            if (keepAlive) return self->WaitForRequest();
-            self->Finish();
+            if (!keepAlive) return self->Finish();
+            if (!slowDown) return self->WaitForRequest();
+            // Told to slow down: its next request is not read for the Retry-After second, so a
+            // client that asks again at once costs the network thread nothing meanwhile.
+            self->_idle.expires_after(std::chrono::seconds(1));
+            self->_idle.async_wait([self](beast::error_code e) {
+                if (!e) self->WaitForRequest();
+            });
         });
     }
 
@@ -403,6 +434,7 @@ void HttpFront::Impl::OnAccepted(tcp::socket socket) {
         }
         ++mine;
         ++open;
+        peakSinceTrim = std::max(peakSinceTrim, open);
     }
     if (settings.tls()) {
         auto tls = Tls();
@@ -466,6 +498,9 @@ bool HttpFront::Start(const HttpFrontSettings& settings, Handler handler, Screen
         return false;
     }
     m.acceptRetry = std::make_unique<asio::steady_timer>(*m.io);
+    m.trimTimer = std::make_unique<asio::steady_timer>(*m.io);
+    m.peakSinceTrim = 0;
+    m.Trim();
     m.pool = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(std::max(1, settings.handlerThreads)));
     m.Accept();
     m.thread = std::thread([&m] {
@@ -490,6 +525,7 @@ void HttpFront::Stop() {
     m.pool->join();
     m.pool.reset();
     m.acceptRetry.reset();
+    m.trimTimer.reset();
     m.acceptor.reset();
     m.io.reset();  // ends every connection still open
     m.port = 0;

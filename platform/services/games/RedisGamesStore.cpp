@@ -170,9 +170,19 @@ std::optional<GamesStorage::Page> RedisGamesStore::Leaderboard(const std::string
     return page;
 }
 
-bool RedisGamesStore::StoreEvents(std::int64_t player, const std::vector<Event>& events, std::int64_t now) {
-    if (events.empty()) return true;
+RedisGamesStore::Stored RedisGamesStore::StoreEvents(std::int64_t player, const std::string& batch,
+                                                     const std::vector<Event>& events, std::int64_t now) {
+    if (events.empty()) return Stored::New;
     std::lock_guard lock(_lock);
+    // The batch's mark is set first and only if absent; should the events then fail to go in,
+    // the mark goes too, so the client's next try stores them.
+    const std::string mark = kPrefix + "batch:" + std::to_string(player) + ":" + batch;
+    if (!batch.empty()) {
+        const RedisReply set =
+            _redis.Command({"SET", mark, std::to_string(now), "NX", "EX", std::to_string(BATCH_MARK_SECONDS)});
+        if (!set.ok()) return Stored::Failed;
+        if (set.nil()) return Stored::Again;
+    }
     std::vector<std::vector<std::string>> commands;
     std::vector<std::string> push{"RPUSH", kPrefix + "events"};
     for (const auto& e : events) {
@@ -182,7 +192,9 @@ bool RedisGamesStore::StoreEvents(std::int64_t player, const std::vector<Event>&
     commands.push_back(push);
     commands.push_back({"LTRIM", kPrefix + "events", std::to_string(-MAX_EVENTS), "-1"});
     const auto replies = _redis.Pipeline(commands);
-    return std::all_of(replies.begin(), replies.end(), [](const RedisReply& r) { return r.ok(); });
+    if (std::all_of(replies.begin(), replies.end(), [](const RedisReply& r) { return r.ok(); })) return Stored::New;
+    if (!batch.empty()) _redis.Command({"DEL", mark});
+    return Stored::Failed;
 }
 
 std::int64_t RedisGamesStore::CountEvents(const std::string& name) {

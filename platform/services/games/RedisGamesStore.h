@@ -35,11 +35,14 @@ public:
     std::optional<Best> ReportScore(std::int64_t player, const std::string& board, std::int64_t score,
                                     std::int64_t now) override;
     std::optional<Page> Leaderboard(const std::string& board, std::int64_t player, int limit = 10) override;
-    bool StoreEvents(std::int64_t player, const std::vector<Event>& events, std::int64_t now) override;
+    Stored StoreEvents(std::int64_t player, const std::string& batch, const std::vector<Event>& events,
+                       std::int64_t now) override;
     std::int64_t CountEvents(const std::string& name = {}) override;
 
     // Analytics events kept at most; the oldest go first.
     static constexpr std::int64_t MAX_EVENTS = 1'000'000;
+    // How long a stored batch's id is remembered: far longer than any client keeps retrying it.
+    static constexpr std::int64_t BATCH_MARK_SECONDS = 30 * 24 * 3600;
 
 private:
     RedisGamesStore(const std::string& host, std::uint16_t port);
