@@ -4,7 +4,9 @@
 // slow-head, idle and greedy kept-alive attackers; the server's memory during and after; the same
 // round straight on the store (the HTTP layer's cost); and many idle connections held at once.
 //
-//   build/bench/GamesFrontBench [--rounds N] [--slow N] [--idle N] [--greedy N] [--held N]
+//   build/bench/GamesFrontBench [--rounds N] [--slow N] [--idle N] [--greedy N] [--held N] [--seconds S]
+// (the rounds alone and beside the attack run for at least S seconds each, default 15, so the
+// attackers meet their deadlines and come back meanwhile)
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -43,10 +45,12 @@ namespace fs = std::filesystem;
 struct Stats {
     double p50 = 0, p99 = 0, max = 0;
     int failures = 0;
+    std::size_t n = 0;
 };
 Stats Of(std::vector<double> v, int failures) {
     Stats s;
     s.failures = failures;
+    s.n = v.size();
     if (v.empty()) return s;
     std::sort(v.begin(), v.end());
     auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5))]; };
@@ -107,18 +111,20 @@ private:
 // `rounds` legitimate rounds, each from the next of 200 addresses (so the player's own rate limit
 // is not what is measured); `sample` runs after each.
 Stats Rounds(std::uint16_t port, int rounds, const std::function<void()>& sample = {},
-             std::vector<double>* all = nullptr) {
+             std::vector<double>* all = nullptr, double seconds = 0) {
     std::vector<double> ms;
     int failures = 0;
     static int next = 0;
     std::string last;
-    for (int i = 0; i < rounds; ++i) {
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    for (int i = 0; i < rounds || Clock::now() < until; ++i) {
         const int n = next++ % 200 + 1;
         attack::GamesProbe probe("127.0.0.1", port, "127.0.1." + std::to_string(n));
         std::string error;
         if (auto t = probe.Round(&error, 10)) ms.push_back(*t * 1000);
         else ++failures, last = error;
         if (sample) sample();
+        if (seconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));  // players pause
     }
     if (failures) std::fprintf(stderr, "  a failed round: %s\n", last.c_str());
     if (all) all->insert(all->end(), ms.begin(), ms.end());
@@ -155,7 +161,8 @@ Stats StoreRounds(const fs::path& file, int rounds, std::vector<double>* all = n
 }
 
 void Print(const char* what, const Stats& s) {
-    std::printf("  %-52s p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms  failures %d\n", what, s.p50, s.p99, s.max, s.failures);
+    std::printf("  %-20s %5zu rounds  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms  failures %d\n", what, s.n, s.p50, s.p99,
+                s.max, s.failures);
 }
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
@@ -167,14 +174,14 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 300, slow = 2000, idle = 2000, greedy = 8, held = 10000;
+    int rounds = 300, slow = 2000, idle = 2000, greedy = 8, held = 10000, seconds = 15;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         int* target = a == "--rounds" ? &rounds : a == "--slow" ? &slow : a == "--idle" ? &idle
-                    : a == "--greedy" ? &greedy : a == "--held" ? &held : nullptr;
+                    : a == "--greedy" ? &greedy : a == "--held" ? &held : a == "--seconds" ? &seconds : nullptr;
         if (a == "--help") {
-            std::puts("usage: GamesFrontBench [--rounds N] [--slow N] [--idle N] [--greedy N] [--held N]");
+            std::puts("usage: GamesFrontBench [--rounds N] [--slow N] [--idle N] [--greedy N] [--held N] [--seconds S]");
             return 0;
         }
         if (!target || !v || !engine::ParseNumber(v, *target, 0, 1'000'000)) {
@@ -202,10 +209,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         Rounds(server.port(), 30);  // warm: caches, first pages of the database
-        std::printf("legitimate sign-in + report + board, %d rounds each, one after another:\n", rounds);
-        const double rssBefore = server.Rss();
-        const Stats alone = Rounds(server.port(), rounds);
+        std::printf("legitimate sign-in + report + board, at least %d rounds and %d s each, one after another:\n",
+                    rounds, seconds);
+        const Stats alone = Rounds(server.port(), rounds, {}, nullptr, seconds);
         Print("alone", alone);
+        const double rssBefore = server.Rss();  // the attack-free size, with the players' sessions and cache
 
         auto make = [&](const std::string& kind, int n, int block) {
             attack::HttpAttackOptions o;
@@ -229,7 +237,8 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(slowHead->counts().open),
                     static_cast<unsigned long long>(idleOnes->counts().open), greedy);
         double rssPeak = server.Rss();
-        const Stats attacked = Rounds(server.port(), rounds, [&] { rssPeak = std::max(rssPeak, server.Rss()); });
+        const Stats attacked =
+            Rounds(server.port(), rounds, [&] { rssPeak = std::max(rssPeak, server.Rss()); }, nullptr, seconds);
         Print("beside the attack", attacked);
         std::printf("  p99 under attack / alone: %.2fx (goal < 3x, and p99 < 50 ms)\n", attacked.p99 / std::max(1e-9, alone.p99));
         const auto sh = slowHead->counts(), id = idleOnes->counts(), gr = greedyOnes->counts();

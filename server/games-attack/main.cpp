@@ -20,13 +20,13 @@ const char* kUsage =
     "usage: plonkwich-games-attack --attack KIND [--server HOST:PORT] [--seconds T] [--connections N]\n"
     "                              [--addresses N] [--interval S] [--rate R]\n"
     "  --attack KIND        slow-head, slow-body, idle or greedy (several: a comma-separated list)\n"
-    "  --server HOST:PORT   the games service (default 127.0.0.1:39741)\n"
+    "  --server HOST:PORT   the games service, plain HTTP on loopback (default 127.0.0.1:39741)\n"
     "  --seconds T          how long (default 30)\n"
     "  --connections N      attacking connections of each kind (default 100; greedy 8)\n"
     "  --addresses N        attacker source addresses of each kind, 127.B.0.1 on (default: N / 16)\n"
     "  --interval S         slow-head, slow-body: seconds between trickled bytes (default 1)\n"
     "  --rate R             greedy: requests a second per connection (default: as fast as answered)\n"
-    "A legitimate player (sign-in, score report, board) is timed from 127.0.0.1 meanwhile.\n";
+    "Legitimate players (sign-in, score report, board) are timed from 127.0.1.x meanwhile.\n";
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -103,16 +103,17 @@ int main(int argc, char** argv) {
         attacks.push_back(std::make_unique<attack::HttpAttack>(o));
         attacks.back()->Start();
     }
-    attack::GamesProbe probe(server.host, server.port);
     std::vector<double> times;
     int failures = 0;
     std::string lastError;
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {
+        // Each round a new player from the next of 200 addresses, as players on many machines.
+        attack::GamesProbe probe(server.host, server.port, "127.0.1." + std::to_string((times.size() + static_cast<std::size_t>(failures)) % 200 + 1));
         std::string error;
         if (auto t = probe.Round(&error)) times.push_back(*t);
         else ++failures, lastError = error;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // under the rate limit
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     for (auto& a : attacks) {
         a->Stop();

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <regex>
+
+#include "platform/engine/Log.h"
 
 #include "platform/net/server/RoomServer.h"
 #include "tests/net/ChildProcess.h"
@@ -42,6 +45,28 @@ struct Player : RecordingClient {
         RecordingClient::OnPlayerEnteredRoom(p);
         if (client.IsMasterClient() && closeWhenFull) client.SetRoomOpen(false);
     }
+};
+
+// Counts the log lines that contain a text, from any thread, for as long as it lives.
+class LogCounter {
+public:
+    LogCounter() {
+        engine::Log::SetSink([this](engine::Log::Level, std::string_view line) {
+            std::lock_guard lock(_mutex);
+            _lines.emplace_back(line);
+        });
+    }
+    ~LogCounter() { engine::Log::SetSink(nullptr); }
+    int Count(const std::string& text) {
+        std::lock_guard lock(_mutex);
+        int n = 0;
+        for (const auto& l : _lines) n += l.find(text) != std::string::npos;
+        return n;
+    }
+
+private:
+    std::mutex _mutex;
+    std::vector<std::string> _lines;
 };
 
 class SharedLobby : public ::testing::Test {
@@ -85,6 +110,11 @@ protected:
             if (Ask({"EXISTS", kPrefix + "name:" + code}).integer != 1) return false;
         return true;
     }
+    // A new room reaches Redis from its server's lobby thread a moment after its creator is in:
+    // a search on another server finds it from then on.
+    bool Listed(int openRooms) {
+        return PumpUntil([&] { Pump(); }, [&] { return Ask({"ZCARD", kPrefix + "open"}).integer == openRooms; });
+    }
     static bool Together(Player& a, Player& b) {
         return a.client.InRoom() && b.client.InRoom() && a.client.RoomName() == b.client.RoomName() &&
                a.client.PlayerList().size() == 2 && b.client.PlayerList().size() == 2;
@@ -115,6 +145,7 @@ TEST_F(SharedLobby, PlayersOnDifferentServersMeetByRandomSearchAndByFriendCode) 
     a.randomSearch = b.randomSearch = true;
     ASSERT_TRUE(a.client.JoinRandomRoom());
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return a.client.InRoom(); }));
+    ASSERT_TRUE(Listed(1));
     ASSERT_TRUE(b.client.JoinRandomRoom());
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return Together(a, b); }));
     EXPECT_EQ(b.client.ServerAddressInUse(), servers[0]->address());
@@ -206,6 +237,7 @@ TEST_F(SharedLobby, APlaceReservedForAJoinerWhoNeverArrivesIsOfferedAgain) {
     host.randomSearch = true;
     host.client.JoinRandomRoom();
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return host.client.InRoom(); }));
+    ASSERT_TRUE(Listed(1));
 
     // A client on another server is given the place and the way there, and never goes.
     nettest::RawPeer deserter(servers[1]->address());
@@ -237,6 +269,7 @@ TEST_F(SharedLobby, AReservationWorksOnlyOnceAndOnlyOnItsOwnServer) {
     ASSERT_TRUE(AllConnected());
     host.client.CreateRoom({}, {3, true, true});
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return host.client.InRoom(); }));
+    ASSERT_TRUE(Listed(1));
     nettest::RawPeer asker(servers[1]->address());
     ASSERT_TRUE(PumpUntil([&] { asker.Pump(); }, [&] { return asker.connected; }));
     asker.SendBytes(net::WireCodec::Encode(net::Hello{PLONKWICH_APP_ID, PLONKWICH_VERSION, "A"}));
@@ -295,7 +328,7 @@ TEST_F(SharedLobby, AKilledServerLeavesTheLobbyWithinSeconds) {
     ASSERT_TRUE(AllConnected());
     waiting.client.CreateRoom({}, {2, true, true});
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return waiting.client.InRoom(); }));
-    EXPECT_EQ(Ask({"ZCARD", kPrefix + "open"}).integer, 1);
+    EXPECT_TRUE(Listed(1));
 
     doomed.Signal(SIGKILL);
     doomed.WaitExit(2000);
@@ -323,6 +356,7 @@ TEST_F(SharedLobby, WithRedisGoneRoomsPlayOnAndMatchLocallyThenTheLobbyIsRefille
     for (auto& p : players) p->randomSearch = true;
     a.client.JoinRandomRoom();
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return a.client.InRoom(); }));
+    ASSERT_TRUE(Listed(1));
     b.client.JoinRandomRoom();
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return Together(a, b); }));
 
@@ -397,6 +431,7 @@ TEST_F(SharedLobby, RedisStoppedPastTheHeartbeatCostsRoomsNothingAndTheLobbyIsWh
     a.randomSearch = b.randomSearch = waiting.randomSearch = local.randomSearch = true;
     a.client.JoinRandomRoom();
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return a.client.InRoom(); }));
+    ASSERT_TRUE(Listed(1));
     b.client.JoinRandomRoom();
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return Together(a, b); }));
     host.closeWhenFull = false;
@@ -409,6 +444,7 @@ TEST_F(SharedLobby, RedisStoppedPastTheHeartbeatCostsRoomsNothingAndTheLobbyIsWh
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return LobbyWhole({"fullroom"}); }));
 
     // Stopped for longer than a heartbeat lives (1 s here): every server's key runs out in Redis.
+    LogCounter log;
     redis->Pause();
     const auto stopped = std::chrono::steady_clock::now();
     // Rooms relay on while Redis answers nothing, and a search is matched on its own server.
@@ -421,7 +457,12 @@ TEST_F(SharedLobby, RedisStoppedPastTheHeartbeatCostsRoomsNothingAndTheLobbyIsWh
                                                          .count()));
     ExpectRelay(a, b);
     EXPECT_TRUE(a.client.InRoom() && b.client.InRoom());
+    // Each server said once that Redis does not answer, and none that it is back: a connection
+    // the kernel accepts for a stopped Redis is no answer.
+    EXPECT_EQ(log.Count("does not answer"), 3);
+    EXPECT_EQ(log.Count("is back"), 0);
     redis->Resume();
+    EXPECT_TRUE(PumpUntil([&] { Pump(); }, [&] { return log.Count("lobby: Redis at") == 6; }));
 
     // What Redis held when it stopped runs out and is swept; what the servers then publish is
     // everything they hold. The commands left in its buffer from before do nothing.

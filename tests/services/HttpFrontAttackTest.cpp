@@ -62,6 +62,7 @@ protected:
 
     void SetUp() override {
         settings.database = dir.path() / "games.sqlite";
+        settings.verifyScores = false;  // the probe's player reports bare scores: the front is what is tested
         // Short deadlines, so the attackers' connections end within the test.
         settings.headSeconds = 1;
         settings.bodySeconds = 2;
@@ -111,7 +112,8 @@ TEST_F(HttpFrontAttackTest, APlayerIsServedWhileSlowAndIdleConnectionsAreHeldAnd
 
         ASSERT_TRUE(WaitFor([&] { return attack.counts().closedByServer >= 32; }));
         attack.Stop();
-        EXPECT_GE(server.counters().*c.closedBy - before.*c.closedBy, 32u);
+        EXPECT_TRUE(WaitFor([&] { return server.counters().*c.closedBy - before.*c.closedBy >= 32; }))
+            << server.counters().*c.closedBy - before.*c.closedBy;
         EXPECT_EQ(attack.counts().refused, 0u);  // within the per-address limit, nothing was refused
     }
 }
@@ -207,7 +209,8 @@ TEST_F(HttpFrontAttackTest, ABodyPastItsLimitOrItsDeadlineIsRefusedOrClosed) {
     EXPECT_EQ(StatusFrom("127.0.0.4", server.port(), "PUT /v1/signin HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n"),
               0);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500));  // it was the body deadline, not a refusal
-    EXPECT_GE(server.counters().closedSlow, 1u);
+    // (The server counts the close once its read has ended, a moment after the client sees it.)
+    EXPECT_TRUE(WaitFor([&] { return server.counters().closedSlow >= 1; }));
 }
 
 }  // namespace

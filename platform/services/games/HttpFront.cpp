@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/services/games/HttpFront.h"
 
+// Boost 1.74's Asio uses std::exchange without including <utility> itself.
+#include <utility>
+
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>

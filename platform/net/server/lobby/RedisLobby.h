@@ -160,8 +160,10 @@ private:
     bool SyncClock();
     std::string RedisDeadline(Clock::time_point at) const;
     std::string Deadline() const;  // a command sent now
-    // Runs a script; false (and a re-publish due) unless Redis answered it in time and knew this
-    // server. `reply` gets the answer's elements after the status and Redis's time.
+    // Runs a script; false unless Redis answered it in time and knew this server. A failure
+    // makes a registration due (Redis may have run it or not); with `needsRegistration`, so does
+    // an answer that Redis did not know this process or read the script too late. `reply` gets
+    // the answer's elements after the status and Redis's time, `outcome` the status.
     bool Run(redis::RedisScript& script, std::vector<std::string> args, std::vector<redis::RedisReply>* reply,
              bool needsRegistration = true, std::string* outcome = nullptr);
     void Answered(bool ok);
