@@ -15,6 +15,7 @@
 #include "app/GameSummary.h"
 #include "app/ReplayShelf.h"
 #include "app/ReplayViewer.h"
+#include "app/VerifierWorker.h"
 #include "app/VersusSummary.h"
 #include "app/WindowPlacement.h"
 #include "game/progression/SaveManager.h"
@@ -123,6 +124,7 @@ void App::OpenScreen(engine::Engine& engine, const std::string& screen) {
 
 int App::Run() {
     StopSignals signals;
+    if (options_.verify) return VerifierWorker().Run();
     if (!options_.replay.empty()) return ReplayViewer(options_).Run();
 
     uint32_t seed = options_.seedGiven

@@ -332,6 +332,7 @@ int main(int argc, char** argv) {
     services::GamesServerSettings settings;
     settings.database = file;
     settings.requestsPerSecond = 1e6;
+    settings.verifyScores = false;  // the store and the front, without playing replays
     settings.requestBurst = 1e6;
     services::GamesServer server;
     std::string error;

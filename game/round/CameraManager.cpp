@@ -18,6 +18,7 @@ using engine::Vec3;
 void CameraManager::Awake() {
     Instance = this;
     _target = _camera ? _camera->transform().position() : transform().position();
+    _defaultSize = _targetSize = _camera ? _camera->orthographicSize : 0;
     GameManager::OnStateChanged.Subscribe(this, &CameraManager::GameManagerOnOnStateChanged);
     SwipeManager::OnVerticalSwipe.Subscribe(this, &CameraManager::SwipeManagerOnSwipe);
 }
@@ -45,8 +46,21 @@ void CameraManager::ShowWholeBurger() {
     if (_camera) _resetPoint = _camera->transform().position().xy();
     if (!GameManager::Instance) return;
     auto [top, point] = GameManager::Instance->GetBurgerHeight();
-    (void)top;
     _target = Vec3{point.x, point.y, -10};
+    // With the top at the view's middle the stack runs down towards the buttons; when it would
+    // reach them, frame the whole burger in the free band, stepping back as far as needed.
+    const engine::Transform* bun = GameManager::Instance->_bottomBun.get();
+    if (!_camera || !bun || _defaultSize <= 0) return;
+    const float high = top + END_ROOM_ABOVE, low = bun->position().y - END_ROOM_BELOW;
+    const float band = 1 - END_BAND_TOP - END_BAND_BOTTOM;
+    // The view's height at the resting size (taller on a narrow window).
+    const float view = 2 * _camera->viewHalfHeight() / _camera->orthographicSize * _defaultSize;
+    if (point.y - low <= (0.5f - END_BAND_BOTTOM) * view) return;
+    const float grow = std::max(1.0f, (high - low) / (band * view));
+    _targetSize = _defaultSize * grow;
+    // The band's middle sits this far below the view's middle.
+    const float bandMiddle = (END_BAND_TOP - END_BAND_BOTTOM) / 2 * view * grow;
+    _target = Vec3{point.x, (high + low) / 2 + bandMiddle, -10};
 }
 
 void CameraManager::Update() {
@@ -80,6 +94,8 @@ void CameraManager::LateUpdate() {
     float x = SmoothDamp(p.x, _target.x, _velocity.x, smoothTime, dt);
     float y = SmoothDamp(p.y, _target.y, _velocity.y, smoothTime, dt);
     t.SetPosition({x, y, -10});
+    if (_targetSize > 0 && _camera->orthographicSize != _targetSize)
+        _camera->orthographicSize = SmoothDamp(_camera->orthographicSize, _targetSize, _sizeVelocity, smoothTime, dt);
 }
 
 void CameraManager::GameManagerOnOnStateChanged(GameState state) {
@@ -88,7 +104,12 @@ void CameraManager::GameManagerOnOnStateChanged(GameState state) {
     _velocity = {};
     // The last game's end view is no part of the next one.
     _resetPoint = DefaultPos.xy();
-    if (_camera) _camera->transform().SetPosition(DefaultPos);
+    _sizeVelocity = 0;
+    _targetSize = _defaultSize;
+    if (_camera) {
+        _camera->transform().SetPosition(DefaultPos);
+        if (_defaultSize > 0) _camera->orthographicSize = _defaultSize;
+    }
 }
 
 void CameraManager::SwipeManagerOnSwipe(SwipeData data) {

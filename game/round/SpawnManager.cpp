@@ -163,12 +163,20 @@ void SpawnManager::Drop() {
 
 void SpawnManager::GameManagerOnOnStateChanged(GameState state) {
     if (state != GameState::MainMenu && state != GameState::Play) return;
+    // Switched off at once, gone at the frame's end: the last burger (its top bun may still be
+    // falling) takes no part in the new game's first frame.
     if (IngredientParent) {
         std::vector<Transform*> burger = IngredientParent->children();
-        for (Transform* child : burger) engine::Destroy(&child->sceneObject());
+        for (Transform* child : burger) {
+            child->sceneObject().SetActive(false);
+            engine::Destroy(&child->sceneObject());
+        }
     }
     for (auto& key : _keys)
-        if (key) engine::Destroy(key.get());
+        if (key) {
+            key->SetActive(false);
+            engine::Destroy(key.get());
+        }
     _keys = {};
     if (_lineParent) _lineParent->sceneObject().SetActive(false);
     ShuffleCourses();

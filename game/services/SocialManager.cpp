@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "game/services/SocialManager.h"
 
+#include "game/round/RoundReplay.h"
+#include "platform/engine/ReplayCodec.h"
+
 #include <exception>
 
 #include "game/progression/SaveManager.h"
@@ -123,8 +126,15 @@ void SocialManager::UnlockAchievement(const std::string& code) {
 }
 
 void SocialManager::ReportLeaderboard(const std::string& leaderboardId, std::int64_t score) {
-    if (services::GamesService* service = services::GamesService::Current())
-        service->ReportScore(score, leaderboardId, {});
+    services::GamesService* service = services::GamesService::Current();
+    if (!service) return;
+    // The game's replay rides with its score: the service ranks only what it has played itself.
+    std::string replay;
+    if (RoundReplay::Instance && RoundReplay::Instance->last()) {
+        auto bytes = engine::ReplayCodec::Encode(*RoundReplay::Instance->last());
+        replay.assign(bytes.begin(), bytes.end());
+    }
+    service->ReportScore(score, leaderboardId, {}, replay);
 }
 
 // Share and rate.

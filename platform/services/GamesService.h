@@ -47,9 +47,18 @@ public:
     virtual bool IsAuthenticated() const = 0;
     // `progress` in per cent; 100 unlocks.
     virtual void ReportAchievement(const std::string& id, double progress, Done done) = 0;
-    virtual void ReportScore(std::int64_t score, const std::string& leaderboard, Done done) = 0;
+    // `replay`: the replay file of the game that made the score, which the service plays before it
+    // ranks the score.
+    virtual void ReportScore(std::int64_t score, const std::string& leaderboard, Done done,
+                             const std::string& replay = {}) = 0;
     virtual void LoadAchievements(AchievementsCallback callback) = 0;
     virtual void LoadLeaderboard(const std::string& leaderboard, LeaderboardCallback callback) = 0;
+    using ReplayCallback = std::function<void(bool success, const std::string& replay)>;
+    // The replay kept with the entry at `position` (1 to 10) of a board's top. A service that
+    // keeps none answers no.
+    virtual void LoadEntryReplay(const std::string& /*leaderboard*/, int /*position*/, ReplayCallback callback) {
+        if (callback) callback(false, {});
+    }
     // A batch of analytics events, each a JSON object text with a "name". The service stores a
     // batch once: sending it again with the same `batch` id stores nothing more.
     virtual void SubmitEvents(const std::string& batch, const std::vector<std::string>& events, Done done) = 0;

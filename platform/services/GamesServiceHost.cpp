@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/services/GamesServiceHost.h"
 
+#include "platform/services/games/ReplayVerifier.h"
+
 #include <cstdlib>
 #include <thread>
 
@@ -65,6 +67,9 @@ void GamesServiceHost::Start(const std::filesystem::path& dataDir, std::function
         // and each kept-alive one holds a thread of the server a while.
         settings.threads = 4;
         settings.newestVersion = GamesServerSettings::BuildVersion();
+        // Scores are verified here as on any server: by this game's own binary, one worker.
+        settings.verifierProgram = ReplayVerifier::FindProgram();
+        settings.verifierWorkers = 1;
         std::string error;
         if (_embedded.Start(settings, &error)) {
             _baseUrl = "http://127.0.0.1:" + std::to_string(_embedded.port());

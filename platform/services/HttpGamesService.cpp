@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/services/HttpGamesService.h"
 
+#include "platform/services/games/Base64.h"
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -243,8 +245,11 @@ void HttpGamesService::ReportAchievement(const std::string& id, double progress,
     QueueReport("achievements", json{{"achievement", id}}, std::move(done));
 }
 
-void HttpGamesService::ReportScore(std::int64_t score, const std::string& leaderboard, Done done) {
-    QueueReport("scores", json{{"leaderboard", leaderboard}, {"score", score}}, std::move(done));
+void HttpGamesService::ReportScore(std::int64_t score, const std::string& leaderboard, Done done,
+                                   const std::string& replay) {
+    json body{{"leaderboard", leaderboard}, {"score", score}};
+    if (!replay.empty()) body["replay"] = Base64::Encode(replay);
+    QueueReport("scores", body, std::move(done));
 }
 
 void HttpGamesService::QueueReport(const std::string& kind, const json& body, Done done) {
@@ -350,6 +355,18 @@ void HttpGamesService::LoadLeaderboard(const std::string& leaderboard, Leaderboa
                        engine::Log::Info("games service: leaderboard " + leaderboard + " not loaded: " + Why(r));
                    }
                    callback(ok, page);
+               });
+}
+
+void HttpGamesService::LoadEntryReplay(const std::string& leaderboard, int position, ReplayCallback callback) {
+    Authorised("GET", "/v1/leaderboards/" + leaderboard + "/replays/" + std::to_string(position), {},
+               [callback = std::move(callback)](const HttpResponse& r) {
+                   json doc = ParseObject(r);
+                   std::optional<std::string> replay;
+                   if (doc.is_object() && doc.contains("replay") && doc["replay"].is_string())
+                       replay = Base64::Decode(doc["replay"].get<std::string>());
+                   if (!replay) engine::Log::Info("games service: no replay of that entry: " + Why(r));
+                   callback(replay.has_value(), replay.value_or(std::string()));
                });
 }
 

@@ -53,9 +53,11 @@ public:
     void Authenticate(AuthenticateCallback callback) override;
     bool IsAuthenticated() const override { return _signedIn; }
     void ReportAchievement(const std::string& id, double progress, Done done) override;
-    void ReportScore(std::int64_t score, const std::string& leaderboard, Done done) override;
+    void ReportScore(std::int64_t score, const std::string& leaderboard, Done done,
+                     const std::string& replay = {}) override;
     void LoadAchievements(AchievementsCallback callback) override;
     void LoadLeaderboard(const std::string& leaderboard, LeaderboardCallback callback) override;
+    void LoadEntryReplay(const std::string& leaderboard, int position, ReplayCallback callback) override;
     void SubmitEvents(const std::string& batch, const std::vector<std::string>& events, Done done) override;
     std::size_t Pending() const override;
     // Runs the answers that were decided without the network; the HttpClient is polled by its owner.

@@ -20,8 +20,10 @@ void ScriptedGamesService::ReportAchievement(const std::string& id, double progr
     });
 }
 
-void ScriptedGamesService::ReportScore(std::int64_t score, const std::string& leaderboard, Done done) {
+void ScriptedGamesService::ReportScore(std::int64_t score, const std::string& leaderboard, Done done,
+                                       const std::string& replay) {
     scoreReports.emplace_back(leaderboard, score);
+    scoreReplays.push_back(replay);
     const bool ok = _signedIn;
     _later.push_back([done = std::move(done), ok] {
         if (done) done(ok);

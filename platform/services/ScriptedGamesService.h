@@ -28,7 +28,10 @@ public:
     bool IsAuthenticated() const override { return _signedIn; }
     void SetSignedIn(bool on) { _signedIn = on; }
     void ReportAchievement(const std::string& id, double progress, Done done) override;
-    void ReportScore(std::int64_t score, const std::string& leaderboard, Done done) override;
+    // The replay sent with each score report, in order (empty when none was).
+    std::vector<std::string> scoreReplays;
+    void ReportScore(std::int64_t score, const std::string& leaderboard, Done done,
+                     const std::string& replay = {}) override;
     void LoadAchievements(AchievementsCallback callback) override;
     void LoadLeaderboard(const std::string& leaderboard, LeaderboardCallback callback) override;
     void SubmitEvents(const std::string& batch, const std::vector<std::string>& events, Done done) override;

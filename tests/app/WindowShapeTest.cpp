@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -16,7 +17,10 @@
 #include "game/round/GameManager.h"
 #include "game/round/Helpers.h"
 #include "game/round/SpawnManager.h"
+#include "game/scene/ContinueSceneBuilder.h"
+#include "game/scene/GamesScreensBuilder.h"
 #include "game/scene/InterfaceBuilder.h"
+#include "game/scene/ServicesSceneBuilder.h"
 #include "game/scene/RoundSceneBuilder.h"
 #include "game/scene/SkinScreensBuilder.h"
 #include "platform/engine/Time.h"
@@ -26,6 +30,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RawImage.h"
+#include "bench/HeadlessGame.h"
 #include "tests/progression/MainSceneFixture.h"
 
 using engine::SceneObject;
@@ -230,6 +235,53 @@ TEST_F(WindowShapeTest, EveryModalScreenCatchesTheTapsAroundItsPanelInAWideWindo
     }
 }
 
+// The screens of a game and of the games service, in a game driven to them.
+TEST_F(WindowShapeTest, TheGamesModalScreensCatchTheTapsAroundThemInAWideWindow) {
+    using benchgame::HeadlessGame;
+    auto shownOne = [](HeadlessGame& g, std::initializer_list<const char*> names) -> SceneObject* {
+        for (const char* n : names)
+            if (SceneObject* o = g.engine().activeScene().Find(n))
+                if (o->activeInHierarchy() && engine::CanvasGroup::AlphaAt(*o) > 0.5f) return o;
+        return nullptr;
+    };
+    auto click = [](HeadlessGame& g, const char* name) {
+        SceneObject* o = g.engine().activeScene().Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        g.input().ClickNow(Centre(*o));
+        g.Frames(2);
+    };
+    {
+        HeadlessGame g(true, HeadlessGame::Begin::Playing, 1920, 1080);
+        g.LoseTravelling();
+        g.Frames(60);
+        SceneObject* screen = shownOne(g, {ContinueSceneBuilder::CONTINUE_SCREEN});
+        ASSERT_NE(screen, nullptr) << "the first miss offers the continue";
+        ExpectCatchesEveryTap(*screen, "continue");
+        g.game().ContinuePressed();
+        ASSERT_TRUE(g.RunUntil([&] { return g.Travelling() != nullptr; }, 600));
+        g.LoseTravelling();
+        ASSERT_TRUE(g.RunUntil([&] { return shownOne(g, {InterfaceBuilder::END_MENU_BUTTON}) != nullptr; }, 900));
+        g.Frames(60);
+        click(g, ServicesSceneBuilder::SHARE_BUTTON);
+        g.Frames(60);
+        screen = shownOne(g, {ServicesSceneBuilder::SHARE_PANEL});
+        ASSERT_NE(screen, nullptr) << "SHARE opens its panel";
+        ExpectCatchesEveryTap(*screen, "share");
+    }
+    for (const char* button : {GamesScreensBuilder::LEADERBOARDS_BUTTON, GamesScreensBuilder::ACHIEVEMENTS_BUTTON}) {
+        GameManager::hasShownTutorial = false;
+        HeadlessGame g(true, HeadlessGame::Begin::MainMenu, 1920, 1080);
+        g.Frames(60);
+        click(g, button);
+        g.Frames(60);
+        // Signed out, the sign-in offer comes first.
+        SceneObject* screen = shownOne(g, {GamesScreensBuilder::LEADERBOARDS_SCREEN,
+                                           GamesScreensBuilder::ACHIEVEMENTS_SCREEN, GamesScreensBuilder::LOGIN_MENU});
+        ASSERT_NE(screen, nullptr) << button << " opened nothing";
+        ExpectCatchesEveryTap(*screen, button);
+    }
+}
+
 // --------------------------------------------------------------------- looks
 
 bool Overlap(engine::Rect a, engine::Rect b) {
@@ -272,6 +324,25 @@ TEST_F(WindowShapeTest, TheFirstGamesHintStepsAsideUnderThePauseMenu) {
     EXPECT_FALSE(Shown(InterfaceBuilder::TUTORIAL_HINT)) << "it would run into PAUSED";
     Click("ResumeButton");
     EXPECT_TRUE(Shown(InterfaceBuilder::TUTORIAL_HINT));
+}
+
+// A tall burger is framed whole on the end screen, between the card and the buttons.
+TEST_F(WindowShapeTest, ATallBurgerIsShownWholeAboveTheEndButtons) {
+    using benchgame::HeadlessGame;
+    for (Size s : {Size{540, 960}, Size{1280, 720}}) {
+        GameManager::hasShownTutorial = true;
+        HeadlessGame g(true, HeadlessGame::Begin::Playing, s.width, s.height);
+        g.GrowStackTo(16);
+        g.LoseTheGame();
+        g.Frames(240);  // the top bun lands, the view settles
+        const engine::Camera* camera = engine::Camera::main();
+        float bun = camera->WorldToScreenPoint(g.game()._bottomBun->position()).y;
+        float top = camera->WorldToScreenPoint({0, g.game().GetBurgerHeight().first, 0}).y;
+        engine::Rect play = engine::RectTransform::Of(*g.engine().activeScene().Find(InterfaceBuilder::END_PLAY_BUTTON)).worldRect();
+        engine::Rect card = engine::RectTransform::Of(*g.engine().activeScene().Find("Card")).worldRect();
+        EXPECT_GT(bun, play.yMax()) << "the bottom bun clears PLAY in " << Name(s);
+        EXPECT_LT(top, card.y) << "the top stays under the card in " << Name(s);
+    }
 }
 
 // Pictures of every main screen in the three usual window shapes and both themes, to look at:

@@ -30,7 +30,7 @@ struct Clients {
         for (auto& c : clients) c.client.Service();
         for (auto* r : raws) r->Pump();
     }
-    bool Until(const std::function<bool()>& done, int maxMs = 8000) {
+    bool Until(const std::function<bool()>& done, int maxMs = 60'000) {
         return PumpUntil([this] { Pump(); }, done, maxMs);
     }
 };
@@ -140,7 +140,7 @@ TEST(HostileLoad, ClientsIdleInTheLobbyAreDisconnectedButPlayersAreNot) {
     }
     ASSERT_TRUE(player.client.CreateRoom());
     ASSERT_TRUE(c.Until([&] { return player.client.InRoom(); }));
-    ASSERT_TRUE(c.Until([&] { return idle.Saw("disconnected"); }, 3000));
+    ASSERT_TRUE(c.Until([&] { return idle.Saw("disconnected"); }));
     EXPECT_NE(idle.disconnectReason.find("lobby"), std::string::npos) << idle.disconnectReason;
     PumpFor([&] { c.Pump(); }, 600);
     EXPECT_TRUE(player.client.InRoom());

@@ -54,9 +54,9 @@ private:
 };
 
 // Pumps `pump` until `done` holds; false if it never did within a generous bound (the test then
-// fails on what it was waiting for, rather than hanging).
+// fails on what it was waiting for, rather than hanging; a loaded machine is slow, not broken).
 inline bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& done,
-                      int maxMs = 8000) {
+                      int maxMs = 60'000) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;

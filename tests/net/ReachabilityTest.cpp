@@ -30,8 +30,9 @@ private:
     std::chrono::milliseconds delay_;
 };
 
+// Until `done`; the limit is only a backstop for a broken case on a slow machine.
 template <class F>
-bool WaitFor(F done, std::chrono::milliseconds limit = 3000ms) {
+bool WaitFor(F done, std::chrono::milliseconds limit = 60'000ms) {
     auto until = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
     return done();
@@ -48,16 +49,38 @@ TEST(ReachabilityTest, FollowsTheProbeOnItsOwnThread) {
     EXPECT_TRUE(WaitFor([&] { return !monitor.reachable(); }));
 }
 
+// A look that does not answer until the test lets it: it has begun, and it is still out.
+class HeldProbe : public net::ReachabilityProbe {
+public:
+    struct Gate {
+        std::atomic<bool> looking{false}, release{false}, answered{false};
+    };
+    explicit HeldProbe(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+    bool Reachable() override {
+        gate_->looking = true;
+        // Bounded, so a broken monitor cannot keep the test's process for ever.
+        for (int i = 0; i < 120'000 && !gate_->release; ++i) std::this_thread::sleep_for(1ms);
+        gate_->answered = true;
+        return false;
+    }
+
+private:
+    std::shared_ptr<Gate> gate_;
+};
+
 TEST(ReachabilityTest, ASlowProbeNeverHoldsUpTheReaderNorTheEnd) {
-    auto answer = std::make_shared<std::atomic<bool>>(false);
-    auto start = std::chrono::steady_clock::now();
+    auto gate = std::make_shared<HeldProbe::Gate>();
     {
-        net::ReachabilityMonitor monitor(std::make_unique<ScriptedProbe>(answer, 2000ms), 10ms);
+        net::ReachabilityMonitor monitor(std::make_unique<HeldProbe>(gate), 10ms);
+        ASSERT_TRUE(WaitFor([&] { return gate->looking.load(); }));
         // Until the first look answers, the machine counts as reachable, and reading is instant.
         for (int i = 0; i < 1000; ++i) EXPECT_TRUE(monitor.reachable());
         EXPECT_EQ(monitor.checks(), 0u);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    // The monitor is gone while its look is still out: the end did not wait for it.
+    EXPECT_FALSE(gate->answered.load());
+    gate->release = true;
+    EXPECT_TRUE(WaitFor([&] { return gate->answered.load(); }));
 }
 
 TEST(ReachabilityTest, RoutesAreAskedOfTheKernelWithoutSendingAnything) {

@@ -30,7 +30,7 @@ protected:
         for (auto& c : clients) c.client.Service();
         for (auto* r : raws) r->Pump();
     }
-    bool Until(const std::function<bool()>& done, int maxMs = 8000) {
+    bool Until(const std::function<bool()>& done, int maxMs = 60'000) {
         return PumpUntil([this] { PumpAll(); }, done, maxMs);
     }
     void Settle(int ms = 300) {

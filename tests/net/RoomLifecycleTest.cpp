@@ -46,7 +46,7 @@ TEST_F(RoomLifecycle, DroppedClientIsReportedAsLeft) {
     dropper.Send(net::JoinRandomRoom{});
     ASSERT_TRUE(Until([&] { return host.Saw("entered Dropper"); }));
     dropper.Vanish();  // no goodbye: the server finds out by its time-out
-    ASSERT_TRUE(Until([&] { return host.Saw("left Dropper"); }, 10'000));
+    ASSERT_TRUE(Until([&] { return host.Saw("left Dropper"); }));
     EXPECT_EQ(host.client.PlayerList().size(), 1u);
     EXPECT_EQ(server.stats().clients.load(), 1);
 }
@@ -134,7 +134,7 @@ TEST_F(RoomLifecycle, ServerLossIsReported) {
     quick.timeoutMs = 1000;
     auto& c = NewClient("Lonely", quick);
     c.client.Connect({"127.0.0.1", 1});  // nothing listens there
-    ASSERT_TRUE(Until([&] { return c.Saw("disconnected"); }, 10'000));
+    ASSERT_TRUE(Until([&] { return c.Saw("disconnected"); }));
     EXPECT_FALSE(c.Saw("connected"));
     EXPECT_FALSE(c.disconnectReason.empty());
 }

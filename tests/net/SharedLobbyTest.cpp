@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <regex>
 
+#include "platform/engine/Log.h"
 #include "platform/net/server/RoomServer.h"
 #include "tests/net/ChildProcess.h"
 #include "tests/net/NetTestSupport.h"
@@ -44,6 +46,28 @@ struct Player : RecordingClient {
     }
 };
 
+// Counts the log lines that contain a text, from any thread, for as long as it lives.
+class LogCounter {
+public:
+    LogCounter() {
+        engine::Log::SetSink([this](engine::Log::Level, std::string_view line) {
+            std::lock_guard lock(_mutex);
+            _lines.emplace_back(line);
+        });
+    }
+    ~LogCounter() { engine::Log::SetSink(nullptr); }
+    int Count(const std::string& text) {
+        std::lock_guard lock(_mutex);
+        int n = 0;
+        for (const auto& l : _lines) n += l.find(text) != std::string::npos;
+        return n;
+    }
+
+private:
+    std::mutex _mutex;
+    std::vector<std::string> _lines;
+};
+
 class SharedLobby : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,11 +103,20 @@ protected:
     // Redis lists exactly the rooms each server holds, each with its friend code's record.
     bool LobbyWhole(const std::vector<std::string>& codes) {
         for (auto& s : servers)
-            if (Ask({"SCARD", kPrefix + "rooms:" + s->address().ToString()}).integer != s->stats().rooms.load())
+            if (Ask({"SCARD", kPrefix + "rooms:" + s->address().ToString()}).integer !=
+                s->stats().rooms.load())
                 return false;
         for (const auto& code : codes)
             if (Ask({"EXISTS", kPrefix + "name:" + code}).integer != 1) return false;
         return true;
+    }
+    // A new room reaches Redis from its server's lobby thread a moment after its creator is in:
+    // a search on another server finds it from then on.
+    bool Listed(int openRooms) {
+        return PumpUntil([&] { Pump(); },
+                         [&] {
+                             return Ask({"ZCARD", kPrefix + "open"}).integer == openRooms;
+                         });
     }
     static bool Together(Player& a, Player& b) {
         return a.client.InRoom() && b.client.InRoom() && a.client.RoomName() == b.client.RoomName() &&
@@ -115,6 +148,7 @@ TEST_F(SharedLobby, PlayersOnDifferentServersMeetByRandomSearchAndByFriendCode) 
     a.randomSearch = b.randomSearch = true;
     ASSERT_TRUE(a.client.JoinRandomRoom());
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return a.client.InRoom(); }));
+    ASSERT_TRUE(Listed(1));
     ASSERT_TRUE(b.client.JoinRandomRoom());
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return Together(a, b); }));
     EXPECT_EQ(b.client.ServerAddressInUse(), servers[0]->address());
@@ -206,6 +240,7 @@ TEST_F(SharedLobby, APlaceReservedForAJoinerWhoNeverArrivesIsOfferedAgain) {
     host.randomSearch = true;
     host.client.JoinRandomRoom();
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return host.client.InRoom(); }));
+    ASSERT_TRUE(Listed(1));
 
     // A client on another server is given the place and the way there, and never goes.
     nettest::RawPeer deserter(servers[1]->address());
@@ -237,6 +272,7 @@ TEST_F(SharedLobby, AReservationWorksOnlyOnceAndOnlyOnItsOwnServer) {
     ASSERT_TRUE(AllConnected());
     host.client.CreateRoom({}, {3, true, true});
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return host.client.InRoom(); }));
+    ASSERT_TRUE(Listed(1));
     nettest::RawPeer asker(servers[1]->address());
     ASSERT_TRUE(PumpUntil([&] { asker.Pump(); }, [&] { return asker.connected; }));
     asker.SendBytes(net::WireCodec::Encode(net::Hello{PLONKWICH_APP_ID, PLONKWICH_VERSION, "A"}));
@@ -281,7 +317,8 @@ TEST_F(SharedLobby, AKilledServerLeavesTheLobbyWithinSeconds) {
     GTEST_SKIP() << "the server program is not built";
 #else
     nettest::ChildProcess doomed({PLONKWICH_SERVER_PROGRAM, "--port", "0", "--redis",
-                                  redis->address().ToString(), "--quiet", "--status-interval", "0", "--no-games"});
+                                  redis->address().ToString(), "--quiet", "--status-interval", "0",
+                                  "--no-games"});
     const auto listening = doomed.WaitForErrorLine(
         [](const std::string& l) { return l.find("listening on") != std::string::npos; }, 5000);
     ASSERT_TRUE(listening) << doomed.err;
@@ -295,7 +332,7 @@ TEST_F(SharedLobby, AKilledServerLeavesTheLobbyWithinSeconds) {
     ASSERT_TRUE(AllConnected());
     waiting.client.CreateRoom({}, {2, true, true});
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return waiting.client.InRoom(); }));
-    EXPECT_EQ(Ask({"ZCARD", kPrefix + "open"}).integer, 1);
+    EXPECT_TRUE(Listed(1));
 
     doomed.Signal(SIGKILL);
     doomed.WaitExit(2000);
@@ -323,6 +360,7 @@ TEST_F(SharedLobby, WithRedisGoneRoomsPlayOnAndMatchLocallyThenTheLobbyIsRefille
     for (auto& p : players) p->randomSearch = true;
     a.client.JoinRandomRoom();
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return a.client.InRoom(); }));
+    ASSERT_TRUE(Listed(1));
     b.client.JoinRandomRoom();
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return Together(a, b); }));
 
@@ -397,6 +435,7 @@ TEST_F(SharedLobby, RedisStoppedPastTheHeartbeatCostsRoomsNothingAndTheLobbyIsWh
     a.randomSearch = b.randomSearch = waiting.randomSearch = local.randomSearch = true;
     a.client.JoinRandomRoom();
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return a.client.InRoom(); }));
+    ASSERT_TRUE(Listed(1));
     b.client.JoinRandomRoom();
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return Together(a, b); }));
     host.closeWhenFull = false;
@@ -409,6 +448,7 @@ TEST_F(SharedLobby, RedisStoppedPastTheHeartbeatCostsRoomsNothingAndTheLobbyIsWh
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return LobbyWhole({"fullroom"}); }));
 
     // Stopped for longer than a heartbeat lives (1 s here): every server's key runs out in Redis.
+    LogCounter log;
     redis->Pause();
     const auto stopped = std::chrono::steady_clock::now();
     // Rooms relay on while Redis answers nothing, and a search is matched on its own server.
@@ -421,7 +461,12 @@ TEST_F(SharedLobby, RedisStoppedPastTheHeartbeatCostsRoomsNothingAndTheLobbyIsWh
                                                          .count()));
     ExpectRelay(a, b);
     EXPECT_TRUE(a.client.InRoom() && b.client.InRoom());
+    // Each server said once that Redis does not answer, and none that it is back: a connection
+    // the kernel accepts for a stopped Redis is no answer.
+    EXPECT_EQ(log.Count("does not answer"), 3);
+    EXPECT_EQ(log.Count("is back"), 0);
     redis->Resume();
+    EXPECT_TRUE(PumpUntil([&] { Pump(); }, [&] { return log.Count("lobby: Redis at") == 6; }));
 
     // What Redis held when it stopped runs out and is swept; what the servers then publish is
     // everything they hold. The commands left in its buffer from before do nothing.
@@ -477,8 +522,8 @@ TEST_F(SharedLobby, AServerRestartedWithinItsHeartbeatReplacesWhatItsOldProcessH
             "--status-interval", "0", "--no-games", "--heartbeat-ms", "250", "--heartbeat-ttl-ms", "5000"});
     };
     auto listening = [](nettest::ChildProcess& p) {
-        return p.WaitForErrorLine([](const std::string& l) { return l.find("listening on") != std::string::npos; },
-                                  5000);
+        return p.WaitForErrorLine(
+            [](const std::string& l) { return l.find("listening on") != std::string::npos; }, 5000);
     };
     auto doomed = start("0");
     ASSERT_TRUE(listening(*doomed)) << doomed->err;
@@ -496,9 +541,12 @@ TEST_F(SharedLobby, AServerRestartedWithinItsHeartbeatReplacesWhatItsOldProcessH
     ASSERT_TRUE(AllConnected());
     friendly.client.JoinOrCreateRoom("oldcode");
     random.client.CreateRoom({}, {2, true, true});
-    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return friendly.client.InRoom() && random.client.InRoom(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { Pump(); }, [&] { return friendly.client.InRoom() && random.client.InRoom(); }));
     ASSERT_TRUE(PumpUntil([&] { Pump(); },
-                          [&] { return Ask({"SCARD", kPrefix + "rooms:" + address}).integer == 2; }));
+                          [&] {
+                              return Ask({"SCARD", kPrefix + "rooms:" + address}).integer == 2;
+                          }));
     ASSERT_EQ(Ask({"EXISTS", kPrefix + "name:oldcode"}).integer, 1);
 
     // A supervisor restarts the crashed server at once, on the same address.

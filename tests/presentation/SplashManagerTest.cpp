@@ -29,7 +29,7 @@ public:
     void Authenticate(AuthenticateCallback) override { throw std::runtime_error("no games service here"); }
     bool IsAuthenticated() const override { return false; }
     void ReportAchievement(const std::string&, double, Done) override {}
-    void ReportScore(std::int64_t, const std::string&, Done) override {}
+    void ReportScore(std::int64_t, const std::string&, Done, const std::string&) override {}
     void LoadAchievements(AchievementsCallback) override {}
     void LoadLeaderboard(const std::string&, LeaderboardCallback) override {}
     void SubmitEvents(const std::string&, const std::vector<std::string>&, Done) override {}

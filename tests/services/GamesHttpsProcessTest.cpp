@@ -103,7 +103,9 @@ protected:
     std::unique_ptr<nettest::ChildProcess> StartServer(std::vector<std::string> extra, std::uint16_t* port) {
         std::vector<std::string> args = {PLONKWICH_SERVER_PROGRAM, "--port", "0", "--games-port", "0",
                                          "--quiet", "--status-interval", "0", "--games-db",
-                                         (dir.path() / "games.sqlite").string()};
+                                         (dir.path() / "games.sqlite").string(),
+                                         // The client here reports bare scores: HTTPS is what is tested.
+                                         "--games-unverified-scores"};
         args.insert(args.end(), extra.begin(), extra.end());
         auto child = std::make_unique<nettest::ChildProcess>(args);
         EXPECT_TRUE(child->started());

@@ -119,7 +119,9 @@ public:
     void Authenticate(AuthenticateCallback c) override { _real.Authenticate(std::move(c)); }
     bool IsAuthenticated() const override { return _real.IsAuthenticated(); }
     void ReportAchievement(const std::string& id, double p, Done d) override { _real.ReportAchievement(id, p, std::move(d)); }
-    void ReportScore(std::int64_t s, const std::string& b, Done d) override { _real.ReportScore(s, b, std::move(d)); }
+    void ReportScore(std::int64_t s, const std::string& b, Done d, const std::string& replay) override {
+        _real.ReportScore(s, b, std::move(d), replay);
+    }
     void LoadAchievements(AchievementsCallback c) override { _real.LoadAchievements(std::move(c)); }
     void LoadLeaderboard(const std::string& b, LeaderboardCallback c) override { _real.LoadLeaderboard(b, std::move(c)); }
     void SubmitEvents(const std::string& batch, const std::vector<std::string>& events, Done done) override {

@@ -22,7 +22,11 @@ protected:
     services::GamesServer server;
     services::CurlHttpClient http;
 
-    void SetUp() override { settings.database = dir.path() / "games.sqlite"; }
+    void SetUp() override {
+        settings.database = dir.path() / "games.sqlite";
+        // Scores as reported: the tests of replay verification turn it on with a verifier.
+        settings.verifyScores = false;
+    }
 
     void StartServer() {
         std::string error;

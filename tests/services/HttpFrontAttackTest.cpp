@@ -62,6 +62,7 @@ protected:
 
     void SetUp() override {
         settings.database = dir.path() / "games.sqlite";
+        settings.verifyScores = false;  // the probe's player reports bare scores: the front is what is tested
         // Short deadlines, so the attackers' connections end within the test.
         settings.headSeconds = 1;
         settings.bodySeconds = 2;

@@ -14,6 +14,7 @@
 #include "game/versus/MultiplayerManager.h"
 #include "game/versus/MutiplayerInterface.h"
 #include "platform/engine/Time.h"
+#include "platform/net/NetworkStream.h"
 #include "platform/net/NetworkView.h"
 #include "platform/net/RoomClient.h"
 #include "platform/net/RoomService.h"
@@ -24,6 +25,7 @@
 #include "platform/render/LineRenderer.h"
 #include "tests/versus/VersusSceneTest.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
@@ -289,6 +291,124 @@ TEST_F(MatchRulesTest, ASettledIngredientSendsItsLastPoseAndThenStreamsNoMore) {
     }
     EXPECT_GT(links, 0);
     for (std::size_t i = 0; i < views.size(); ++i) peer->client.UnregisterView(views[i]->ViewId);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MatchRulesTest, StreamedLinkPosesAreBoundedAsTheRootIs) {
+    ASSERT_TRUE(Play([&] { return manager->GameState == NS::Spawning; }));
+    engine::SceneObject* original =
+        game->engine().templates().Find("Versus Templates")->FindChild("Cheese - Multi");
+    ASSERT_NE(original, nullptr);
+    const auto views = static_cast<std::uint32_t>(original->GetComponentsInChildren<net::NetworkView>(true).size());
+    ASSERT_GT(views, 2u);
+    // The other device streams a good root and links whose pose carries `bad` as its y.
+    struct Stream : net::ViewEndpoint {
+        bool link = false;
+        double* bad = nullptr;
+        int* sends = nullptr;
+        net::SyncMode syncMode() const override { return net::SyncMode::Unreliable; }
+        void OnSerialize(net::StreamWriter& w) override {
+            w.SendNext(1000.5f);
+            if (!link) {
+                w.SendNext(2.0f);
+                return;
+            }
+            w.SendNext(*bad);
+            w.SendNext(0.0f);
+            ++*sends;
+        }
+        void OnDeserialize(net::StreamReader&, std::int32_t) override {}
+        void OnRpc(const std::string&, std::int32_t, std::int32_t) override {}
+    };
+    double bad = 0;
+    int sends = 0;
+    std::vector<Stream> streams(views);
+    const std::uint32_t id = peer->client.Instantiate("Cheese - Multi", {1000, 3, 0}, 0, views);
+    for (std::uint32_t i = 0; i < views; ++i) {
+        streams[i].link = i > 0;
+        streams[i].bad = &bad;
+        streams[i].sends = &sends;
+        peer->client.RegisterView(id + i, &streams[i]);
+    }
+    auto copy = [&]() -> MultiplayerIngredient* {
+        for (engine::SceneObject* o : game->engine().activeScene().RootObjects())
+            if (auto* i = o->GetComponent<MultiplayerIngredient>(); i && !i->IsMine()) return i;
+        return nullptr;
+    };
+    ASSERT_TRUE(Play([&] { return copy() != nullptr; }));
+    const double cases[] = {3e38, -3e38, 2e6, INFINITY, -INFINITY, NAN};
+    for (double value : cases) {
+        SCOPED_TRACE(value);
+        bad = value;
+        sends = 0;
+        float worst = 0;
+        // Every frame while the other device sends a good many of them.
+        // The copy's root and every link under it.
+        std::function<void(engine::Transform&)> look = [&](engine::Transform& t) {
+            const float y = t.position().y;
+            if (!std::isfinite(y) || std::fabs(y) > std::fabs(worst)) worst = std::isfinite(y) ? y : INFINITY;
+            for (engine::Transform* child : t.children()) look(*child);
+        };
+        ASSERT_TRUE(Play([&] {
+            look(copy()->transform());
+            return sends >= 20;
+        }));
+        ASSERT_TRUE(Delivered());
+        look(copy()->transform());
+        EXPECT_LE(std::fabs(worst), net::NetworkStream::MAX_COORDINATE) << "a link went to " << worst;
+    }
+    for (std::uint32_t i = 0; i < views; ++i) peer->client.UnregisterView(id + i);
+}
+
+// However our ingredient is lost, it leaves the other player's screen as it leaves ours. The
+// parameter: the watch began (a contact), so it gives up at its time limit; else it met nothing.
+class LostIngredientTest : public MatchRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostIngredientTest, ALostIngredientLeavesTheOtherPlayersScreenToo) {
+    ASSERT_TRUE(Play([&] { return manager->GameState == NS::PlayingRound && manager->_you.CurrentIngredient; }));
+    engine::Ref<MultiplayerIngredient> mine = manager->_you.CurrentIngredient;
+    const std::uint32_t id = mine->SyncView->ViewId;
+    ASSERT_TRUE(Play([&] { return peer->client.Objects().count(id) == 1; }));
+    // Far above everything, wide of the stack: it falls through the whole watch.
+    mine->transform().SetPosition(mine->transform().position() + engine::Vec3{12, 5000, 0});
+    TapOwnHalf();
+    peer->Ready(NS::PlayingRound);
+    ASSERT_TRUE(Play([&] { return manager->GameState == NS::Dropping; }));
+    if (GetParam()) mine->StartStabilizing();
+    ASSERT_TRUE(Play([&] { return Mine("s")->AsBool() == std::optional<bool>(false) && Mine("r")->AsBool() == std::optional<bool>(true); }));
+    ASSERT_TRUE(Delivered());
+    EXPECT_EQ(peer->client.Objects().count(id), 0u) << "still on the other player's screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(HowItWasLost, LostIngredientTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "AtTheTimeLimit" : "MetNothing"; });
+
+TEST_F(MatchRulesTest, PlayAgainAfterARandomMatchSearchesAgainWithoutAnotherPress) {
+    ASSERT_TRUE(Play([&] { return manager->GameState == NS::PlayingRound && manager->_you.CurrentIngredient; }));
+    auto& mine = manager->_you.CurrentIngredient->transform();
+    mine.SetPosition({mine.position().x + 12, mine.position().y, 0});
+    TapOwnHalf();
+    peer->Ready(NS::PlayingRound);
+    ASSERT_TRUE(Play([&] { return peer->last == NS::Dropping; }));
+    peer->client.SetLocalPlayerProperties({{"s", false}});
+    peer->Ready(NS::Dropping);
+    ASSERT_TRUE(Play([&] { return manager->gameFinished(); }));
+    MutiplayerInterface* half = manager->yourInterface();
+    ASSERT_TRUE(Play([&] { return half->_endButtonsGroup->interactable && half->_endButtonsGroup->alpha == 1; }));
+    const std::string old = rooms->client().RoomName();
+    engine::Rect r = engine::RectTransform::Of(*half->_playAgainButton).worldRect();
+    game->input().ClickNow({r.x + r.width / 2, r.y + r.height / 2});
+    game->Frames(3);
+    EXPECT_FALSE(manager->matchRunning());
+    EXPECT_TRUE(MultiplayerManager::InMultiplayer);
+    EXPECT_EQ(manager->content(), MultiplayerContent::JoiningRandom);
+    EXPECT_TRUE(manager->_group->interactable);
+    // Nothing more is pressed: it leaves the room and searches again by itself.
+    ASSERT_TRUE(Play([&] { return rooms->client().InRoom() && rooms->client().RoomName() != old; }));
+    EXPECT_EQ(manager->content(), MultiplayerContent::JoiningRandom);
 }
 
 }  // namespace

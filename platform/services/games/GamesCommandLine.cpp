@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/services/games/GamesCommandLine.h"
+#include "platform/services/games/ReplayVerifier.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -66,6 +67,28 @@ const std::vector<Flag>& Flags() {
          }},
         {"--games-connections", "N", "connections the games service holds in all (default 20000)",
          [](R& r, const std::string& v) { return engine::ParseNumber<std::size_t>(v, r.settings.maxConnections, 1, 10'000'000); }},
+        {"--verifier", "FILE", "the game's binary that verifies score reports' replays (default: plonkwich "
+                               "beside this program or in the build tree)",
+         [](R& r, const std::string& v) {
+             r.settings.verifierProgram = v;
+             return !v.empty();
+         }},
+        {"--games-unverified-scores", nullptr, "rank scores as reported, without their replays (a private server or a "
+                                          "test; never a public one)",
+         [](R& r, const std::string&) {
+             r.settings.verifyScores = false;
+             return true;
+         }},
+        {"--verifier-workers", "N", "replay verifier processes (default 2)",
+         [](R& r, const std::string& v) { return engine::ParseNumber<int>(v, r.settings.verifierWorkers, 1, 256); }},
+        {"--verifier-cpu-seconds", "S", "CPU seconds a verifier process may use before it is replaced (default 600)",
+         [](R& r, const std::string& v) { return engine::ParseNumber<int>(v, r.settings.verifierCpuSeconds, 1, 86'400); }},
+        {"--verifier-memory-mb", "N", "address space of a verifier process, in MiB (default 1024)",
+         [](R& r, const std::string& v) { return engine::ParseNumber<int>(v, r.settings.verifierMemoryMb, 64, 65'536); }},
+        {"--verifier-wall-seconds", "S", "one replay's verification, or its process is killed (default 20)",
+         [](R& r, const std::string& v) { return engine::ParseNumber<double>(v, r.settings.verifierWallSeconds, 0.1, 3600); }},
+        {"--verifier-jobs", "N", "replays a verifier process plays before it is replaced (default 2000)",
+         [](R& r, const std::string& v) { return engine::ParseNumber<int>(v, r.settings.verifierJobsPerWorker, 1, 10'000'000); }},
         {"--tls-cert", "FILE", "serve HTTPS with this PEM certificate chain (re-read on SIGHUP)",
          [](R& r, const std::string& v) {
              r.settings.tlsCertificate = v;
@@ -137,6 +160,7 @@ GamesCommandLine::Result GamesCommandLine::Extract(std::vector<std::string>& arg
         return r;
     }
     if (r.settings.database.empty()) r.settings.database = DefaultDatabase();
+    if (r.settings.verifierProgram.empty()) r.settings.verifierProgram = ReplayVerifier::FindProgram();
     return r;
 }
 

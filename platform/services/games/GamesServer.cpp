@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/services/games/GamesServer.h"
 
+#include "platform/engine/Log.h"
+#include "platform/engine/ReplayCodec.h"
+#include "platform/services/games/Base64.h"
+
 #include "platform/services/games/GamesStore.h"
 #include "platform/services/games/RedisGamesStore.h"
 
@@ -82,6 +86,19 @@ bool GamesServer::Start(const GamesServerSettings& settings, std::string* error)
         if (error) *error = "games service store: " + why;
         return false;
     }
+    if (settings.verifyScores && !settings.verifierProgram.empty()) {
+        _verifier = std::make_unique<ReplayVerifier>();
+        ReplayVerifier::Settings v{settings.verifierProgram,      settings.verifierWorkers,
+                                   settings.verifierCpuSeconds,   settings.verifierMemoryMb,
+                                   settings.verifierWallSeconds, settings.verifierJobsPerWorker};
+        if (!_verifier->Start(v, &why)) {
+            // Serving goes on; scores are refused until a verifier runs.
+            engine::Log::Error("games service: no replay verifier: " + why + "; scores are refused");
+            _verifier.reset();
+        }
+    } else if (settings.verifyScores) {
+        engine::Log::Error("games service: no verifier program is configured; scores are refused");
+    }
     _sessions = std::make_unique<SessionTable>(std::chrono::seconds(settings.sessionSeconds), settings.maxSessions);
     _limiter = std::make_unique<RateLimiter>(settings.requestsPerSecond, settings.requestBurst);
     Routes();
@@ -118,6 +135,7 @@ bool GamesServer::Start(const GamesServerSettings& settings, std::string* error)
 
 void GamesServer::Stop() {
     _front.Stop();  // waits for handlers still running, so the store can go
+    _verifier.reset();
     _store.reset();
 }
 
@@ -135,6 +153,7 @@ void GamesServer::Routes() {
     route("GET", player + "/achievements", &GamesServer::ListAchievements);
     route("POST", player + "/scores", &GamesServer::ReportScore);
     route("GET", "/v1/leaderboards/([A-Za-z0-9_.-]{1,64})", &GamesServer::Leaderboard);
+    route("GET", "/v1/leaderboards/([A-Za-z0-9_.-]{1,64})/replays/([0-9]{1,2})", &GamesServer::EntryReplay);
     route("POST", "/v1/analytics", &GamesServer::Analytics);
     route("GET", "/v1/version", &GamesServer::Version);
 }
@@ -228,9 +247,53 @@ void GamesServer::ReportScore(const HttpServerRequest& req, HttpServerResponse& 
                                                            score->get<std::int64_t>() <= GamesServerSettings::MAX_SCORE;
     if (!inRange)
         return Refuse(res, 400, "\"score\" must be 0 to " + std::to_string(GamesServerSettings::MAX_SCORE));
-    auto best = _store->ReportScore(who->row, *board, score->get<std::int64_t>(), Now());
+    const std::int64_t claimed = score->get<std::int64_t>();
+    std::string replay;
+    json granted = json::array();
+    if (_settings.verifyScores) {
+        auto field = body->find("replay");
+        if (field == body->end() || !field->is_string())
+            return Refuse(res, 400, "a score needs its game's replay (\"replay\", base64)");
+        const std::string& text = field->get_ref<const std::string&>();
+        if (text.size() > (_settings.maxReplayBytes + 2) / 3 * 4)
+            return Refuse(res, 413, "the replay is longer than " + std::to_string(_settings.maxReplayBytes) + " bytes");
+        auto bytes = Base64::Decode(text);
+        if (!bytes) return Refuse(res, 400, "\"replay\" must be base64");
+        std::string why;
+        auto game = engine::ReplayCodec::Decode(*bytes, &why);
+        auto refuse = [&](int status, const std::string& reason) {
+            engine::Log::Info("games service: a score of " + std::to_string(claimed) + " on " + *board + " by " +
+                              who->id + " refused: " + reason);
+            Refuse(res, status, reason);
+        };
+        if (!game) return refuse(422, why);
+        if (!_verifier || !_verifier->running()) return refuse(503, "scores cannot be verified now; try again later");
+        if (engine::ReplayCodec::Hex(game->simulation) != _verifier->simulation())
+            return refuse(409, "update the game to rank: this service ranks the games of release " +
+                                   std::to_string(_verifier->release()) + " (yours is " +
+                                   std::to_string(game->release) + ", or another build of it)");
+        ReplayVerifier::Verdict verdict = _verifier->Verify(*bytes);
+        if (verdict.kind == ReplayVerifier::Verdict::Kind::Failed) return refuse(503, verdict.reason);
+        if (verdict.kind == ReplayVerifier::Verdict::Kind::Unplayable) return refuse(422, verdict.reason);
+        const bool height = _catalogue.IdForRole("HighestBurger") == *board;
+        const std::int64_t proved = height ? verdict.height : verdict.score;
+        if (proved != claimed)
+            return refuse(422, "the replay gives " + std::string(height ? "a height of " : "a score of ") +
+                                   std::to_string(proved) + ", not " + std::to_string(claimed));
+        // What the game grants at its end follows from the game as played, not from the report.
+        for (const std::string& a : verdict.achievements) {
+            if (!_catalogue.FindAchievement(a)) continue;
+            bool isNew = false;
+            if (_store->UnlockAchievement(who->row, a, Now(), &isNew) && isNew) granted.push_back(a);
+        }
+        replay = std::move(*bytes);
+    }
+    auto best = _store->ReportScore(who->row, *board, claimed, Now());
     if (!best) return Refuse(res, 503, "the store is not available");
-    Answer(res, 200, json{{"leaderboard", *board}, {"best", best->score}, {"improved", best->improved}});
+    if (best->improved && !replay.empty() && !_store->KeepReplay(who->row, *board, replay))
+        engine::Log::Error("games service: the replay of a best on " + *board + " could not be kept");
+    Answer(res, 200, json{{"leaderboard", *board}, {"best", best->score}, {"improved", best->improved},
+                          {"achievements", granted}});
 }
 
 void GamesServer::Leaderboard(const HttpServerRequest& req, HttpServerResponse& res) {
@@ -246,6 +309,18 @@ void GamesServer::Leaderboard(const HttpServerRequest& req, HttpServerResponse& 
     json top = json::array();
     for (const auto& r : page->top) top.push_back(row(r));
     Answer(res, 200, json{{"leaderboard", board}, {"top", top}, {"you", page->you ? row(*page->you) : json()}});
+}
+
+void GamesServer::EntryReplay(const HttpServerRequest& req, HttpServerResponse& res) {
+    const std::string board = req.matches[1];
+    const int position = std::stoi(req.matches[2]);
+    auto who = Authorise(req, res, false);
+    if (!who) return;
+    if (!_catalogue.FindLeaderboard(board)) return Refuse(res, 404, "no leaderboard \"" + board + "\"");
+    if (position < 1 || position > 10) return Refuse(res, 404, "only the top ten's replays are served");
+    auto replay = _store->EntryReplay(board, position);
+    if (!replay) return Refuse(res, 404, "that entry has no replay");
+    Answer(res, 200, json{{"leaderboard", board}, {"position", position}, {"replay", Base64::Encode(*replay)}});
 }
 
 void GamesServer::Analytics(const HttpServerRequest& req, HttpServerResponse& res) {

@@ -11,6 +11,7 @@
 #include "platform/services/games/HttpFront.h"
 #include "platform/services/games/HttpRoutes.h"
 #include "platform/services/games/RateLimiter.h"
+#include "platform/services/games/ReplayVerifier.h"
 #include "platform/services/games/SessionTable.h"
 
 
@@ -23,8 +24,13 @@ namespace services {
 //   POST /signin                      {"player","secret","name"} -> {"token","expiresIn","player"}
 //   GET  /players/ID/achievements     -> {"achievements":[{"id","unlockedAt"}]}
 //   POST /players/ID/achievements     {"achievement"} -> {"achievement","unlockedAt","new"}
-//   POST /players/ID/scores           {"leaderboard","score"} -> {"leaderboard","best","improved"}
+//   POST /players/ID/scores           {"leaderboard","score","replay"} -> {"leaderboard","best","improved",
+//                                     "achievements"}; the replay (base64 of the game's replay file) is
+//                                     played by a verifier first: the score goes on the board only if
+//                                     the game gives it (the height for the height board), else 4xx
 //   GET  /leaderboards/BOARD          -> {"leaderboard","top":[{"rank","name","score","you"}],"you"}
+//   GET  /leaderboards/BOARD/replays/N -> {"leaderboard","position","replay"}: the replay of the
+//                                     top's Nth entry (1 to 10)
 //   POST /analytics                   {"events":[{"name",...}]} -> {"stored"}
 //   GET  /version                     the newest version, as a published spreadsheet feed answers it
 // All but /signin and /version need "Authorization: Bearer TOKEN"; ID must be the token's own.
@@ -45,6 +51,8 @@ public:
     bool tls() const { return _front.tls(); }
     HttpFront::Counters counters() const { return _front.counters(); }
     GamesStorage* store() { return _store.get(); }
+    // The verifier pool, when scores are verified and it started.
+    ReplayVerifier* verifier() { return _verifier.get(); }
 
 private:
     void Routes();
@@ -57,6 +65,7 @@ private:
     void ListAchievements(const HttpServerRequest& req, HttpServerResponse& res);
     void ReportScore(const HttpServerRequest& req, HttpServerResponse& res);
     void Leaderboard(const HttpServerRequest& req, HttpServerResponse& res);
+    void EntryReplay(const HttpServerRequest& req, HttpServerResponse& res);
     void Analytics(const HttpServerRequest& req, HttpServerResponse& res);
     void Version(const HttpServerRequest& req, HttpServerResponse& res);
 
@@ -66,6 +75,7 @@ private:
     std::unique_ptr<SessionTable> _sessions;
     std::unique_ptr<RateLimiter> _limiter;
     HttpRoutes _routes;
+    std::unique_ptr<ReplayVerifier> _verifier;
     HttpFront _front;
 };
 

@@ -43,6 +43,16 @@ struct GamesServerSettings {
     // Reverse proxies whose X-Forwarded-For names the client.
     std::vector<std::string> trustedProxies;
 
+    // Scores go on a board only once a verifier has played their game's replay to them.
+    bool verifyScores = true;
+    std::string verifierProgram;       // the game's binary, run as `PROGRAM --verify`; empty: none
+    int verifierWorkers = 2;           // processes, each verifying one replay at a time
+    int verifierCpuSeconds = 600;      // CPU a worker may use in its life (RLIMIT_CPU), then it is replaced
+    int verifierMemoryMb = 1024;       // address space of a worker (RLIMIT_AS)
+    double verifierWallSeconds = 20;   // one replay's verification, or its worker is killed
+    int verifierJobsPerWorker = 2000;  // replays a worker verifies before it is replaced
+    std::size_t maxReplayBytes = 32 * 1024;  // a report's replay, before its base64 (a long game is a few KiB)
+
     // What the version endpoint announces as the newest build.
     std::int64_t newestVersion = BuildVersion();
 

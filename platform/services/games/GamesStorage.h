@@ -38,6 +38,12 @@ public:
     virtual std::optional<Best> ReportScore(std::int64_t player, const std::string& board, std::int64_t score,
                                             std::int64_t now) = 0;
 
+    // The replay that proved a player's best on a board, kept beside it (replaced with the best).
+    virtual bool KeepReplay(std::int64_t player, const std::string& board, const std::string& replay) = 0;
+    // The replay of the entry at `position` (1 = first) of the board's top, in the order
+    // Leaderboard lists it; nothing when there is no such entry or it has no replay.
+    virtual std::optional<std::string> EntryReplay(const std::string& board, int position) = 0;
+
     struct Row {
         std::int64_t rank = 0;
         std::string name;

@@ -39,6 +39,11 @@ CREATE TABLE IF NOT EXISTS score_counts(
   score INTEGER NOT NULL,
   players INTEGER NOT NULL,
   PRIMARY KEY(board, score)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS score_replays(
+  board TEXT NOT NULL,
+  player INTEGER NOT NULL REFERENCES players(row),
+  replay BLOB NOT NULL,
+  PRIMARY KEY(board, player)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS events(
   id INTEGER PRIMARY KEY,
   player INTEGER NOT NULL REFERENCES players(row),
@@ -74,6 +79,8 @@ enum Stmt {
     COUNT_EVENTS,
     COUNT_NAMED_EVENTS,
     ADD_BATCH,
+    KEEP_REPLAY,
+    ENTRY_REPLAY,
     STATEMENT_COUNT
 };
 
@@ -101,6 +108,11 @@ const char* const SQL[STATEMENT_COUNT] = {
     "SELECT COUNT(*) FROM events",
     "SELECT COUNT(*) FROM events WHERE name = ?1",
     "INSERT OR IGNORE INTO event_batches(player, batch, received_at) VALUES(?1, ?2, ?3)",
+    "INSERT INTO score_replays(board, player, replay) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(board, player) DO UPDATE SET replay = excluded.replay",
+    // The top's order, as TOP lists it; an entry without a replay answers NULL.
+    "SELECT r.replay FROM scores s LEFT JOIN score_replays r ON r.board = s.board AND r.player = s.player "
+    "WHERE s.board = ?1 ORDER BY s.score DESC, s.reached_at LIMIT 1 OFFSET ?2",
 };
 
 // Resets a statement when it leaves scope, however the call ends.
@@ -311,6 +323,20 @@ std::optional<GamesStore::Best> GamesStore::ReportScore(std::int64_t player, con
     if (!Use(Statement(COUNT_UP)).Text(1, board).Int(2, score).Done()) return std::nullopt;
     if (!tx.Commit()) return std::nullopt;
     return Best{score, true};
+}
+
+bool GamesStore::KeepReplay(std::int64_t player, const std::string& board, const std::string& replay) {
+    std::lock_guard guard(_lock);
+    return Use(Statement(KEEP_REPLAY)).Text(1, board).Int(2, player).Blob(3, replay).Done();
+}
+
+std::optional<std::string> GamesStore::EntryReplay(const std::string& board, int position) {
+    if (position < 1) return std::nullopt;
+    std::lock_guard guard(_lock);
+    Use find(Statement(ENTRY_REPLAY));
+    if (find.Text(1, board).Int(2, position - 1).Step() != SQLITE_ROW) return std::nullopt;
+    if (sqlite3_column_type(find.s, 0) == SQLITE_NULL) return std::nullopt;
+    return find.ColumnText(0);
 }
 
 std::optional<GamesStore::Page> GamesStore::Leaderboard(const std::string& board, std::int64_t player, int limit) {

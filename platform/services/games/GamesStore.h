@@ -39,6 +39,8 @@ public:
     std::optional<std::vector<Unlocked>> Achievements(std::int64_t player) override;
     std::optional<Best> ReportScore(std::int64_t player, const std::string& board, std::int64_t score,
                                     std::int64_t now) override;
+    bool KeepReplay(std::int64_t player, const std::string& board, const std::string& replay) override;
+    std::optional<std::string> EntryReplay(const std::string& board, int position) override;
     std::optional<Page> Leaderboard(const std::string& board, std::int64_t player, int limit = 10) override;
     Stored StoreEvents(std::int64_t player, const std::string& batch, const std::vector<Event>& events,
                        std::int64_t now) override;

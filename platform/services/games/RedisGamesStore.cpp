@@ -126,6 +126,24 @@ std::optional<GamesStorage::Best> RedisGamesStore::ReportScore(std::int64_t play
     return Best{r.elements[0].integer, r.elements[1].integer == 1};
 }
 
+bool RedisGamesStore::KeepReplay(std::int64_t player, const std::string& board, const std::string& replay) {
+    std::lock_guard lock(_lock);
+    // Beside the board, in the same Redis: any server of the set-up can answer for it.
+    auto replies = _redis.Pipeline({{"HSET", kPrefix + "replays:" + board, std::to_string(player), replay}});
+    return !replies.empty() && replies[0].kind == RedisReply::Kind::Integer;
+}
+
+std::optional<std::string> RedisGamesStore::EntryReplay(const std::string& board, int position) {
+    if (position < 1) return std::nullopt;
+    std::lock_guard lock(_lock);
+    const std::string at = std::to_string(position - 1);
+    auto entry = _redis.Pipeline({{"ZREVRANGE", kPrefix + "board:" + board, at, at}});
+    if (entry.empty() || entry[0].kind != RedisReply::Kind::Array || entry[0].elements.empty()) return std::nullopt;
+    auto replay = _redis.Pipeline({{"HGET", kPrefix + "replays:" + board, entry[0].elements[0].text}});
+    if (replay.empty() || replay[0].kind != RedisReply::Kind::String) return std::nullopt;
+    return replay[0].text;
+}
+
 std::optional<GamesStorage::Page> RedisGamesStore::Leaderboard(const std::string& board, std::int64_t player,
                                                                int limit) {
     std::lock_guard lock(_lock);

@@ -489,7 +489,8 @@ void RedisLobby::Run() {
             // Redis is not to be tried yet: whoever asks is answered at once (and matched locally).
             for (auto& r : _requests) {
                 Answer a;
-                a.kind = r.kind == Request::Kind::Reservation ? Answer::Kind::Reservation : Answer::Kind::Claim;
+                a.kind =
+                    r.kind == Request::Kind::Reservation ? Answer::Kind::Reservation : Answer::Kind::Claim;
                 a.ticket = r.ticket;
                 _answers.push_back(std::move(a));
             }
@@ -593,16 +594,19 @@ bool RedisLobby::Run(RedisScript& script, std::vector<std::string> args, std::ve
     const std::string& status = r.elements[0].text;
     if (outcome) *outcome = status;
     if (status == "stale") {
-        // Redis read it too late; its clock may have moved against ours: measure again.
+        // Redis read it too late, and it did nothing; Redis's clock may have moved against ours:
+        // measure again. What a heartbeat or a change did not do, a registration does.
         _clockGeneration = 0;
-        _registerDue = true;
+        if (needsRegistration) _registerDue = true;
         return false;
     }
     if (status == "unknown") {
         if (needsRegistration) _registerDue = true;
         return false;
     }
-    if (reply) reply->assign(std::make_move_iterator(r.elements.begin() + 2), std::make_move_iterator(r.elements.end()));
+    if (reply)
+        reply->assign(std::make_move_iterator(r.elements.begin() + 2),
+                      std::make_move_iterator(r.elements.end()));
     return true;
 }
 
@@ -616,7 +620,9 @@ void RedisLobby::Serve(Request& request) {
     a.ticket = request.ticket;
     a.kind = request.kind == Request::Kind::Reservation ? Answer::Kind::Reservation : Answer::Kind::Claim;
     Claim& c = a.claim;
-    if (Clock::now() >= request.deadline || !SyncClock()) return Deliver(std::move(a));
+    // One that waited behind other commands until Redis would no longer run it is not sent.
+    const auto margin = std::chrono::milliseconds(std::min(50, _settings.timeoutMs / 4));
+    if (Clock::now() + margin >= request.deadline || !SyncClock()) return Deliver(std::move(a));
     const std::string deadline = RedisDeadline(request.deadline);
     std::vector<RedisReply> reply;
     switch (request.kind) {
@@ -644,7 +650,7 @@ void RedisLobby::Serve(Request& request) {
                      {_settings.prefix, deadline, _settings.serverId, _epoch, request.folded, c.token,
                       std::to_string(_settings.reservationMs), std::to_string(request.maxPlayers),
                       request.createOnly ? "1" : "0", std::to_string(_mark)},
-                     &reply, true, &what))
+                     &reply, false, &what))
                 break;
             if ((what == "join" || what == "create") && reply.size() == 2) {
                 c.outcome = what == "join" ? Claim::Outcome::Join : Claim::Outcome::Create;
@@ -662,7 +668,8 @@ void RedisLobby::Serve(Request& request) {
         }
         case Request::Kind::Reservation: {
             if (Run(_scripts->takeReservation,
-                    {_settings.prefix, deadline, _settings.serverId, _epoch, request.folded}, &reply, false) &&
+                    {_settings.prefix, deadline, _settings.serverId, _epoch, request.folded}, &reply,
+                    false) &&
                 reply.size() == 1)
                 a.reservedRoom = NameOf(reply[0].text, _settings.serverId);
             break;
@@ -763,7 +770,8 @@ bool RedisLobby::Register() {
     }
     _registerDue = false;
     for (auto& a : handoffs) Deliver(std::move(a));
-    Log::Info("lobby: " + std::to_string(rooms.size()) + " rooms of " + _settings.serverId + " published to Redis");
+    Log::Info("lobby: " + std::to_string(rooms.size()) + " rooms of " + _settings.serverId +
+              " published to Redis");
     return true;
 }
 
