@@ -56,7 +56,7 @@ public:
     using ReplayCallback = std::function<void(bool success, const std::string& replay)>;
     // The replay kept with the entry at `position` (1 to 10) of a board's top. A service that
     // keeps none answers no.
-    virtual void LoadEntryReplay(const std::string& leaderboard, int position, ReplayCallback callback) {
+    virtual void LoadEntryReplay(const std::string& /*leaderboard*/, int /*position*/, ReplayCallback callback) {
         if (callback) callback(false, {});
     }
     // A batch of analytics events, each a JSON object text with a "name". The service stores a

@@ -85,7 +85,8 @@ RoomLoad::Result RoomLoad::Run(const Options& o) {
     for (int t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>());
 
     const std::vector<net::ServerAddress> servers = o.servers.empty() ? std::vector{o.server} : o.servers;
-    const std::optional<int> pid = o.serverPid ? o.serverPid : ProcessProbe::FindByUdpPort(servers.front().port);
+    const std::optional<int> pid =
+        o.serverPid ? o.serverPid : ProcessProbe::FindByUdpPort(servers.front().port);
     std::vector<int> otherPids;
     for (std::size_t i = 1; i < servers.size(); ++i)
         if (auto p = ProcessProbe::FindByUdpPort(servers[i].port)) otherPids.push_back(*p);
@@ -102,10 +103,10 @@ RoomLoad::Result RoomLoad::Run(const Options& o) {
         Worker& w = *workers[static_cast<std::size_t>(r % threads)];
         const std::string code = CodeFor(r);
         auto address = [&](int n) { return o.ownAddresses ? ClientAddress(1, n) : std::string(); };
-        LoadClient& host = w.clients.emplace_back("Host" + std::to_string(r), code, nullptr, w.counters, 2 * r + 1,
-                                                  address(2 * r));
-        LoadClient& guest =
-            w.clients.emplace_back("Guest" + std::to_string(r), code, &host, w.counters, 2 * r + 2, address(2 * r + 1));
+        LoadClient& host = w.clients.emplace_back("Host" + std::to_string(r), code, nullptr, w.counters,
+                                                  2 * r + 1, address(2 * r));
+        LoadClient& guest = w.clients.emplace_back("Guest" + std::to_string(r), code, &host, w.counters,
+                                                   2 * r + 2, address(2 * r + 1));
         // Rooms are made where their hosts are, spread evenly; each guest starts on the next
         // server, so with several servers every guest's join is sent on to its host's.
         host.serverIndex = r;
@@ -204,8 +205,8 @@ RoomLoad::Result RoomLoad::Run(const Options& o) {
     std::unique_ptr<redis::RedisConnection> lobby;
     bool wholeNow = false;
     if (o.lobbyRedis)
-        lobby = std::make_unique<redis::RedisConnection>(
-            redis::RedisConnection::Settings{o.lobbyRedis->host, o.lobbyRedis->port, "load", 200, 200, 10, 50, false});
+        lobby = std::make_unique<redis::RedisConnection>(redis::RedisConnection::Settings{
+            o.lobbyRedis->host, o.lobbyRedis->port, "load", 200, 200, 10, 50, false});
     while (std::chrono::steady_clock::now() < trafficEnd) {
         const auto now = std::chrono::steady_clock::now();
         if (stall == Stall::Before && now >= trafficStart + stallLength) {
@@ -227,7 +228,8 @@ RoomLoad::Result RoomLoad::Run(const Options& o) {
         if (pid)
             if (auto rss = ProcessProbe::ResidentKib(*pid)) peakRss = std::max(peakRss, *rss);
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            std::chrono::milliseconds(stall == Stall::No ? 100 : 10), trafficEnd - std::chrono::steady_clock::now()));
+            std::chrono::milliseconds(stall == Stall::No ? 100 : 10),
+            trafficEnd - std::chrono::steady_clock::now()));
     }
     if (stall == Stall::During) ::kill(*o.stallRedisPid, SIGCONT);  // traffic shorter than the stall
     if (peakRss >= 0) result.serverPeakRssKib = peakRss;
@@ -296,7 +298,8 @@ RoomLoad::Result RoomLoad::Run(const Options& o) {
         st.during = window(during);
         st.after = window(after);
         if (lobby && resumed && wholeNow)
-            st.relistedS = lastIncomplete ? std::chrono::duration<double>(*lastIncomplete - *resumed).count() : 0.0;
+            st.relistedS =
+                lastIncomplete ? std::chrono::duration<double>(*lastIncomplete - *resumed).count() : 0.0;
         result.stall = st;
     }
     if (cpuBefore && cpuAfter) result.serverCpu = (*cpuAfter - *cpuBefore) / trafficSeconds;
@@ -328,15 +331,15 @@ std::string RoomLoad::Result::ToJson() const {
                   static_cast<long long>(streamsSent), static_cast<long long>(streamsDelivered), p50Ms, p99Ms,
                   p50ReliableMs, p99ReliableMs, maxMs, opt(serverCpu, "%.3f").c_str(),
                   opt(serverRssKib, "%lld").c_str(), opt(serverPeakRssKib, "%lld").c_str(),
-                  opt(serverKibPerRoom, "%lld").c_str(),
-                  static_cast<long long>(churned), threads, sleep ? "true" : "false", servers, redirectedJoins,
-                  opt(otherServersCpu, "%.3f").c_str());
+                  opt(serverKibPerRoom, "%lld").c_str(), static_cast<long long>(churned), threads,
+                  sleep ? "true" : "false", servers, redirectedJoins, opt(otherServersCpu, "%.3f").c_str());
     std::string json = line;
     if (stall) {
         auto window = [](const char* name, const Window& w) {
             char b[192];
-            std::snprintf(b, sizeof b, "\"%s\":{\"delivered\":%lld,\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"max_ms\":%.3f}",
-                          name, static_cast<long long>(w.delivered), w.p50Ms, w.p99Ms, w.maxMs);
+            std::snprintf(b, sizeof b,
+                          "\"%s\":{\"delivered\":%lld,\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"max_ms\":%.3f}", name,
+                          static_cast<long long>(w.delivered), w.p50Ms, w.p99Ms, w.maxMs);
             return std::string(b);
         };
         char relisted[32] = "null";

@@ -66,7 +66,8 @@ TEST(RedisLobby, AClaimLeftInAStoppedRedisReservesNothingWhenRedisResumes) {
 
     // Redis runs what it read before it stopped, late: the claim does nothing, and the place
     // stays on offer.
-    EXPECT_TRUE(PumpUntil([&] { seeker.Poll(std::chrono::steady_clock::now()); }, [&] { return seeker.available(); }));
+    EXPECT_TRUE(PumpUntil([&] { seeker.Poll(std::chrono::steady_clock::now()); },
+                          [&] { return seeker.available(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(reservations(), 0);
     EXPECT_EQ(ask.Command({"ZCARD", kPrefix + "open"}).integer, 1);

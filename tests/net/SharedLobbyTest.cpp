@@ -7,7 +7,6 @@
 #include <regex>
 
 #include "platform/engine/Log.h"
-
 #include "platform/net/server/RoomServer.h"
 #include "tests/net/ChildProcess.h"
 #include "tests/net/NetTestSupport.h"
@@ -104,7 +103,8 @@ protected:
     // Redis lists exactly the rooms each server holds, each with its friend code's record.
     bool LobbyWhole(const std::vector<std::string>& codes) {
         for (auto& s : servers)
-            if (Ask({"SCARD", kPrefix + "rooms:" + s->address().ToString()}).integer != s->stats().rooms.load())
+            if (Ask({"SCARD", kPrefix + "rooms:" + s->address().ToString()}).integer !=
+                s->stats().rooms.load())
                 return false;
         for (const auto& code : codes)
             if (Ask({"EXISTS", kPrefix + "name:" + code}).integer != 1) return false;
@@ -113,7 +113,10 @@ protected:
     // A new room reaches Redis from its server's lobby thread a moment after its creator is in:
     // a search on another server finds it from then on.
     bool Listed(int openRooms) {
-        return PumpUntil([&] { Pump(); }, [&] { return Ask({"ZCARD", kPrefix + "open"}).integer == openRooms; });
+        return PumpUntil([&] { Pump(); },
+                         [&] {
+                             return Ask({"ZCARD", kPrefix + "open"}).integer == openRooms;
+                         });
     }
     static bool Together(Player& a, Player& b) {
         return a.client.InRoom() && b.client.InRoom() && a.client.RoomName() == b.client.RoomName() &&
@@ -314,7 +317,8 @@ TEST_F(SharedLobby, AKilledServerLeavesTheLobbyWithinSeconds) {
     GTEST_SKIP() << "the server program is not built";
 #else
     nettest::ChildProcess doomed({PLONKWICH_SERVER_PROGRAM, "--port", "0", "--redis",
-                                  redis->address().ToString(), "--quiet", "--status-interval", "0", "--no-games"});
+                                  redis->address().ToString(), "--quiet", "--status-interval", "0",
+                                  "--no-games"});
     const auto listening = doomed.WaitForErrorLine(
         [](const std::string& l) { return l.find("listening on") != std::string::npos; }, 5000);
     ASSERT_TRUE(listening) << doomed.err;
@@ -518,8 +522,8 @@ TEST_F(SharedLobby, AServerRestartedWithinItsHeartbeatReplacesWhatItsOldProcessH
             "--status-interval", "0", "--no-games", "--heartbeat-ms", "250", "--heartbeat-ttl-ms", "5000"});
     };
     auto listening = [](nettest::ChildProcess& p) {
-        return p.WaitForErrorLine([](const std::string& l) { return l.find("listening on") != std::string::npos; },
-                                  5000);
+        return p.WaitForErrorLine(
+            [](const std::string& l) { return l.find("listening on") != std::string::npos; }, 5000);
     };
     auto doomed = start("0");
     ASSERT_TRUE(listening(*doomed)) << doomed->err;
@@ -537,9 +541,12 @@ TEST_F(SharedLobby, AServerRestartedWithinItsHeartbeatReplacesWhatItsOldProcessH
     ASSERT_TRUE(AllConnected());
     friendly.client.JoinOrCreateRoom("oldcode");
     random.client.CreateRoom({}, {2, true, true});
-    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return friendly.client.InRoom() && random.client.InRoom(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { Pump(); }, [&] { return friendly.client.InRoom() && random.client.InRoom(); }));
     ASSERT_TRUE(PumpUntil([&] { Pump(); },
-                          [&] { return Ask({"SCARD", kPrefix + "rooms:" + address}).integer == 2; }));
+                          [&] {
+                              return Ask({"SCARD", kPrefix + "rooms:" + address}).integer == 2;
+                          }));
     ASSERT_EQ(Ask({"EXISTS", kPrefix + "name:oldcode"}).integer, 1);
 
     // A supervisor restarts the crashed server at once, on the same address.

@@ -166,8 +166,8 @@ bool RoomServer::LobbyJoinNamed(ClientSession& s, const std::string& name, const
     }
     if (!_lobby->available()) return false;
     s.lobbyTicket = _lobby->ClaimNamed(now, Lower(name), options.maxPlayers, createOnly);
-    _lobbySearches[s.lobbyTicket] =
-        LobbySearch{createOnly ? MessageType::CreateRoom : MessageType::JoinOrCreateRoom, s.id(), name, options};
+    _lobbySearches[s.lobbyTicket] = LobbySearch{
+        createOnly ? MessageType::CreateRoom : MessageType::JoinOrCreateRoom, s.id(), name, options};
     return true;
 }
 

@@ -24,7 +24,7 @@ struct GamesServerSettings {
     std::size_t maxSessions = 200'000;
     double requestsPerSecond = 10;     // per client address, sustained
     double requestBurst = 40;
-    std::size_t maxBodyBytes = 512 * 1024;  // room for a score report's replay
+    std::size_t maxBodyBytes = 64 * 1024;
     std::size_t maxEventsPerBatch = 200;
     std::size_t maxEventBytes = 4096;  // one analytics event, as JSON
     int threads = 4;                   // request handler threads
@@ -51,7 +51,7 @@ struct GamesServerSettings {
     int verifierMemoryMb = 1024;       // address space of a worker (RLIMIT_AS)
     double verifierWallSeconds = 20;   // one replay's verification, or its worker is killed
     int verifierJobsPerWorker = 2000;  // replays a worker verifies before it is replaced
-    std::size_t maxReplayBytes = 256 * 1024;  // a report's replay, before its base64
+    std::size_t maxReplayBytes = 32 * 1024;  // a report's replay, before its base64 (a long game is a few KiB)
 
     // What the version endpoint announces as the newest build.
     std::int64_t newestVersion = BuildVersion();

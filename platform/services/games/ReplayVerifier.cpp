@@ -70,6 +70,13 @@ bool CanIsolateNetwork() {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+ReplayVerifier::Verdict Refusal(ReplayVerifier::Verdict::Kind kind, std::string reason) {
+    ReplayVerifier::Verdict v;
+    v.kind = kind;
+    v.reason = std::move(reason);
+    return v;
+}
+
 }  // namespace
 
 std::string ReplayVerifier::FindProgram(const std::string& selfPath) {
@@ -269,7 +276,7 @@ ReplayVerifier::Verdict ReplayVerifier::Verify(const std::string& replay) {
                 if (!c.busy) return true;
             return false;
         });
-        if (!running_) return {Verdict::Kind::Failed, "the verifier is not running"};
+        if (!running_) return Refusal(Verdict::Kind::Failed, "the verifier is not running");
         for (Worker& c : workers_)
             if (!c.busy) {
                 w = &c;
@@ -277,7 +284,7 @@ ReplayVerifier::Verdict ReplayVerifier::Verify(const std::string& replay) {
             }
         w->busy = true;
     }
-    Verdict out{Verdict::Kind::Failed, "the verifier is not available"};
+    Verdict out = Refusal(Verdict::Kind::Failed, "the verifier is not available");
     // A worker that dies on a replay is replaced, and the new one plays it once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (w->pid <= 0 || w->jobs >= settings_.jobsPerWorker) {
@@ -297,7 +304,7 @@ ReplayVerifier::Verdict ReplayVerifier::Verify(const std::string& replay) {
                                 : "replay verifier: a worker took longer than its limit; it is replaced");
         Kill(*w);
         if (!died) {
-            out = {Verdict::Kind::Unplayable, "the replay took longer to play than a game can"};
+            out = Refusal(Verdict::Kind::Unplayable, "the replay took longer to play than a game can");
             break;
         }
     }

@@ -489,7 +489,8 @@ void RedisLobby::Run() {
             // Redis is not to be tried yet: whoever asks is answered at once (and matched locally).
             for (auto& r : _requests) {
                 Answer a;
-                a.kind = r.kind == Request::Kind::Reservation ? Answer::Kind::Reservation : Answer::Kind::Claim;
+                a.kind =
+                    r.kind == Request::Kind::Reservation ? Answer::Kind::Reservation : Answer::Kind::Claim;
                 a.ticket = r.ticket;
                 _answers.push_back(std::move(a));
             }
@@ -603,7 +604,9 @@ bool RedisLobby::Run(RedisScript& script, std::vector<std::string> args, std::ve
         if (needsRegistration) _registerDue = true;
         return false;
     }
-    if (reply) reply->assign(std::make_move_iterator(r.elements.begin() + 2), std::make_move_iterator(r.elements.end()));
+    if (reply)
+        reply->assign(std::make_move_iterator(r.elements.begin() + 2),
+                      std::make_move_iterator(r.elements.end()));
     return true;
 }
 
@@ -665,7 +668,8 @@ void RedisLobby::Serve(Request& request) {
         }
         case Request::Kind::Reservation: {
             if (Run(_scripts->takeReservation,
-                    {_settings.prefix, deadline, _settings.serverId, _epoch, request.folded}, &reply, false) &&
+                    {_settings.prefix, deadline, _settings.serverId, _epoch, request.folded}, &reply,
+                    false) &&
                 reply.size() == 1)
                 a.reservedRoom = NameOf(reply[0].text, _settings.serverId);
             break;
@@ -766,7 +770,8 @@ bool RedisLobby::Register() {
     }
     _registerDue = false;
     for (auto& a : handoffs) Deliver(std::move(a));
-    Log::Info("lobby: " + std::to_string(rooms.size()) + " rooms of " + _settings.serverId + " published to Redis");
+    Log::Info("lobby: " + std::to_string(rooms.size()) + " rooms of " + _settings.serverId +
+              " published to Redis");
     return true;
 }
 

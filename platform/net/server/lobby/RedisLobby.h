@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -121,7 +122,8 @@ public:
     std::uint64_t ClaimRandom(Clock::time_point now);
     // A named room: a reservation in it, or the right to create it here. `createOnly`: only the
     // latter (a create of a named room); an existing room answers Exists.
-    std::uint64_t ClaimNamed(Clock::time_point now, const std::string& folded, int maxPlayers, bool createOnly);
+    std::uint64_t ClaimNamed(Clock::time_point now, const std::string& folded, int maxPlayers,
+                             bool createOnly);
     // The room a reservation handed to a client is for, if it is one of this server's and still
     // held. The place stays held until the join's Changed drops the token.
     std::uint64_t TakeReservation(Clock::time_point now, const std::string& token);
@@ -179,14 +181,13 @@ private:
     std::unordered_map<std::uint64_t, Clock::time_point> _asked;  // ticket -> when to give up
     std::uint64_t _nextTicket = 1;
     bool _reportedDown = false;
-    bool _everUp = false;
 
     // Shared with the lobby thread, under _mutex.
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     std::condition_variable _registeredOrFailed;
-    std::unordered_map<std::string, LobbyRoom> _mirror;    // every room of this server
-    std::unordered_map<std::string, Pending> _changed;     // rooms to publish (or drop) again
+    std::unordered_map<std::string, LobbyRoom> _mirror;  // every room of this server
+    std::unordered_map<std::string, Pending> _changed;   // rooms to publish (or drop) again
     std::deque<Request> _requests;
     std::vector<Answer> _answers;
     std::string _failure;  // why Redis is not answering
