@@ -171,17 +171,17 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     });
     // The menu's top row keeps to the portrait column, over the title, in any window.
     Button* settings =
-        MakeButton("SettingsButton", *menu, TOP, {-430, -110}, {150, 150}, "\u2699", SLATE, 80);
+        MakeButton("SettingsButton", *menu, TOP, {-355, -110}, {150, 150}, "\u2699", SLATE, 80);
 
     // The key balance, top right.
     auto* keyIcon = RectTransform::Create("KeyIcon", &menu->transform());
-    keyIcon->SetFixed(TOP, {350, -110}, {128, 64});
+    keyIcon->SetFixed(TOP, {286, -110}, {128, 64});
     auto* keyImage = keyIcon->sceneObject().AddComponent<Image>();
     keyImage->sprite = KeySprite();
     keyImage->color = MUSTARD;
     keyImage->raycastTarget = false;
     // The skin catalogue keeps it up to date.
-    Text* keys = MakeText("KeyBalance", *menu, TOP, {470, -110}, {140, 100}, "0x", 70, CREAM, true);
+    Text* keys = MakeText("KeyBalance", *menu, TOP, {400, -110}, {140, 100}, "0x", 70, CREAM, true);
     themed(keys, ThemeColor::Main);
 
     // The ways out of the menu. Their screens come with their own parts; until then the buttons

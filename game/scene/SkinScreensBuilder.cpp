@@ -254,15 +254,16 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
     group->alpha = 0, group->interactable = false, group->blocksRaycasts = false;
     Themed(InterfaceBuilder::MakeText("Title", *menu, TOP, {-20, -110}, {440, 130}, "SKINS", 90, CREAM, true),
            ThemeColor::Main);
-    Button* back = InterfaceBuilder::MakeButton(BACK_BUTTON, *menu, TOP_LEFT, {130, -110}, {200, 130}, "BACK",
+    // The header keeps to the portrait column in any window, as the main menu's top row does.
+    Button* back = InterfaceBuilder::MakeButton(BACK_BUTTON, *menu, TOP, {-310, -110}, {200, 130}, "BACK",
                                                 SLATE, 50);
     auto* keyIcon = RectTransform::Create("KeyIcon", &menu->transform());
-    keyIcon->SetFixed(TOP_RIGHT, {-200, -110}, {110, 55});
+    keyIcon->SetFixed(TOP, {285, -110}, {110, 55});
     auto* keyImage = keyIcon->sceneObject().AddComponent<Image>();
     keyImage->sprite = InterfaceBuilder::KeySprite();
     keyImage->color = MUSTARD;
     keyImage->raycastTarget = false;
-    Text* keys = InterfaceBuilder::MakeText("KeyBalance", *menu, TOP_RIGHT, {-75, -110}, {130, 90}, "0x", 60,
+    Text* keys = InterfaceBuilder::MakeText("KeyBalance", *menu, TOP, {400, -110}, {130, 90}, "0x", 60,
                                             CREAM, true);
     Themed(keys, ThemeColor::Main);
 

@@ -75,7 +75,7 @@ std::shared_ptr<engine::Sprite> Rounded() {
 
 void AddThemeButton(RectTransform& parent) {
     auto* rect = RectTransform::Create(ThemeSceneBuilder::THEME_BUTTON, &parent.transform());
-    rect->SetFixed({0.5f, 1}, {-250, -110}, {150, 150});  // beside the settings button
+    rect->SetFixed({0.5f, 1}, {-175, -110}, {150, 150});  // beside the settings button
     auto* back = rect->sceneObject().AddComponent<engine::Image>();
     back->sprite = Rounded();
     back->type = engine::Image::Type::Sliced;

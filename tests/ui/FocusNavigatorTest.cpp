@@ -84,6 +84,19 @@ TEST_F(FocusNavigatorTest, TheFirstKeyShowsTheFocusThenKeysMoveAndPressIt) {
     EXPECT_EQ(Focused(), "Name");
     Key(Key::Tab);
     EXPECT_EQ(Focused(), "Top") << "Tab goes round";
+    // Shift+Tab goes back, round too, all four key events in one frame as a fast hand makes them.
+    for (const char* expected : {"Name", "Bottom"}) {
+        int64_t f = keys->frame();
+        keys->KeyDown(f, Key::LeftShift);
+        keys->KeyDown(f, Key::Tab);
+        keys->KeyUp(f, Key::Tab);
+        keys->KeyUp(f, Key::LeftShift);
+        Frames(3);
+        EXPECT_EQ(Focused(), expected);
+    }
+    Key(Key::Tab);
+    Key(Key::Tab);
+    ASSERT_EQ(Focused(), "Top");
     EXPECT_EQ(clicked, "");
 
     // Enter presses it as a click does: pressed while held, onPointerDown at once, onClick at the
