@@ -13,6 +13,7 @@
 #include "app/DeltaSnap.h"
 #include "app/FramePacer.h"
 #include "app/GameSummary.h"
+#include "app/ReplayLauncher.h"
 #include "app/ReplayShelf.h"
 #include "app/ReplayViewer.h"
 #include "app/VerifierWorker.h"
@@ -183,9 +184,20 @@ int App::Run() {
         RoundReplay round(engine, seed);
         ReplayShelf shelf(runtime->dataDir());
         RoundReplay::GameRecorded.Subscribe([&shelf](const engine::Replay& r) { shelf.Keep(r); }, &shelf);
+        // Watching opens a window of its own (headless runs have none to open).
+        ReplayLauncher launcher;
+        const bool windowed = !options_.headless;
+        RoundReplay::WatchRequested.Subscribe(
+            [&shelf, &launcher, windowed](const std::string& file) {
+                if (windowed) launcher.Launch(file.empty() ? shelf.lastPath().string() : file);
+            },
+            &shelf);
         struct Unsubscribe {
             ReplayShelf* shelf;
-            ~Unsubscribe() { RoundReplay::GameRecorded.Unsubscribe(shelf); }
+            ~Unsubscribe() {
+                RoundReplay::GameRecorded.Unsubscribe(shelf);
+                RoundReplay::WatchRequested.Unsubscribe(shelf);
+            }
         } unsubscribe{&shelf};
         // After the room service, so they are gone before it disconnects at the end: leaving at
         // the end of a run is no finished match.

@@ -15,4 +15,7 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/${PLONKWICH_DESKTOP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${PLONKWICH_DESKTOP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# Replay files open in the game: their type, which the desktop entry names (update-mime-database
+# and update-desktop-database, run by the package's triggers, pick them up).
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/plonkwich-replay.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

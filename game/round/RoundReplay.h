@@ -42,6 +42,8 @@ public:
     static inline RoundReplay* Instance = nullptr;
     // A recorded game has ended (its state became GameOver): its whole replay.
     static inline engine::Event<const engine::Replay&> GameRecorded;
+    // The player asked to watch a replay file (empty: the game just played); the app opens it.
+    static inline engine::Event<const std::string&> WatchRequested;
 
     // `runSeed` seeds the seeds of the run's games, so a run given one seed is played again alike.
     RoundReplay(engine::Engine& engine, uint32_t runSeed);

@@ -9,6 +9,7 @@
 #include "game/presentation/ThemeColor.h"
 #include "game/presentation/ThemeElement.h"
 #include "game/round/GameManager.h"
+#include "game/round/RoundReplay.h"
 #include "game/scene/Anchors.h"
 #include "game/scene/InterfacePalette.h"
 #include "game/scene/MenuDressingBuilder.h"
@@ -328,6 +329,9 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     again->onClick.AddListener([] {
         if (GameManager::Instance) GameManager::Instance->Play();
     });
+    // The game just played, again, in a window of its own.
+    Button* watch = MakeButton(END_WATCH_BUTTON, *end, BOTTOM, {0, 560}, {420, 130}, "WATCH", SLATE, 70);
+    watch->onClick.AddListener([] { RoundReplay::WatchRequested.Raise(std::string()); });
     endMenu->onClick.AddListener([] {
         if (GameManager::Instance) GameManager::Instance->MenuFromShare();
     });

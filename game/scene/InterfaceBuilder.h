@@ -28,6 +28,7 @@ public:
     static constexpr const char* PLAY_BUTTON = "PlayButton";
     static constexpr const char* END_PLAY_BUTTON = "EndPlayButton";
     static constexpr const char* END_MENU_BUTTON = "EndMenuButton";
+    static constexpr const char* END_WATCH_BUTTON = "EndWatchButton";
     static constexpr const char* PAUSE_BUTTON = "PauseButton";
     static constexpr const char* UNLOCK_BUTTON = "UnlockButton";
     static constexpr const char* TUTORIAL_HINT = "TutorialHint";

@@ -54,13 +54,16 @@ TEST_F(InstallTest, TheInstalledTreeRunsFromItsPrefix) {
              fs::path("share/icons/hicolor/48x48/apps") / (id + ".png"),
              fs::path("share/plonkwich/content/sounds/sounds.json"),
              fs::path("share/plonkwich/content/courses.json"),
+             fs::path("share/mime/packages/plonkwich-replay.xml"),
          })
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
 
-    // The desktop entry starts the program by name and shows the icon the tree carries.
+    // The desktop entry starts the program by name, opens replay files, and shows the icon the
+    // tree carries.
     std::ifstream entry(prefix / "share/applications" / (id + ".desktop"));
     std::string text((std::istreambuf_iterator<char>(entry)), {});
-    EXPECT_NE(text.find("\nExec=plonkwich\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nExec=plonkwich %f\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nMimeType=application/x-plonkwich-replay;"), std::string::npos) << text;
     EXPECT_NE(text.find("\nIcon=" + id + "\n"), std::string::npos) << text;
 
     const std::string program = (prefix / "bin/plonkwich").string();

@@ -77,6 +77,12 @@ protected:
     net::RoomClient* secondClient() override { return peer ? &peer->client : nullptr; }
     void ReleaseSecond() override { peer.reset(); }
 
+    // The other device reports ready in `state` once it is in it: a report sent before the state
+    // call reaches it would be overwritten by the call's own "not ready yet".
+    void PeerReady(NS state) {
+        ASSERT_TRUE(Play([&] { return peer->last == state; }));
+        peer->Ready(state);
+    }
     const net::Value* Mine(const char* key) const { return rooms->client().LocalPlayer()->Get(key); }
     void TapOwnHalf() {
         game->input().ClickNow({engine::Screen::width / 2.0f, engine::Screen::height * 0.2f});
@@ -162,10 +168,10 @@ TEST_F(MatchRulesTest, BothLostMeansBothLosers) {
     auto& mine = manager->_you.CurrentIngredient->transform();
     mine.SetPosition({mine.position().x + 12, mine.position().y, 0});
     TapOwnHalf();
-    peer->Ready(NS::PlayingRound);
+    PeerReady(NS::PlayingRound);
     ASSERT_TRUE(Play([&] { return peer->last == NS::Dropping; }));
     peer->client.SetLocalPlayerProperties({{"s", false}});
-    peer->Ready(NS::Dropping);
+    PeerReady(NS::Dropping);
     ASSERT_TRUE(Play([&] { return ended > 0; }));
     MultiplayerManager::OnMatchEnded.Unsubscribe(this);
     EXPECT_EQ(result.you, "LOSER!");
@@ -262,7 +268,7 @@ TEST_F(MatchRulesTest, ASettledIngredientSendsItsLastPoseAndThenStreamsNoMore) {
     float x = manager->yourInterface()->BottomBunAnchor->position().x;
     mine->transform().SetPosition({x, manager->yourInterface()->BottomBunAnchor->position().y + 1.5f, 0});
     TapOwnHalf();
-    peer->Ready(NS::PlayingRound);
+    PeerReady(NS::PlayingRound);
     ASSERT_TRUE(Play([&] { return manager->GameState == NS::Dropping; }));
     ASSERT_TRUE(Play([&] { return mine->sentResult(); }));
     ASSERT_EQ(rooms->client().LocalPlayer()->Get("s")->AsBool(), std::optional<bool>(true)) << "it landed";
@@ -375,7 +381,7 @@ TEST_P(LostIngredientTest, ALostIngredientLeavesTheOtherPlayersScreenToo) {
     // Far above everything, wide of the stack: it falls through the whole watch.
     mine->transform().SetPosition(mine->transform().position() + engine::Vec3{12, 5000, 0});
     TapOwnHalf();
-    peer->Ready(NS::PlayingRound);
+    PeerReady(NS::PlayingRound);
     ASSERT_TRUE(Play([&] { return manager->GameState == NS::Dropping; }));
     if (GetParam()) mine->StartStabilizing();
     ASSERT_TRUE(Play([&] { return Mine("s")->AsBool() == std::optional<bool>(false) && Mine("r")->AsBool() == std::optional<bool>(true); }));
@@ -391,10 +397,10 @@ TEST_F(MatchRulesTest, PlayAgainAfterARandomMatchSearchesAgainWithoutAnotherPres
     auto& mine = manager->_you.CurrentIngredient->transform();
     mine.SetPosition({mine.position().x + 12, mine.position().y, 0});
     TapOwnHalf();
-    peer->Ready(NS::PlayingRound);
+    PeerReady(NS::PlayingRound);
     ASSERT_TRUE(Play([&] { return peer->last == NS::Dropping; }));
     peer->client.SetLocalPlayerProperties({{"s", false}});
-    peer->Ready(NS::Dropping);
+    PeerReady(NS::Dropping);
     ASSERT_TRUE(Play([&] { return manager->gameFinished(); }));
     MutiplayerInterface* half = manager->yourInterface();
     ASSERT_TRUE(Play([&] { return half->_endButtonsGroup->interactable && half->_endButtonsGroup->alpha == 1; }));

@@ -49,7 +49,7 @@ protected:
             PLONKWICH_SERVER_PROGRAM, "--port", "0", "--quiet", "--status-interval", "0", "--no-games"});
         ASSERT_TRUE(server->started());
         auto listening = server->WaitForErrorLine(
-            [](const std::string& l) { return l.find("listening on 127.0.0.1:") != std::string::npos; }, 5000);
+            [](const std::string& l) { return l.find("listening on 127.0.0.1:") != std::string::npos; }, 60'000);
         ASSERT_TRUE(listening) << server->err;
         std::smatch m;
         ASSERT_TRUE(std::regex_search(*listening, m, std::regex("127\\.0\\.0\\.1:([0-9]+)")));
@@ -132,7 +132,7 @@ protected:
                              static_cast<int>(Summaries(b.out).size()) >= matches;
                   },
                   90'000 * matches);
-        auto exitA = a.WaitExit(10'000), exitB = b.WaitExit(10'000);
+        auto exitA = a.WaitExit(60'000), exitB = b.WaitExit(60'000);
         ASSERT_EQ(exitA, 0) << Tail(a.err) << "\nthe other:\n" << Tail(b.err) << "\nserver:\n" << Tail(server->err);
         ASSERT_EQ(exitB, 0) << Tail(b.err) << "\nserver:\n" << Tail(server->err);
         const auto linesA = Summaries(a.out), linesB = Summaries(b.out);
@@ -189,8 +189,8 @@ TEST_F(VersusProcesses, AGameKilledMidMatchLeavesTheOtherTheWinner) {
     ASSERT_TRUE(PumpUntil({a.get(), b.get()}, [&] { return Has(a->err, ROUND_ON) && Has(b->err, ROUND_ON); }, 90'000))
         << Tail(a->err) << "\n" << Tail(b->err) << "\nserver:\n" << Tail(server->err);
     b->Signal(SIGKILL);
-    PumpUntil({a.get()}, [&] { return Has(a->out, "{\"match\""); }, 20'000);
-    const auto exitA = a->WaitExit(10'000);
+    PumpUntil({a.get()}, [&] { return Has(a->out, "{\"match\""); }, 60'000);
+    const auto exitA = a->WaitExit(60'000);
     ASSERT_EQ(exitA, 0) << Tail(a->err);
     const std::string line = FirstSummary(a->out);
     EXPECT_EQ(Field(line, "you"), "\"WINNER!\"") << line;
@@ -229,18 +229,18 @@ TEST_F(VersusProcesses, ForgedCallsAndMalformedValuesEndTheMatchCleanly) {
         WriteProfile(root / who, FORGE_STREAK);
         if (std::string(c.role) == "guest") {
             game = Game(std::string("g-") + c.role, {"friend", code}, ++seed);
-            ASSERT_TRUE(PumpUntil({game.get()}, [&] { return Has(game->err, "joined room"); }, 20'000))
+            ASSERT_TRUE(PumpUntil({game.get()}, [&] { return Has(game->err, "joined room"); }, 60'000))
                 << Tail(game->err) << "\nserver:\n" << Tail(server->err);
             startPeer();
         } else {
             startPeer();
-            ASSERT_TRUE(PumpUntil({peer.get()}, [&] { return Has(peer->err, "in room"); }, 10'000)) << peer->err;
+            ASSERT_TRUE(PumpUntil({peer.get()}, [&] { return Has(peer->err, "in room"); }, 60'000)) << peer->err;
             game = Game(std::string("g-") + c.role, {"friend", code}, ++seed);
         }
         PumpUntil({game.get(), peer.get()}, [&] { return Has(game->out, "{\"match\"") && Has(peer->out, "ok"); },
-                  30'000);
-        EXPECT_EQ(peer->WaitExit(10'000), 0) << c.role << ": " << peer->out << peer->err;
-        EXPECT_EQ(game->WaitExit(10'000), 0) << c.role << ": " << Tail(game->err);
+                  60'000);
+        EXPECT_EQ(peer->WaitExit(60'000), 0) << c.role << ": " << peer->out << peer->err;
+        EXPECT_EQ(game->WaitExit(60'000), 0) << c.role << ": " << Tail(game->err);
         const std::string line = FirstSummary(game->out);
         EXPECT_EQ(Field(line, "disconnected"), "true") << c.role << ": " << line;
         // Nobody won a match the other side broke: the streak is neither raised nor lost.

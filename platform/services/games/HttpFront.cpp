@@ -166,7 +166,6 @@ public:
 private:
     static constexpr bool IsTls() { return !std::is_same_v<Stream, beast::tcp_stream>; }
     beast::tcp_stream& Lowest() { return beast::get_lowest_layer(_stream); }
-    using Self = std::shared_ptr<Connection>;
 
     void Closed(beast::error_code ec) {
         if (ec == beast::error::timeout) ++_front.counters.closedSlow;
