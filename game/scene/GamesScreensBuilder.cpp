@@ -175,8 +175,20 @@ LeaderboardsScreen* BuildLeaderboards(RectTransform& root, const services::Games
               ThemeColor::Secondary);
         y -= 90;
         const float topOfLines = y;
+        const std::size_t boardIndex = screen->_boards.size();
+        engine::Ref<LeaderboardsScreen> watcher(screen);
         for (int i = 0; i < 10; ++i) {
             board.top.push_back(line(*card, "Line_" + b.id + "_" + std::to_string(i + 1), y));
+            // The whole line is the button that watches its burger.
+            engine::SceneObject& row = board.top.back().rank->transform().parent()->sceneObject();
+            auto* hit = row.AddComponent<Image>();
+            hit->color = Color{1, 1, 1, 0};
+            hit->raycastTarget = true;
+            auto* watch = row.AddComponent<Button>();
+            watch->targetGraphic = hit;
+            watch->onClick.AddListener([watcher, boardIndex, i] {
+                if (watcher) watcher->Watch(boardIndex, i + 1);
+            });
             y -= lineHeight;
         }
         y -= 8;

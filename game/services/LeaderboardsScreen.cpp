@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "game/services/LeaderboardsScreen.h"
 
+#include <filesystem>
+
+#include "game/round/RoundReplay.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/DataDirectories.h"
+
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Text.h"
 
@@ -64,6 +70,25 @@ void LeaderboardsScreen::Fill(Board& board, bool ok, const services::GamesServic
         Set(board.you, "", "YOU: no score yet", "", false);
     else
         Clear(board.you);
+}
+
+void LeaderboardsScreen::Watch(std::size_t board, int position) {
+    services::GamesService* service = services::GamesService::Current();
+    if (!service || board >= _boards.size() || position < 1 ||
+        position > static_cast<int>(_boards[board].top.size()))
+        return;
+    const Line& line = _boards[board].top[static_cast<std::size_t>(position - 1)];
+    if (!line.name || line.name->text.empty()) return;  // no burger on that line
+    const std::string id = _boards[board].id;
+    service->LoadEntryReplay(id, position, [id, position](bool ok, const std::string& replay) {
+        if (!ok) return;
+        // In the cache: a watched burger is not one of the player's own games.
+        const auto dir = storage::DataDirectories::CacheDir();
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        const auto file = dir / (id + "-" + std::to_string(position) + ".plonkreplay");
+        if (storage::AtomicFile::Write(file, replay)) RoundReplay::WatchRequested.Raise(file.string());
+    });
 }
 
 void LeaderboardsScreen::Hide() {

@@ -14,7 +14,8 @@ class Text;
 }  // namespace engine
 
 // Our own leaderboards screen: both boards, each with its top ten by nickname and the player's
-// own rank and score, read from the games service each time the screen opens.
+// own rank and score, read from the games service each time the screen opens. Tapping a line of
+// a top ten watches that burger's game (the service keeps the replay of every best).
 class LeaderboardsScreen : public engine::Behaviour<LeaderboardsScreen> {
 public:
     struct Line {
@@ -35,6 +36,8 @@ public:
 
     void Show();
     void Hide();
+    // A line of a board's top was tapped: its burger's replay, fetched and watched.
+    void Watch(std::size_t board, int position);
 
 private:
     void Fill(Board& board, bool ok, const services::GamesService::LeaderboardPage& page);
