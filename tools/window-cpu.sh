@@ -37,3 +37,27 @@ for renderer in default software; do
             'BEGIN { printf "%-9s %-5s %6.2f ms CPU a displayed frame\n", r, w, (b - a) / n * 1000 }'
     done
 done
+
+# A minimised window draws nothing and waits for events: its share of a core over 5 s (needs a
+# window manager and xdotool; skipped without them).
+if command -v openbox >/dev/null && command -v xdotool >/dev/null; then
+    unset SDL_RENDER_DRIVER
+    DISPLAY=$display openbox >/dev/null 2>&1 &
+    wm=$!
+    data=$(mktemp -d)
+    DISPLAY=$display "$program" --seed 5 --data-dir "$data" >/dev/null 2>&1 &
+    game=$!
+    trap 'kill $game $wm $xvfb 2>/dev/null || true; rm -rf "$data"' EXIT
+    window=""
+    for _ in $(seq 50); do
+        window=$(DISPLAY=$display xdotool search --pid "$game" 2>/dev/null | head -1) && [ -n "$window" ] && break
+        sleep 0.2
+    done
+    sleep 2
+    DISPLAY=$display xdotool windowminimize "$window"
+    sleep 1
+    ticks() { awk '{print $14 + $15}' "/proc/$game/stat"; }
+    a=$(ticks); sleep 5; b=$(ticks)
+    awk -v a="$a" -v b="$b" -v hz="$(getconf CLK_TCK)" \
+        'BEGIN { printf "minimised       %6.2f %% of a core\n", (b - a) / hz / 5 * 100 }'
+fi
