@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "game/services/SharePanel.h"
 
+#include "game/round/RoundReplay.h"
+#include "platform/engine/ReplayCodec.h"
+#include "platform/storage/AtomicFile.h"
+
 #include <chrono>
 #include <ctime>
 #include <system_error>
@@ -97,7 +101,17 @@ std::filesystem::path SharePanel::SavePicture(const std::filesystem::path& folde
         Say("The picture could not be saved.");
         return {};
     }
-    Say("Saved to " + target.string());
+    // The game itself goes beside its picture, to be watched again (plonkwich FILE).
+    std::string also;
+    if (RoundReplay::Instance && RoundReplay::Instance->last()) {
+        std::filesystem::path replay = target;
+        replay.replace_extension(".plonkreplay");
+        const auto bytes = engine::ReplayCodec::Encode(*RoundReplay::Instance->last());
+        if (!std::filesystem::exists(replay, ec) &&
+            storage::AtomicFile::Write(replay, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+            also = " with its replay";
+    }
+    Say("Saved to " + target.string() + also);
     return target;
 }
 
