@@ -32,7 +32,7 @@ public:
     // The end screen's free band, as shares of the view's height: its top below the view's top
     // (under the end card) and its bottom above the view's bottom (over the buttons).
     static constexpr float END_BAND_TOP = 0.36f;
-    static constexpr float END_BAND_BOTTOM = 0.25f;
+    static constexpr float END_BAND_BOTTOM = 0.34f;
     // Room kept above the top ingredient (the top bun and its pick) and below the bottom bun.
     static constexpr float END_ROOM_ABOVE = 3.5f;
     static constexpr float END_ROOM_BELOW = 2.2f;

@@ -312,6 +312,8 @@ SceneObject* BuildOverlay(MultiplayerManager& m) {
     auto* overlay = SceneObject::Create("Versus Overlay");
     auto* canvas = overlay->AddComponent<engine::Canvas>();
     canvas->sortingOrder = 15;
+    // Sized for the portrait window in any shape, as the other canvases are.
+    canvas->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
     RectTransform& root = RectTransform::Of(*overlay);
     // The seam between the halves, with the round count on it.
     auto* seam = RectTransform::Create("Seam", &root.transform());
@@ -372,6 +374,7 @@ MutiplayerInterface* BuildInterfaceTemplate(const audio::SoundLibrary& sounds) {
     SceneObject* hud = SceneObject::CreateIn(Templates(), "Half Canvas", &root->transform());
     auto* canvas = hud->AddComponent<engine::Canvas>();
     canvas->sortingOrder = 12;
+    canvas->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
     RectTransform& hudRoot = RectTransform::Of(*hud);
     auto* half = RectTransform::Create("Half", &hud->transform());
     half->SetStretch();

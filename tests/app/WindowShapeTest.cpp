@@ -329,7 +329,7 @@ TEST_F(WindowShapeTest, TheFirstGamesHintStepsAsideUnderThePauseMenu) {
 // A tall burger is framed whole on the end screen, between the card and the buttons.
 TEST_F(WindowShapeTest, ATallBurgerIsShownWholeAboveTheEndButtons) {
     using benchgame::HeadlessGame;
-    for (Size s : {Size{540, 960}, Size{1280, 720}}) {
+    for (Size s : {Size{540, 960}, Size{1280, 720}, Size{400, 600}}) {
         GameManager::hasShownTutorial = true;
         HeadlessGame g(true, HeadlessGame::Begin::Playing, s.width, s.height);
         g.GrowStackTo(16);
@@ -338,9 +338,13 @@ TEST_F(WindowShapeTest, ATallBurgerIsShownWholeAboveTheEndButtons) {
         const engine::Camera* camera = engine::Camera::main();
         float bun = camera->WorldToScreenPoint(g.game()._bottomBun->position()).y;
         float top = camera->WorldToScreenPoint({0, g.game().GetBurgerHeight().first, 0}).y;
+        // The highest of the end buttons (WATCH sits over PLAY).
         engine::Rect play = engine::RectTransform::Of(*g.engine().activeScene().Find(InterfaceBuilder::END_PLAY_BUTTON)).worldRect();
+        if (SceneObject* watch = g.engine().activeScene().Find(InterfaceBuilder::END_WATCH_BUTTON))
+            if (watch->activeInHierarchy())
+                play = engine::RectTransform::Of(*watch).worldRect();
         engine::Rect card = engine::RectTransform::Of(*g.engine().activeScene().Find("Card")).worldRect();
-        EXPECT_GT(bun, play.yMax()) << "the bottom bun clears PLAY in " << Name(s);
+        EXPECT_GT(bun, play.yMax()) << "the bottom bun clears the buttons in " << Name(s);
         EXPECT_LT(top, card.y) << "the top stays under the card in " << Name(s);
     }
 }

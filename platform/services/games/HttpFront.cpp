@@ -66,10 +66,16 @@ struct HttpFront::Impl {
     Handler handler;
     Screen screen;
     std::unique_ptr<asio::io_context> io;
+    // Connections are accepted on a thread of their own. Asio keeps a record for every socket it
+    // ever held in a pool it never frees; made there, those records come from that thread's
+    // allocator arena (glibc gives each thread one), not from among the connections' memory on
+    // the network thread, so the pages a crowd of closed connections used can be given back.
+    std::unique_ptr<asio::io_context> acceptIo;
     std::unique_ptr<tcp::acceptor> acceptor;
     std::unique_ptr<asio::steady_timer> acceptRetry;
     std::unique_ptr<asio::thread_pool> pool;
     std::thread thread;
+    std::thread acceptThread;
     std::uint16_t port = 0;
     std::set<std::string> trusted;
 
@@ -393,7 +399,7 @@ private:
 }  // namespace
 
 void HttpFront::Impl::Accept() {
-    acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
+    acceptor->async_accept(*io, [this](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
         if (ec) {
             // Out of descriptors, most likely: wait a moment instead of spinning on the error.
@@ -403,7 +409,7 @@ void HttpFront::Impl::Accept() {
             });
             return;
         }
-        OnAccepted(std::move(socket));
+        asio::post(*io, [this, s = std::move(socket)]() mutable { OnAccepted(std::move(s)); });
         Accept();
     });
 }
@@ -482,9 +488,10 @@ bool HttpFront::Start(const HttpFrontSettings& settings, Handler handler, Screen
         if (!ReloadCertificate(error)) return false;
     }
     m.io = std::make_unique<asio::io_context>(1);
+    m.acceptIo = std::make_unique<asio::io_context>(1);
     try {
         auto address = asio::ip::make_address(settings.bindAddress);
-        m.acceptor = std::make_unique<tcp::acceptor>(*m.io);
+        m.acceptor = std::make_unique<tcp::acceptor>(*m.acceptIo);
         tcp::endpoint at(address, settings.port);
         m.acceptor->open(at.protocol());
         m.acceptor->set_option(asio::socket_base::reuse_address(true));
@@ -496,31 +503,36 @@ bool HttpFront::Start(const HttpFrontSettings& settings, Handler handler, Screen
             *error = "cannot listen on " + settings.bindAddress + ":" + std::to_string(settings.port) + " (TCP): " +
                      e.what();
         m.acceptor.reset();
+        m.acceptIo.reset();
         m.io.reset();
         return false;
     }
-    m.acceptRetry = std::make_unique<asio::steady_timer>(*m.io);
+    m.acceptRetry = std::make_unique<asio::steady_timer>(*m.acceptIo);
     m.trimTimer = std::make_unique<asio::steady_timer>(*m.io);
     m.peakSinceTrim = 0;
     m.Trim();
     m.pool = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(std::max(1, settings.handlerThreads)));
     m.Accept();
-    m.thread = std::thread([&m] {
+    auto run = [](asio::io_context& io, const char* name) {
         for (;;) {
             try {
-                m.io->run();
+                io.run();
                 return;
             } catch (const std::exception& e) {
-                engine::Log::Error(std::string("games service: network thread: ") + e.what());
+                engine::Log::Error(std::string("games service: ") + name + " thread: " + e.what());
             }
         }
-    });
+    };
+    m.thread = std::thread([&m, run] { run(*m.io, "network"); });
+    m.acceptThread = std::thread([&m, run] { run(*m.acceptIo, "accept"); });
     return true;
 }
 
 void HttpFront::Stop() {
     auto& m = *_impl;
     if (!m.thread.joinable()) return;
+    m.acceptIo->stop();
+    m.acceptThread.join();
     m.io->stop();
     m.thread.join();
     m.pool->stop();
@@ -529,6 +541,7 @@ void HttpFront::Stop() {
     m.acceptRetry.reset();
     m.trimTimer.reset();
     m.acceptor.reset();
+    m.acceptIo.reset();
     m.io.reset();  // ends every connection still open
     m.port = 0;
 }
