@@ -101,13 +101,14 @@ struct HttpFront::Impl {
             if (ec) return;
             std::uint64_t count;
             [[maybe_unused]] auto n = ::read(wakeFd, &count, sizeof count);
+            Take();         // first, so a failure below cannot stop the hand-over
+            taken.clear();  // what such a failure left
             {
                 std::lock_guard lock(handoffLock);
                 std::swap(handoff, taken);
             }
             for (auto& s : taken) OnAccepted(std::move(s));
             taken.clear();
-            Take();
         });
     }
     std::uint16_t port = 0;
