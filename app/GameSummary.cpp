@@ -35,7 +35,12 @@ void GameSummary::OnStateChanged(GameState state) {
     if (ScoreManager::Instance) line["burger"] = ScoreManager::Instance->CurrentScoreLevel.BurgerName;
     // A watched game's line is the round's own: the profile is the viewer's, not the player's.
     const bool watched = RoundReplay::Instance && RoundReplay::Instance->playing();
-    if (replayPath_) line["replay"] = replayPath_();
+    // The finished game's replay file; none (null) when the game could not be kept as one.
+    if (replayPath_) {
+        const bool kept = !RoundReplay::Instance || RoundReplay::Instance->last();
+        const std::string path = kept ? replayPath_() : std::string();
+        line["replay"] = path.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(path);
+    }
     if (SaveManager::Instance && !watched) {
         const Models::SaveData& profile = SaveManager::Instance->SaveData;
         line["keys"] = profile.Keys;

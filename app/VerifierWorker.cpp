@@ -20,6 +20,7 @@
 #include "platform/engine/SimulationIdentity.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
 #include "platform/runtime/Runtime.h"
 
 namespace {
@@ -82,7 +83,10 @@ struct Warm {
 int VerifierWorker::Run() {
     Answer({{"simulation", engine::ReplayCodec::Hex(engine::SimulationIdentity::Id())},
             {"release", std::stoul(PLONKWICH_VERSION)}});
+    // Warmed before the first request, at the default window size: the first report pays no
+    // scene load.
     Warm warm;
+    if (!warm.Open(engine::Screen::DEFAULT_WIDTH, engine::Screen::DEFAULT_HEIGHT)) warm.Close();
     std::string bytes;
     for (;;) {
         unsigned char head[4];

@@ -71,6 +71,34 @@ TEST_P(GamesStores, RanksShareEqualScoresAndFollowImprovements) {
     EXPECT_EQ(store->Leaderboard("b", rows[0])->top[1].name, "P0");
 }
 
+// Each best keeps its replay, and a top entry's replay is found by its place in the board's order
+// (binary bytes kept as they were); an entry without one, or past the end, has none.
+TEST_P(GamesStores, ABestKeepsItsReplayByItsPlaceInTheTop) {
+    std::vector<std::int64_t> rows;
+    for (int i = 0; i < 3; ++i) {
+        std::int64_t row = 0;
+        ASSERT_EQ(store->SignInPlayer(std::string(31, 'c') + char('0' + i), "hash", "R" + std::to_string(i), 100, &row),
+                  GamesStorage::SignIn::Created);
+        rows.push_back(row);
+    }
+    const std::string first("PWRP\x01\x00\xff one", 13), second("PWRP\x01\x00\xfe two", 13);
+    ASSERT_TRUE(store->ReportScore(rows[0], "b", 10, 100));
+    ASSERT_TRUE(store->KeepReplay(rows[0], "b", first));
+    ASSERT_TRUE(store->ReportScore(rows[1], "b", 20, 101));
+    ASSERT_TRUE(store->KeepReplay(rows[1], "b", second));
+    ASSERT_TRUE(store->ReportScore(rows[2], "b", 5, 102));  // a score from before replays: none kept
+    EXPECT_EQ(store->EntryReplay("b", 1), second);
+    EXPECT_EQ(store->EntryReplay("b", 2), first);
+    EXPECT_FALSE(store->EntryReplay("b", 3));
+    EXPECT_FALSE(store->EntryReplay("b", 4));
+    EXPECT_FALSE(store->EntryReplay("b", 0));
+    EXPECT_FALSE(store->EntryReplay("other", 1));
+    // A new best replaces the replay with its own.
+    ASSERT_TRUE(store->ReportScore(rows[0], "b", 30, 200));
+    ASSERT_TRUE(store->KeepReplay(rows[0], "b", "newer"));
+    EXPECT_EQ(store->EntryReplay("b", 1), "newer");
+}
+
 TEST_P(GamesStores, AchievementsUnlockOnceAndEventsAreCounted) {
     std::int64_t row = 0;
     ASSERT_EQ(store->SignInPlayer("p", "h", "Ann", 10, &row), GamesStorage::SignIn::Created);

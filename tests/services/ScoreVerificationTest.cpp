@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <thread>
 #include <iterator>
 
 #include "GamesServiceFixture.h"
@@ -118,4 +119,36 @@ TEST_F(ScoreVerificationTest, AWorkerThatDiesIsReplacedAndTheReportAnswered) {
     EXPECT_TRUE(Report(*client, "most_ingredients", game->score, replay));
     EXPECT_GT(server.verifier()->started(), before) << "a new worker took the dead one's place";
     EXPECT_EQ(Board(*client, "most_ingredients").top.size(), 1u);
+}
+
+TEST_F(ScoreVerificationTest, AWorkerKilledMidReplayIsReplacedAndTheReplayAnswered) {
+    settings.verifierWallSeconds = 2;
+    StartServer();
+    services::ReplayVerifier* verifier = server.verifier();
+    ASSERT_NE(verifier, nullptr);
+    auto game = engine::ReplayCodec::Decode(PlayOneGame(program, dir.path() / "player", 23));
+    ASSERT_TRUE(game);
+    // A game whose ingredient is never dropped: it never ends, and takes its worker many seconds.
+    engine::Replay endless = *game;
+    endless.inputs.clear();
+    endless.deltas.assign(engine::ReplayCodec::MAX_FRAMES, 1.0f / 60.0f);
+    const auto bytes = engine::ReplayCodec::Encode(endless);
+    const std::vector<int> before = verifier->pids();
+    const int started = verifier->started();
+    std::thread killer([&] {
+        // Once the worker is well into it, it is killed.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (int pid : before) ::kill(pid, SIGKILL);
+    });
+    const auto verdict = verifier->Verify(std::string(bytes.begin(), bytes.end()));
+    killer.join();
+    // Answered (the new worker runs out of time on it too), by a worker that is not the dead one.
+    EXPECT_EQ(verdict.kind, services::ReplayVerifier::Verdict::Kind::Unplayable) << verdict.reason;
+    EXPECT_GT(verifier->started(), started);
+    EXPECT_NE(verifier->pids(), before);
+    // And the pool goes on serving: a real game verifies.
+    const auto real = engine::ReplayCodec::Encode(*game);
+    auto again = verifier->Verify(std::string(real.begin(), real.end()));
+    EXPECT_EQ(again.kind, services::ReplayVerifier::Verdict::Kind::Played) << again.reason;
+    EXPECT_EQ(again.score, game->score);
 }

@@ -38,6 +38,9 @@ bool WriteAll(int fd, const char* data, size_t size) {
 [[noreturn]] void RunChild(const ReplayVerifier::Settings& s, int in, int out, bool isolate) {
     ::dup2(in, 0);
     ::dup2(out, 1);
+    // The game's own log lines (its scene knows no games service here) are not the server's: the
+    // pool reports what matters (a worker's death, a refusal and why).
+    if (int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) ::dup2(quiet, 2);
     // Everything else the server has open (its sockets, the database) stays out of the worker.
     ::syscall(SYS_close_range, 3u, ~0u, 0u);
     for (int fd = 3; fd < 1024; ++fd) ::close(fd);  // where close_range is missing
@@ -47,8 +50,11 @@ bool WriteAll(int fd, const char* data, size_t size) {
     }
     rlimit cpu{static_cast<rlim_t>(s.cpuSeconds), static_cast<rlim_t>(s.cpuSeconds) + 5};
     ::setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (Not under AddressSanitizer, whose shadow memory alone reserves terabytes of address space.)
     rlimit as{static_cast<rlim_t>(s.memoryMb) << 20, static_cast<rlim_t>(s.memoryMb) << 20};
     ::setrlimit(RLIMIT_AS, &as);
+#endif
     rlimit core{0, 0};
     ::setrlimit(RLIMIT_CORE, &core);
     char* argv[] = {const_cast<char*>(s.program.c_str()), const_cast<char*>("--verify"), nullptr};
