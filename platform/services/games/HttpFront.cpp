@@ -11,6 +11,11 @@
 #include <boost/beast/ssl.hpp>
 
 #include <malloc.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <atomic>
 #include <mutex>
@@ -76,6 +81,36 @@ struct HttpFront::Impl {
     std::unique_ptr<asio::thread_pool> pool;
     std::thread thread;
     std::thread acceptThread;
+    // Accepted sockets go to the network thread through this list and a wake-up on an eventfd
+    // rather than one posted handler each, which the accept thread would allocate among the
+    // records and the network thread free.
+    std::mutex handoffLock;
+    std::vector<tcp::socket> handoff, taken;
+    int wakeFd = -1;
+    std::unique_ptr<asio::posix::stream_descriptor> wake;
+    void Hand(tcp::socket socket) {
+        {
+            std::lock_guard lock(handoffLock);
+            handoff.push_back(std::move(socket));
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
+    }
+    void Take() {
+        wake->async_wait(asio::posix::stream_descriptor::wait_read, [this](beast::error_code ec) {
+            if (ec) return;
+            std::uint64_t count;
+            [[maybe_unused]] auto n = ::read(wakeFd, &count, sizeof count);
+            Take();         // first, so a failure below cannot stop the hand-over
+            taken.clear();  // what such a failure left
+            {
+                std::lock_guard lock(handoffLock);
+                std::swap(handoff, taken);
+            }
+            for (auto& s : taken) OnAccepted(std::move(s));
+            taken.clear();
+        });
+    }
     std::uint16_t port = 0;
     std::set<std::string> trusted;
 
@@ -409,7 +444,7 @@ void HttpFront::Impl::Accept() {
             });
             return;
         }
-        asio::post(*io, [this, s = std::move(socket)]() mutable { OnAccepted(std::move(s)); });
+        Hand(std::move(socket));
         Accept();
     });
 }
@@ -508,6 +543,17 @@ bool HttpFront::Start(const HttpFrontSettings& settings, Handler handler, Screen
         return false;
     }
     m.acceptRetry = std::make_unique<asio::steady_timer>(*m.acceptIo);
+    m.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m.wakeFd < 0) {
+        if (error) *error = std::string("cannot make an eventfd: ") + std::strerror(errno);
+        m.acceptRetry.reset();
+        m.acceptor.reset();
+        m.acceptIo.reset();
+        m.io.reset();
+        return false;
+    }
+    m.wake = std::make_unique<asio::posix::stream_descriptor>(*m.io, m.wakeFd);  // closes it
+    m.Take();
     m.trimTimer = std::make_unique<asio::steady_timer>(*m.io);
     m.peakSinceTrim = 0;
     m.Trim();
@@ -542,6 +588,10 @@ void HttpFront::Stop() {
     m.trimTimer.reset();
     m.acceptor.reset();
     m.acceptIo.reset();
+    m.wake.reset();
+    m.wakeFd = -1;
+    m.handoff.clear();
+    m.taken.clear();
     m.io.reset();  // ends every connection still open
     m.port = 0;
 }
