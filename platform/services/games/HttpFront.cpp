@@ -228,16 +228,23 @@ private:
             });
         } else {
             // A plain idle connection holds no buffer at all: wait until it is readable.
+            // Whichever of the two ends first decides. A stalled network thread can find both
+            // ready in one turn, when the timer can no longer be cancelled: it then must not close
+            // a connection whose request has begun.
+            _waiting = true;
             _idle.expires_after(idle);
             _idle.async_wait([self = this->shared_from_this()](beast::error_code ec) {
-                if (ec) return;  // cancelled: the request began
+                if (ec || !self->_waiting) return;  // cancelled, or the request began
+                self->_waiting = false;
                 ++self->_front.counters.closedIdle;
                 beast::error_code ignored;
                 self->Lowest().socket().close(ignored);
             });
             Lowest().socket().async_wait(tcp::socket::wait_read, [self = this->shared_from_this()](beast::error_code ec) {
+                const bool first = self->_waiting;
+                self->_waiting = false;
                 self->_idle.cancel();
-                if (ec) return;
+                if (ec || !first) return;  // closed, or closed as idle
                 self->BeginRequest();
             });
         }
@@ -397,6 +404,7 @@ private:
     std::optional<http::response<http::string_body>> _answer;
     Clock::time_point _firstByte;
     std::size_t _drained = 0;
+    bool _waiting = false;  // for a plain connection's first byte, under the idle deadline
 };
 
 // A connection refused before any request: told why, its request read and dropped, then closed.
