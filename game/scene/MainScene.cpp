@@ -20,6 +20,7 @@
 #include "game/scene/RoundSceneBuilder.h"
 #include "game/scene/ScoreSceneBuilder.h"
 #include "game/scene/ServicesSceneBuilder.h"
+#include "game/scene/SkinBook.h"
 #include "game/scene/SkinScreensBuilder.h"
 #include "game/scene/ThemeSceneBuilder.h"
 #include "game/scene/VersusSceneBuilder.h"
@@ -61,15 +62,18 @@ void MainScene::Prepare() {
 }
 
 void MainScene::Build(engine::Scene& scene) {
-    for (const auto& step : Steps()) step(scene);
+    for (const auto& step : Steps())
+        while (!step(scene)) {
+        }
 }
 
-std::vector<engine::SceneManager::Builder> MainScene::Steps() {
+std::vector<engine::SceneManager::Step> MainScene::Steps() {
     // What one step makes and a later one needs.
     struct Made {
         GameManager* game = nullptr;
         SettingsManager* settings = nullptr;
         InterfaceBuilder::Interface ui;
+        std::unique_ptr<SkinBook::FolderLoad> skins;
     };
     auto state = std::make_shared<Made>();
     // Each step is a frame of the splash: the heavy builders get one each.
@@ -114,15 +118,32 @@ std::vector<engine::SceneManager::Builder> MainScene::Steps() {
             game->_badServedClip = sounds.Find("bad_served");
             // Courses, spawner, bottom bun, kill line and the markers they stand on.
             RoundSceneBuilder::Build(sounds, *game);
+            return true;
         },
-        [state](engine::Scene&) { state->ui = InterfaceBuilder::Build(*state->game, state->settings); },
+        [state](engine::Scene&) {
+            state->ui = InterfaceBuilder::Build(*state->game, state->settings);
+            return true;
+        },
         [state](engine::Scene&) {
             // The score on the HUD, floating words, key pickups and the top bun.
             ScoreSceneBuilder::Build(Sounds(), *state->game);
+            return true;
+        },
+        [state](engine::Scene&) {
+            // The skins' catalogue, a few definitions a frame: each draws its own looks, and all
+            // of them at once would hold the splash still.
+            if (!state->skins)
+                state->skins =
+                    std::make_unique<SkinBook::FolderLoad>(ContentDirectory::Path() / "skins", Sounds());
+            if (!state->skins->Next(SKINS_PER_FRAME)) return false;
+            SkinBook::Register(state->skins->Finish());
+            state->skins.reset();
+            return true;
         },
         [state](engine::Scene&) {
             // Skins: the catalogue, the customisation menu, the unlock screen and the daily prize.
             SkinScreensBuilder::Build(Sounds(), state->ui);
+            return true;
         },
         [state](engine::Scene&) {
             // The camera follows the stack; swipes drag it on the end screen.
@@ -144,6 +165,7 @@ std::vector<engine::SceneManager::Builder> MainScene::Steps() {
             // Share and rate, analytics, reminders and the version check, over the interface.
             ServicesSceneBuilder::Build();
             ThemeSceneBuilder::Build();
+            return true;
         },
     };
 }

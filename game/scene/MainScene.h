@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+
 #include <vector>
 
 #include "platform/engine/SceneManager.h"
@@ -17,5 +19,7 @@ public:
     static void Prepare();
     static void Build(engine::Scene& scene);
     // The same in steps, for a load spread over frames.
-    static std::vector<engine::SceneManager::Builder> Steps();
+    static std::vector<engine::SceneManager::Step> Steps();
+    // Skin definitions drawn a frame while the catalogue loads in the background.
+    static constexpr std::size_t SKINS_PER_FRAME = 3;
 };

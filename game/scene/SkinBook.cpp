@@ -188,52 +188,69 @@ SkinPtr Build(const nlohmann::json& j, const std::string& file, const audio::Sou
 std::vector<SkinPtr> SkinBook::LoadFolder(const std::filesystem::path& folder,
                                           const audio::SoundLibrary& sounds,
                                           std::vector<std::string>* errors) {
-    std::vector<std::filesystem::path> files;
+    return FolderLoad(folder, sounds, errors).Finish();
+}
+
+SkinBook::FolderLoad::FolderLoad(const std::filesystem::path& folder, const audio::SoundLibrary& sounds,
+                                 std::vector<std::string>* errors)
+    : sounds_(sounds), errors_(errors) {
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(folder, ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
-    if (ec) ContentReport::Report(errors, "skins folder " + folder.string() + ": " + ec.message());
+        if (it->is_regular_file() && it->path().extension() == ".json") files_.push_back(it->path());
+    if (ec) ContentReport::Report(errors_, "skins folder " + folder.string() + ": " + ec.message());
     // The catalogue order: file names, byte by byte.
-    std::sort(files.begin(), files.end(),
+    std::sort(files_.begin(), files_.end(),
               [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+}
 
-    std::vector<SkinPtr> out;
-    for (const auto& path : files) {
+bool SkinBook::FolderLoad::Next(std::size_t count) {
+    for (; count > 0 && !done(); --count) {
+        const std::filesystem::path& path = files_[next_++];
         const std::string file = path.filename().string();
-        auto text = ContentReport::ReadFile("skin " + file, path, MAX_FILE_BYTES, errors, "skipped");
+        auto text = ContentReport::ReadFile("skin " + file, path, MAX_FILE_BYTES, errors_, "skipped");
         if (!text) continue;
         auto j = nlohmann::json::parse(*text, nullptr, false);
         if (j.is_discarded()) {
-            ContentReport::Report(errors, "skin " + file + ": not valid JSON; skipped");
+            ContentReport::Report(errors_, "skin " + file + ": not valid JSON; skipped");
             continue;
         }
-        SkinPtr skin = Build(j, file, sounds, errors);
+        SkinPtr skin = Build(j, file, sounds_, errors_);
         if (!skin) continue;
-        bool twice = std::any_of(out.begin(), out.end(), [&](const SkinPtr& s) {
+        bool twice = std::any_of(out_.begin(), out_.end(), [&](const SkinPtr& s) {
             return s->Type == skin->Type && s->SkinType == skin->SkinType;
         });
         if (twice) {
-            ContentReport::Report(errors,
+            ContentReport::Report(errors_,
                                   "skin " + file + ": its pair is defined by an earlier file; skipped");
             continue;
         }
-        out.push_back(skin);
+        out_.push_back(skin);
     }
+    return done();
+}
+
+std::vector<SkinPtr> SkinBook::FolderLoad::Finish() {
+    Next(files_.size());
     for (IngredientType type : SharedLibrary::ALL_INGREDIENT_TYPES) {
-        bool hasDefault = std::any_of(out.begin(), out.end(), [&](const SkinPtr& s) {
+        bool hasDefault = std::any_of(out_.begin(), out_.end(), [&](const SkinPtr& s) {
             return s->Type == type && s->SkinType == SkinType::Default;
         });
         if (!hasDefault)
-            ContentReport::Report(errors, "skins: no Default skin for " + std::string(TypeNames::Of(type)));
+            ContentReport::Report(errors_, "skins: no Default skin for " + std::string(TypeNames::Of(type)));
     }
-    return out;
+    return std::move(out_);
 }
 
 void SkinBook::Register(const audio::SoundLibrary& sounds) {
     const audio::SoundLibrary* library = &sounds;
     engine::ContentFolders::Get().Register<const ScriptableSkin>(
         "Skins", [library] { return LoadFolder(ContentDirectory::Path() / "skins", *library); });
+}
+
+void SkinBook::Register(std::vector<SkinPtr> catalogue) {
+    engine::ContentFolders::Get().Register<const ScriptableSkin>(
+        "Skins", [catalogue = std::move(catalogue)] { return catalogue; });
 }
 
 std::vector<SkinPtr> SkinBook::LoadDailyRewards(const std::filesystem::path& file,

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,31 @@ public:
     static std::vector<SkinPtr> LoadFolder(const std::filesystem::path& folder,
                                            const audio::SoundLibrary& sounds,
                                            std::vector<std::string>* errors = nullptr);
+
+    // The same load a few files at a time, so a frame need not draw every skin's looks: the
+    // definitions come out as LoadFolder gives them, in the same order, with the same reports.
+    class FolderLoad {
+    public:
+        FolderLoad(const std::filesystem::path& folder, const audio::SoundLibrary& sounds,
+                   std::vector<std::string>* errors = nullptr);
+        // Reads the next `files` files; true once every file has been read.
+        bool Next(std::size_t files);
+        bool done() const { return next_ >= files_.size(); }
+        // The catalogue, once done (reads what is left first).
+        std::vector<SkinPtr> Finish();
+
+    private:
+        std::vector<std::filesystem::path> files_;
+        std::size_t next_ = 0;
+        const audio::SoundLibrary& sounds_;
+        std::vector<std::string>* errors_;
+        std::vector<SkinPtr> out_;
+    };
+
     // Makes content/skins the engine's "Skins" content folder (loaded when first asked for).
     static void Register(const audio::SoundLibrary& sounds);
+    // Makes an already loaded catalogue the engine's "Skins" content folder.
+    static void Register(std::vector<SkinPtr> catalogue);
     // The daily prize calendar of content/daily_rewards.json, as definitions of `catalogue`; a day
     // the catalogue has no skin for is reported and kept in its place, empty (it gives nothing).
     static std::vector<SkinPtr> LoadDailyRewards(const std::filesystem::path& file,

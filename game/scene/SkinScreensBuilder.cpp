@@ -243,7 +243,6 @@ Button* FindButton(const RectTransform& root, const char* name) {
 
 void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const InterfaceBuilder::Interface& ui) {
     if (!ui.canvas || !ui.mainMenu) return;
-    SkinBook::Register(sounds);
     AddSkinEffects();
     RectTransform& root = RectTransform::Of(ui.canvas->sceneObject());
     SceneObject& mainMenu = ui.mainMenu->sceneObject();

@@ -30,5 +30,6 @@ public:
     static constexpr const char* DAY_TILE = "DayTile";
     static constexpr const char* PRESENT = "Present";
 
+    // The skins' catalogue (the "Skins" content folder, SkinBook::Register) is registered first.
     static void Build(const audio::SoundLibrary& sounds, const InterfaceBuilder::Interface& ui);
 };

@@ -18,10 +18,20 @@ SceneManager::~SceneManager() {
 }
 
 void SceneManager::Register(const std::string& name, Builder builder) {
-    builders_[name] = {std::move(builder)};
+    Register(name, std::vector<Builder>{std::move(builder)});
 }
 
 void SceneManager::Register(const std::string& name, std::vector<Builder> steps) {
+    std::vector<Step> wrapped;
+    for (Builder& b : steps)
+        wrapped.push_back([b = std::move(b)](Scene& scene) {
+            b(scene);
+            return true;
+        });
+    Register(name, std::move(wrapped));
+}
+
+void SceneManager::Register(const std::string& name, std::vector<Step> steps) {
     builders_[name] = std::move(steps);
 }
 
@@ -37,7 +47,9 @@ bool SceneManager::LoadScene(const std::string& name) {
     }
     auto scene = std::make_unique<Scene>(name, false);
     building_ = scene.get();
-    for (const Builder& step : it->second) step(*scene);
+    for (const Step& step : it->second)
+        while (!step(*scene)) {
+        }
     building_ = nullptr;
     if (engine_.inTick()) {
         // The running frame may be walking the old scene: swap at the start of the next one.
@@ -67,10 +79,10 @@ void SceneManager::Update() {
         if (!pending_->op->allowBuilding) return;
         // Build in the background, a step a frame: the objects exist but do not wake until
         // activation.
-        const std::vector<Builder>& steps = builders_[pending_->name];
+        const std::vector<Step>& steps = builders_[pending_->name];
         if (pending_->step < steps.size()) {
             building_ = pending_->scene.get();
-            steps[pending_->step++](*pending_->scene);
+            if (steps[pending_->step](*pending_->scene)) ++pending_->step;
             building_ = nullptr;
         }
         pending_->built = pending_->step >= steps.size();

@@ -28,6 +28,9 @@ struct AsyncOperation {
 class SceneManager {
 public:
     using Builder = std::function<void(Scene&)>;
+    // A building step that may take several frames: true once it has done its part; until then a
+    // background load calls it again the next frame (a plain load at once).
+    using Step = std::function<bool(Scene&)>;
 
     explicit SceneManager(Engine& engine);
     ~SceneManager();
@@ -36,6 +39,7 @@ public:
     // A scene built in steps, in order: a load runs them all at once, a background load one a
     // frame.
     void Register(const std::string& name, std::vector<Builder> steps);
+    void Register(const std::string& name, std::vector<Step> steps);
     bool Has(const std::string& name) const;
     // Returns false (and logs) for an unknown name.
     bool LoadScene(const std::string& name);
@@ -51,7 +55,7 @@ private:
     void Activate(std::unique_ptr<Scene> next);
 
     Engine& engine_;
-    std::map<std::string, std::vector<Builder>> builders_;
+    std::map<std::string, std::vector<Step>> builders_;
     std::unique_ptr<Scene> active_;
     Scene* building_ = nullptr;
     struct Pending {

@@ -312,6 +312,43 @@ TEST_F(EngineTest, AStepwiseSceneIsBuiltAStepAFrameInTheBackground) {
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
 }
 
+TEST_F(EngineTest, AStepOfSeveralFramesHoldsTheBuildUntilItIsDone) {
+    // The middle step needs three calls; the step after it waits for the third.
+    std::vector<std::string> ran;
+    int calls = 0;
+    std::vector<SceneManager::Step> steps = {
+        [&](Scene&) { return ran.push_back("first"), true; },
+        [&](Scene&) {
+            ran.push_back("part" + std::to_string(++calls));
+            return calls % 3 == 0;
+        },
+        [&](Scene&) { return ran.push_back("last"), true; },
+    };
+    engine.scenes().Register("Long", steps);
+    auto op = engine.scenes().LoadSceneAsync("Long");
+    op->allowSceneActivation = false;
+    const std::vector<std::vector<std::string>> seen = {
+        {"first"},
+        {"first", "part1"},
+        {"first", "part1", "part2"},
+        {"first", "part1", "part2", "part3"},
+        {"first", "part1", "part2", "part3", "last"},
+    };
+    for (std::size_t frame = 0; frame < seen.size(); ++frame) {
+        EXPECT_LT(op->progress, 0.9f) << "frame " << frame;
+        engine.Tick(0.016f);
+        EXPECT_EQ(ran, seen[frame]) << "frame " << frame;
+    }
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    op->allowSceneActivation = true;
+    engine.Tick(0.016f);
+    EXPECT_TRUE(op->isDone);
+
+    ran.clear();
+    ASSERT_TRUE(engine.scenes().LoadScene("Long"));
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "part4", "part5", "part6", "last"}));
+}
+
 TEST_F(EngineTest, FixedStepIsIndependentOfFrameRate) {
     struct StepCounter : Behaviour<StepCounter> {
         int steps = 0;

@@ -173,6 +173,18 @@ TEST(SkinContentTest, TheCatalogueHoldsEveryPairInFileOrder) {
     // The same order on every load.
     auto again = SkinBook::LoadFolder(ContentDirectory::Path() / "skins", sounds);
     for (size_t i = 0; i < skins.size(); ++i) EXPECT_EQ(again[i]->Id(), skins[i]->Id());
+    // And loaded a few files at a time: not done before its last file, the same catalogue.
+    SkinBook::FolderLoad stepped(ContentDirectory::Path() / "skins", sounds);
+    int steps = 1;
+    while (!stepped.Next(5)) ++steps;
+    EXPECT_EQ(steps, 11);
+    auto byParts = stepped.Finish();
+    ASSERT_EQ(byParts.size(), skins.size());
+    for (size_t i = 0; i < skins.size(); ++i) {
+        EXPECT_EQ(byParts[i]->Id(), skins[i]->Id());
+        EXPECT_EQ(byParts[i]->Type, skins[i]->Type);
+        EXPECT_EQ(byParts[i]->SkinType, skins[i]->SkinType);
+    }
 
     auto calendar =
         SkinBook::LoadDailyRewards(ContentDirectory::Path() / "daily_rewards.json", skins, &errors);

@@ -81,7 +81,8 @@ TEST_P(GamesStores, ABestKeepsItsReplayByItsPlaceInTheTop) {
                   GamesStorage::SignIn::Created);
         rows.push_back(row);
     }
-    const std::string first("PWRP\x01\x00\xff one", 13), second("PWRP\x01\x00\xfe two", 13);
+    const std::string first{'P', 'W', 'R', 'P', '\x01', '\0', '\xff', '1'};
+    const std::string second{'P', 'W', 'R', 'P', '\x01', '\0', '\xfe', '2'};
     ASSERT_TRUE(store->ReportScore(rows[0], "b", 10, 100));
     ASSERT_TRUE(store->KeepReplay(rows[0], "b", first));
     ASSERT_TRUE(store->ReportScore(rows[1], "b", 20, 101));

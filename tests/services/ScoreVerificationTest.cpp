@@ -122,7 +122,7 @@ TEST_F(ScoreVerificationTest, AWorkerThatDiesIsReplacedAndTheReportAnswered) {
 }
 
 TEST_F(ScoreVerificationTest, AWorkerKilledMidReplayIsReplacedAndTheReplayAnswered) {
-    settings.verifierWallSeconds = 2;
+    settings.verifierWallSeconds = 5;  // room for a fresh worker under the sanitizers, bounding the endless one
     StartServer();
     services::ReplayVerifier* verifier = server.verifier();
     ASSERT_NE(verifier, nullptr);
