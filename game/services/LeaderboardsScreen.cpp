@@ -52,9 +52,12 @@ void LeaderboardsScreen::Show() {
 
 void LeaderboardsScreen::Fill(Board& board, bool ok, const services::GamesService::LeaderboardPage& page) {
     const bool empty = ok && page.top.empty();
+    // A build the service cannot verify ranks nothing: that says more than an empty board.
+    services::GamesService* service = services::GamesService::Current();
+    const std::string rank = service ? service->RankNotice() : std::string();
     if (board.notice) {
-        board.notice->text = !ok ? UNREACHABLE : empty ? EMPTY : "";
-        board.notice->sceneObject().SetActive(!ok || empty);
+        board.notice->text = !ok ? UNREACHABLE : !rank.empty() ? rank : empty ? EMPTY : "";
+        board.notice->sceneObject().SetActive(!ok || empty || !rank.empty());
     }
     for (std::size_t i = 0; i < board.top.size(); ++i) {
         if (!ok || i >= page.top.size()) {

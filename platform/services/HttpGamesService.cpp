@@ -300,6 +300,7 @@ void HttpGamesService::ReportAnswered(std::uint64_t seq, const std::string& kind
         return;
     }
     if (!ok) engine::Log::Info("games service: " + kind + " report refused: " + Why(r) + "; it is dropped");
+    if (kind == "scores") ScoreAnswered(ok, r.status == 409);
     _reportBackoff.Reset();
     _reports.PopThrough(seq);
     Done done;

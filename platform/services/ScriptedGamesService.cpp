@@ -24,8 +24,10 @@ void ScriptedGamesService::ReportScore(std::int64_t score, const std::string& le
                                        const std::string& replay) {
     scoreReports.emplace_back(leaderboard, score);
     scoreReplays.push_back(replay);
-    const bool ok = _signedIn;
-    _later.push_back([done = std::move(done), ok] {
+    const bool ok = _signedIn && scoreRefusal == 0;
+    const bool forBuild = _signedIn && scoreRefusal == 409;
+    _later.push_back([this, done = std::move(done), ok, forBuild] {
+        ScoreAnswered(ok, forBuild);
         if (done) done(ok);
     });
 }

@@ -28,6 +28,8 @@ public:
     bool IsAuthenticated() const override { return _signedIn; }
     void SetSignedIn(bool on) { _signedIn = on; }
     void ReportAchievement(const std::string& id, double progress, Done done) override;
+    // Not 0: every score report is refused with this HTTP status (409: no verifier for our build).
+    int scoreRefusal = 0;
     // The replay sent with each score report, in order (empty when none was).
     std::vector<std::string> scoreReplays;
     void ReportScore(std::int64_t score, const std::string& leaderboard, Done done,

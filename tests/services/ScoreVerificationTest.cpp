@@ -68,23 +68,27 @@ TEST_F(ScoreVerificationTest, OnlyAScoreItsReplayGivesIsRanked) {
         const char* what;
         std::int64_t score;
         std::string replay;
+        std::string notice;  // what the game then tells the player
     };
     const std::vector<Refused> refused = {
-        {"a bare score", game->score, ""},
-        {"a damaged replay", game->score, damaged},
-        {"a higher score than the replay's", game->score + 5, replay},
-        {"a replay of another build", game->score, std::string(otherBytes.begin(), otherBytes.end())},
+        {"a bare score", game->score, "", ""},
+        {"a damaged replay", game->score, damaged, ""},
+        {"a higher score than the replay's", game->score + 5, replay, ""},
+        {"a replay of another build", game->score, std::string(otherBytes.begin(), otherBytes.end()),
+         "update the game to rank"},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.what);
         EXPECT_FALSE(Report(*client, "most_ingredients", r.score, r.replay));
         EXPECT_TRUE(Board(*client, "most_ingredients").top.empty()) << "the board is unchanged";
+        EXPECT_EQ(client->RankNotice(), r.notice);
     }
 
     // The real report: ranked on both boards (the height board gets the game's height), the
     // achievements of its end granted, its replay served back as it was sent.
     EXPECT_TRUE(Report(*client, "most_ingredients", game->score, replay));
     EXPECT_TRUE(Report(*client, "highest_burger", game->burgerHeight, replay));
+    EXPECT_EQ(client->RankNotice(), "") << "a ranked score takes the notice away";
     auto top = Board(*client, "most_ingredients").top;
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0].score, game->score);

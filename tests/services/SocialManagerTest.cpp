@@ -149,6 +149,34 @@ TEST_F(SocialManagerTest, EndOfGameUnlocksFirstBurgerAndTheLevelsAchievementAndR
     SocialManager::ReportLeaderboard(SocialManager::MostIngredients, 3);
 }
 
+// The service's answers to score reports in turn, and what the ranks screen then says: only a
+// refusal for our build shows the notice, and it stays until a score is ranked again.
+TEST_F(SocialManagerTest, AScoreRefusedForTheBuildShowsUpdateToRankOnTheRanksScreen) {
+    auto* notice = SceneObject::Create("Notice", &screen->sceneObject().transform())->AddComponent<engine::Text>();
+    screen->_boards[0].notice = notice;
+    games.SetSignedIn(true);
+    MakeSocial(false);
+    struct Step {
+        int refusal;  // 0: the report is ranked
+        bool shown;
+    };
+    const Step steps[] = {{0, false}, {409, true}, {422, true}, {0, false}, {422, false}, {409, true}};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i) + ", refusal " + std::to_string(steps[i].refusal));
+        games.scoreRefusal = steps[i].refusal;
+        SocialManager::ReportLeaderboard(SocialManager::MostIngredients, 12);
+        Frames(1);  // the answer
+        screen->Hide();
+        social->ShowLeaderboards();
+        Frames(2);
+        EXPECT_EQ(screen->_boards[0].top[0].rank->text, "3") << "the board is still shown";
+        EXPECT_EQ(notice->sceneObject().activeInHierarchy(), steps[i].shown);
+        if (steps[i].shown) {
+            EXPECT_EQ(notice->text, "update the game to rank");
+        }
+    }
+}
+
 namespace {
 
 class NativeManagerTest : public SocialManagerTest {
