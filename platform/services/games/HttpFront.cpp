@@ -11,6 +11,7 @@
 #include <boost/beast/ssl.hpp>
 
 #include <malloc.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -227,7 +228,11 @@ private:
                 self->BeginRequest();
             });
         } else {
-            // A plain idle connection holds no buffer at all: wait until it is readable.
+            // A plain idle connection holds no buffer at all: wait until it is readable. The
+            // reactor only reports readiness that comes once a wait is under way, so first look
+            // whether a request (or a close) came before: just after the accept, or meanwhile.
+            pollfd ready{Lowest().socket().native_handle(), POLLIN, 0};
+            if (::poll(&ready, 1, 0) > 0) return BeginRequest();
             _idle.expires_after(idle);
             _idle.async_wait([self = this->shared_from_this()](beast::error_code ec) {
                 if (ec) return;  // cancelled: the request began
