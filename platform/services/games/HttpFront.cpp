@@ -11,6 +11,7 @@
 #include <boost/beast/ssl.hpp>
 
 #include <malloc.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -227,7 +228,11 @@ private:
                 self->BeginRequest();
             });
         } else {
-            // A plain idle connection holds no buffer at all: wait until it is readable.
+            // A plain idle connection holds no buffer at all: wait until it is readable. The
+            // reactor only reports readiness that comes once a wait is under way, so first look
+            // whether a request (or a close) came before: just after the accept, or meanwhile.
+            pollfd ready{Lowest().socket().native_handle(), POLLIN, 0};
+            if (::poll(&ready, 1, 0) > 0) return BeginRequest();
             // Whichever of the two ends first decides. A stalled network thread can find both
             // ready in one turn, when the timer can no longer be cancelled: it then must not close
             // a connection whose request has begun.
