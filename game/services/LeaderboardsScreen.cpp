@@ -52,12 +52,9 @@ void LeaderboardsScreen::Show() {
 
 void LeaderboardsScreen::Fill(Board& board, bool ok, const services::GamesService::LeaderboardPage& page) {
     const bool empty = ok && page.top.empty();
-    // A build the service cannot verify ranks nothing: that says more than an empty board.
-    services::GamesService* service = services::GamesService::Current();
-    const std::string rank = service ? service->RankNotice() : std::string();
     if (board.notice) {
-        board.notice->text = !ok ? UNREACHABLE : !rank.empty() ? rank : empty ? EMPTY : "";
-        board.notice->sceneObject().SetActive(!ok || empty || !rank.empty());
+        board.notice->text = !ok ? UNREACHABLE : empty ? EMPTY : "";
+        board.notice->sceneObject().SetActive(!ok || empty);
     }
     for (std::size_t i = 0; i < board.top.size(); ++i) {
         if (!ok || i >= page.top.size()) {
@@ -67,10 +64,15 @@ void LeaderboardsScreen::Fill(Board& board, bool ok, const services::GamesServic
         const auto& row = page.top[i];
         Set(board.top[i], std::to_string(row.rank), row.name, std::to_string(row.score), row.you);
     }
+    // A build the service cannot verify ranks nothing new: the player's own line says so, under a
+    // board that stays readable.
+    services::GamesService* service = services::GamesService::Current();
+    const std::string rank = service ? service->RankNotice() : std::string();
     if (ok && page.you)
-        Set(board.you, "#" + std::to_string(page.you->rank), "YOU", std::to_string(page.you->score), true);
+        Set(board.you, "#" + std::to_string(page.you->rank), rank.empty() ? "YOU" : "YOU: " + rank,
+            std::to_string(page.you->score), true);
     else if (ok)
-        Set(board.you, "", "YOU: no score yet", "", false);
+        Set(board.you, "", rank.empty() ? "YOU: no score yet" : "YOU: " + rank, "", false);
     else
         Clear(board.you);
 }

@@ -149,11 +149,11 @@ TEST_F(SocialManagerTest, EndOfGameUnlocksFirstBurgerAndTheLevelsAchievementAndR
     SocialManager::ReportLeaderboard(SocialManager::MostIngredients, 3);
 }
 
-// The service's answers to score reports in turn, and what the ranks screen then says: only a
-// refusal for our build shows the notice, and it stays until a score is ranked again.
+// The service's answers to score reports in turn, and what the player's line of the ranks screen
+// then says: only a refusal for our build shows the notice, and it stays until a score is ranked again.
 TEST_F(SocialManagerTest, AScoreRefusedForTheBuildShowsUpdateToRankOnTheRanksScreen) {
-    auto* notice = SceneObject::Create("Notice", &screen->sceneObject().transform())->AddComponent<engine::Text>();
-    screen->_boards[0].notice = notice;
+    auto* you = SceneObject::Create("You", &screen->sceneObject().transform())->AddComponent<engine::Text>();
+    screen->_boards[0].you.name = you;
     games.SetSignedIn(true);
     MakeSocial(false);
     struct Step {
@@ -170,10 +170,7 @@ TEST_F(SocialManagerTest, AScoreRefusedForTheBuildShowsUpdateToRankOnTheRanksScr
         social->ShowLeaderboards();
         Frames(2);
         EXPECT_EQ(screen->_boards[0].top[0].rank->text, "3") << "the board is still shown";
-        EXPECT_EQ(notice->sceneObject().activeInHierarchy(), steps[i].shown);
-        if (steps[i].shown) {
-            EXPECT_EQ(notice->text, "update the game to rank");
-        }
+        EXPECT_EQ(you->text, steps[i].shown ? "YOU: update the game to rank" : "YOU: no score yet");
     }
 }
 
