@@ -307,10 +307,11 @@ TEST_F(WindowShapeTest, TheMenuKeepsItsLooksInEveryShape) {
         EXPECT_GT(tip.x, key.x - key.width * 2.5f) << Name(s);
         EXPECT_NEAR(tip.y, key.y + key.height / 2, key.height) << Name(s);
         // The update button keeps clear of the title.
-        if (SceneObject* update = Find("NewVersionButton"))
+        if (SceneObject* update = Find("NewVersionButton")) {
             EXPECT_FALSE(Overlap(engine::RectTransform::Of(*update).worldRect(),
                                  engine::RectTransform::Of(*Find("Title")).worldRect()))
                 << Name(s);
+        }
     }
 }
 

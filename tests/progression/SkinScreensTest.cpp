@@ -298,8 +298,9 @@ TEST_F(SkinScreensTest, WhenTheLastSkinIsWonNothingOffersAnother) {
     EXPECT_NE(std::find(log.infos.begin(), log.infos.end(), "SHOW ALL UNLOCKED"), log.infos.end());
     EXPECT_TRUE(Shown(Find("NoThanksButton")));
     EXPECT_TRUE(Shown(Find("NoSkinLeft")));
-    if (const char* folder = std::getenv("PLONKWICH_SHOTS"))
+    if (const char* folder = std::getenv("PLONKWICH_SHOTS")) {
         EXPECT_TRUE(Shoot(std::string(folder) + "/unlock-nothing-left.png"));
+    }
     Click("NoThanksButton");
     EXPECT_FALSE(Find("UnlockScreen")->activeSelf());
 

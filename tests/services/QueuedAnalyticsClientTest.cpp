@@ -214,7 +214,7 @@ TEST_F(QueuedAnalyticsClientTest, EventsReachTheRealServiceAndWaitOutAServerThat
     ASSERT_TRUE(server.Start(settings, &error)) << error;
     services::CurlHttpClient http;
     services::HttpGamesService games(
-        http, {.baseUrl = "http://127.0.0.1:" + std::to_string(server.port()), .accountDir = dir, .nickname = {}, .requestTimeoutMs = 1000});
+        http, {.baseUrl = "http://127.0.0.1:" + std::to_string(server.port()), .accountDir = dir, .nickname = {}, .requestTimeoutMs = 1000, .reportQueueFile = {}});
     bool signedIn = false;
     games.Authenticate([&](bool ok, const std::string&) { signedIn = ok; });
     auto pump = [&](QueuedAnalyticsClient* client, auto done) {

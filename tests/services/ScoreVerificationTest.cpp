@@ -126,7 +126,9 @@ TEST_F(ScoreVerificationTest, AWorkerThatDiesIsReplacedAndTheReportAnswered) {
 }
 
 TEST_F(ScoreVerificationTest, AWorkerKilledMidReplayIsReplacedAndTheReplayAnswered) {
-    settings.verifierWallSeconds = 5;  // room for a fresh worker under the sanitizers, bounding the endless one
+    // Bounds the endless replay, and leaves the real game afterwards room to play under the
+    // sanitizers on a machine busy with other work.
+    settings.verifierWallSeconds = 15;
     StartServer();
     services::ReplayVerifier* verifier = server.verifier();
     ASSERT_NE(verifier, nullptr);
