@@ -65,7 +65,9 @@ class Server {
 public:
     Server(const fs::path& dir, std::vector<std::string> extra) : _log(dir / "server.log") {
         std::vector<std::string> args = {PLONKWICH_SERVER_PROGRAM, "--port", "0", "--games-port", "0", "--quiet",
-                                         "--status-interval", "0", "--games-db", (dir / "games.sqlite").string()};
+                                         "--status-interval", "0", "--games-db", (dir / "games.sqlite").string(),
+                                         // the players report bare scores: the front is what is measured
+                                         "--games-unverified-scores"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
