@@ -97,12 +97,17 @@ TEST_F(HttpFrontAttackTest, APlayerIsServedWhileSlowAndIdleConnectionsAreHeldAnd
     Start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
+        // The last case's connections are given back first: their slots would crowd this one.
+        ASSERT_TRUE(WaitFor([&] { return server.counters().open == 0; })) << server.counters().open;
         const auto before = server.counters();
         // 32 connections from 4 addresses: every address at its limit of 8, and more than the
         // four handler threads.
         attack::HttpAttack attack(Attack(c.kind, 32, 4));
         attack.Start();
         ASSERT_TRUE(WaitFor([&] { return attack.counts().connected >= 32; }));
+        // Within the per-address limit, nothing was refused. (Later, a connection that reconnects
+        // the moment it is closed may meet its old slot not yet given back, and be told 429.)
+        EXPECT_EQ(attack.counts().refused, 0u);
 
         attack::GamesProbe player("127.0.0.1", server.port());
         std::string error;
@@ -110,11 +115,11 @@ TEST_F(HttpFrontAttackTest, APlayerIsServedWhileSlowAndIdleConnectionsAreHeldAnd
         // Served while the attack held its connections (they reconnect as soon as they are closed).
         EXPECT_GT(server.counters().open, 16u);
 
-        ASSERT_TRUE(WaitFor([&] { return attack.counts().closedByServer >= 32; }));
-        attack.Stop();
+        // Every one of the first 32 ends at its deadline: the server's own count, since the
+        // attacker's count of closes also holds those refusals.
         EXPECT_TRUE(WaitFor([&] { return server.counters().*c.closedBy - before.*c.closedBy >= 32; }))
             << server.counters().*c.closedBy - before.*c.closedBy;
-        EXPECT_EQ(attack.counts().refused, 0u);  // within the per-address limit, nothing was refused
+        attack.Stop();
     }
 }
 
