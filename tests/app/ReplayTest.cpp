@@ -142,12 +142,22 @@ TEST(ReplayTest, ATapOneFrameLaterIsAnotherGame) {
     EXPECT_FALSE(w.outcome.Matches(played->replay) && w.poses == played->poses);
 }
 
-TEST(ReplayTest, ManySeedsEachPlayAgainToTheirResult) {
-    // Kept to a few short games: each is two whole games of CPU.
-    for (uint32_t seed = 100; seed < 120; ++seed) {
+// A hundred seeds in blocks of twenty, so the blocks run side by side; under the sanitizers,
+// which see the same code paths many times slower, the first block only.
+class ReplaySeeds : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(ReplaySeeds, EachPlaysAgainToItsResult) {
+    const uint32_t first = 100 + 20 * GetParam();
+    for (uint32_t seed = first; seed < first + 20; ++seed) {
         SCOPED_TRACE(seed);
         auto played = Record(seed, 60);
         ASSERT_TRUE(played);
         EXPECT_TRUE(Watch(played->replay).outcome.Matches(played->replay));
     }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+INSTANTIATE_TEST_SUITE_P(ReplayTest, ReplaySeeds, ::testing::Range(0u, 1u));
+#else
+INSTANTIATE_TEST_SUITE_P(ReplayTest, ReplaySeeds, ::testing::Range(0u, 5u));
+#endif
