@@ -243,7 +243,9 @@ TEST_F(MatchEndTest, MenuAfterAMatchGoesBackToTheGameWithTheStreakKept) {
     Press(MenuButton());
     ASSERT_TRUE(Play([&] { return BackOnMainMenu(); }));
     for (auto& part : manager->_objectsToDisableForMulti)
-        if (part) EXPECT_TRUE(part->activeSelf()) << part->name();
+        if (part) {
+            EXPECT_TRUE(part->activeSelf()) << part->name();
+        }
     EXPECT_EQ(Streak(), streak);
     EXPECT_FALSE(manager->_group->interactable);
     // The friend sees this player go.
@@ -506,7 +508,9 @@ TEST_F(MatchEndTest, TheNicknameComesFromTheStoredNameThenTheProfileThenPlayer) 
     // The other player sees it in the half's label.
     JoinAndStart();
     for (const net::PlayerHandle& p : host->client.PlayerList())
-        if (!p->isLocal) EXPECT_EQ(p->nickName, "Player");
+        if (!p->isLocal) {
+            EXPECT_EQ(p->nickName, "Player");
+        }
     EXPECT_EQ(mine()->_playerName->text, "Player (You)");
 }
 

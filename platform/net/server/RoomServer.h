@@ -125,6 +125,7 @@ private:
     void JoinOrCreateLocally(ClientSession& s, const std::string& name, const RoomOptions& options);
     // A search of this client is waiting for the shared lobby's answer: it is told so.
     bool SearchUnderWay(ClientSession& s, MessageType asked);
+    void RefuseLobbyRequest(ClientSession& s, MessageType asked, const std::string& why);
 
     // The shared lobby (RoomServerLobby.cpp). Each Lobby* matcher returns false when the lobby
     // cannot answer now, and the caller matches locally; otherwise the client's search waits for

@@ -86,7 +86,12 @@ void RoomServer::LobbyRoomClosed(const ServerRoom& room) {
 
 bool RoomServer::SearchUnderWay(ClientSession& s, MessageType asked) {
     if (s.lobbyTicket == 0) return false;
-    const std::string why = "a search is under way";
+    RefuseLobbyRequest(s, asked, "a search is under way");
+    return true;
+}
+
+// The refusal answers in the kind of the request it refuses.
+void RoomServer::RefuseLobbyRequest(ClientSession& s, MessageType asked, const std::string& why) {
     if (asked == MessageType::JoinRandomRoom) {
         JoinRandomFailed f;
         f.code = ErrorCode::RateLimited, f.message = why;
@@ -100,7 +105,6 @@ bool RoomServer::SearchUnderWay(ClientSession& s, MessageType asked) {
         f.code = ErrorCode::RateLimited, f.message = why;
         Send(s, f);
     }
-    return true;
 }
 
 bool RoomServer::LobbyJoinRandom(ClientSession& s) {
@@ -152,16 +156,8 @@ bool RoomServer::LobbyJoinNamed(ClientSession& s, const std::string& name, const
     const auto now = Clock::now();
     if (!s.TakeLobbyToken(now, _settings.lobbyRequestsPerSecond, _settings.lobbyRequestBurst)) {
         ++_stats.refused;
-        const std::string why = "too many requests; try again in a moment";
-        if (createOnly) {
-            CreateRoomFailed f;
-            f.code = ErrorCode::RateLimited, f.message = why;
-            Send(s, f);
-        } else {
-            JoinRoomFailed f;
-            f.code = ErrorCode::RateLimited, f.message = why;
-            Send(s, f);
-        }
+        RefuseLobbyRequest(s, createOnly ? MessageType::CreateRoom : MessageType::JoinOrCreateRoom,
+                           "too many requests; try again in a moment");
         return true;
     }
     if (!_lobby->available()) return false;
