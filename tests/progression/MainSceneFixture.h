@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/DesktopBackends.h"
 #include "game/progression/SaveFileCodec.h"
 #include "game/progression/SaveManager.h"
 #include "game/scene/SceneRegistry.h"
@@ -73,7 +74,7 @@ protected:
         engine = std::make_unique<engine::Engine>();
         engine->Service<engine::InputSystem>().AddSource(input);
         engine->Service<engine::EventSystem>();
-        SceneRegistry::RegisterAll(engine->scenes());
+        SceneRegistry::RegisterAll(engine->scenes(), DesktopBackends::Make);
         ASSERT_TRUE(engine->scenes().LoadScene(SceneRegistry::MAIN_SCENE));
         // Drawn only when a picture is taken: the software renderer is the slow part.
         engine->Service<engine::Renderer>().SetEnabled(false);
