@@ -8,23 +8,23 @@
 #include "game/progression/SaveManager.h"
 #include "game/progression/SkinEffectBase.h"
 #include "game/round/CameraManager.h"
-#include "game/round/Helpers.h"
 #include "game/round/RoundReplay.h"
 #include "game/round/ScoreManager.h"
 #include "game/round/SpawnManager.h"
 #include "game/services/AdManager2.h"
 #include "game/services/GameAnalyticsManager.h"
 #include "game/services/SocialManager.h"
+#include "game/shared/Helpers.h"
 #include "platform/engine/Coroutine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
-#include "platform/ui/FocusNavigator.h"
 #include "platform/physics/EdgeCollider2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/Text.h"
 
 using engine::Ref;
@@ -74,11 +74,11 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnEnable() {
-    SaveManager::KeysUpdated.Subscribe(this, &GameManager::KeysUpdatedHandler);
+    _keysUpdated += SaveManager::KeysUpdated.Subscribe(this, &GameManager::KeysUpdatedHandler);
 }
 
 void GameManager::OnDisable() {
-    SaveManager::KeysUpdated.Unsubscribe(this);
+    _keysUpdated.Clear();
 }
 
 void GameManager::OnDestroy() {

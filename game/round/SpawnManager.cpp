@@ -7,11 +7,11 @@
 #include "game/presentation/SoundManager.h"
 #include "game/round/Course.h"
 #include "game/round/GameManager.h"
-#include "game/round/Helpers.h"
 #include "game/round/Ingredient.h"
 #include "game/round/RoundReplay.h"
-#include "platform/engine/Log.h"
+#include "game/shared/Helpers.h"
 #include "platform/engine/CosmeticRandom.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
@@ -29,11 +29,10 @@ void SpawnManager::Awake() {
     Instance = this;
     CollectCourses();
     ShuffleCourses();
-    GameManager::OnStateChanged.Subscribe(this, &SpawnManager::GameManagerOnOnStateChanged);
+    _subscriptions += GameManager::OnStateChanged.Subscribe(this, &SpawnManager::GameManagerOnOnStateChanged);
 }
 
 void SpawnManager::OnDestroy() {
-    GameManager::OnStateChanged.Unsubscribe(this);
     if (Instance == this) Instance = nullptr;
 }
 

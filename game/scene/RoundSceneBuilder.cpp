@@ -5,7 +5,6 @@
 
 #include "game/round/Course.h"
 #include "game/round/GameManager.h"
-#include "game/round/Helpers.h"
 #include "game/round/Ingredient.h"
 #include "game/round/IngredientBase.h"
 #include "game/round/SpawnManager.h"
@@ -13,6 +12,7 @@
 #include "game/scene/CourseLibrary.h"
 #include "game/scene/IngredientTemplates.h"
 #include "game/scene/SceneParts.h"
+#include "game/shared/Helpers.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"

@@ -2,6 +2,7 @@
 #include "platform/net/WireCodec.h"
 
 #define MSGPACK_NO_BOOST
+#include <array>
 #include <cstring>
 #include <limits>
 #include <msgpack.hpp>
@@ -21,16 +22,16 @@ struct VectorBuffer {
 // ---------------------------------------------------------------- encoding
 class Writer {
 public:
-    explicit Writer(std::vector<std::uint8_t>& out) : _buffer{&out}, _pk(_buffer) {}
+    explicit Writer(std::vector<std::uint8_t>& out) : buffer_{&out}, pk_(buffer_) {}
 
     void Begin(MessageType type, std::uint32_t fields) {
-        _pk.pack_array(fields + 1);
-        _pk.pack_uint8(static_cast<std::uint8_t>(type));
+        pk_.pack_array(fields + 1);
+        pk_.pack_uint8(static_cast<std::uint8_t>(type));
     }
-    void Put(bool b) { b ? _pk.pack_true() : _pk.pack_false(); }
-    void Put(std::int32_t i) { _pk.pack_int32(i); }
-    void Put(std::uint32_t u) { _pk.pack_uint32(u); }
-    void Put(std::uint8_t u) { _pk.pack_uint8(u); }
+    void Put(bool b) { b ? pk_.pack_true() : pk_.pack_false(); }
+    void Put(std::int32_t i) { pk_.pack_int32(i); }
+    void Put(std::uint32_t u) { pk_.pack_uint32(u); }
+    void Put(std::uint8_t u) { pk_.pack_uint8(u); }
     // msgpack-cxx packs an integral float as an integer; the wire keeps the kind a device wrote,
     // so floats are written as float32 by hand.
     void Put(float f) {
@@ -39,7 +40,7 @@ public:
         const char raw[5] = {static_cast<char>(0xca), static_cast<char>(bits >> 24),
                              static_cast<char>(bits >> 16), static_cast<char>(bits >> 8),
                              static_cast<char>(bits)};
-        _buffer.write(raw, sizeof raw);
+        buffer_.write(raw, sizeof raw);
     }
     void PutDouble(double d) {
         std::uint64_t bits;
@@ -47,22 +48,22 @@ public:
         char raw[9];
         raw[0] = static_cast<char>(0xcb);
         for (int i = 0; i < 8; ++i) raw[1 + i] = static_cast<char>(bits >> (56 - 8 * i));
-        _buffer.write(raw, sizeof raw);
+        buffer_.write(raw, sizeof raw);
     }
     void Put(const std::string& s) {
-        _pk.pack_str(static_cast<std::uint32_t>(s.size())).pack_str_body(s.data(), s.size());
+        pk_.pack_str(static_cast<std::uint32_t>(s.size())).pack_str_body(s.data(), s.size());
     }
-    void Put(ErrorCode c) { _pk.pack_int32(static_cast<std::int32_t>(c)); }
+    void Put(ErrorCode c) { pk_.pack_int32(static_cast<std::int32_t>(c)); }
     void Put(const Value& v) {
         std::visit(
             [this](const auto& x) {
                 using T = std::decay_t<decltype(x)>;
                 if constexpr (std::is_same_v<T, std::monostate>)
-                    _pk.pack_nil();
+                    pk_.pack_nil();
                 else if constexpr (std::is_same_v<T, bool>)
                     Put(x);
                 else if constexpr (std::is_same_v<T, std::int64_t>)
-                    _pk.pack_int64(x);
+                    pk_.pack_int64(x);
                 else if constexpr (std::is_same_v<T, float>)
                     Put(x);
                 else if constexpr (std::is_same_v<T, double>)
@@ -73,104 +74,71 @@ public:
             v.storage());
     }
     void Put(const PropertyTable& t) {
-        _pk.pack_map(static_cast<std::uint32_t>(t.size()));
+        pk_.pack_map(static_cast<std::uint32_t>(t.size()));
         for (const auto& [k, v] : t) {
             Put(k);
             Put(v);
         }
     }
     void Put(const Vec3f& p) {
-        _pk.pack_array(3);
+        pk_.pack_array(3);
         Put(p.x), Put(p.y), Put(p.z);
     }
     void Put(const RoomOptions& o) {
-        _pk.pack_array(3);
+        pk_.pack_array(3);
         Put(o.maxPlayers), Put(o.visible), Put(o.open);
     }
     void Put(const PlayerInfo& p) {
-        _pk.pack_array(3);
+        pk_.pack_array(3);
         Put(p.actor), Put(p.nickname), Put(p.properties);
     }
     void Put(const ObjectInfo& o) {
-        _pk.pack_array(6);
+        pk_.pack_array(6);
         Put(o.objectId), Put(o.viewCount), Put(o.owner), Put(o.templateName), Put(o.position),
             Put(o.rotation);
     }
     void Put(const StreamEntry& e) {
-        _pk.pack_array(2);
+        pk_.pack_array(2);
         Put(e.viewId);
         Put(e.values);
     }
     template <class T>
     void Put(const std::vector<T>& list) {
-        _pk.pack_array(static_cast<std::uint32_t>(list.size()));
+        pk_.pack_array(static_cast<std::uint32_t>(list.size()));
         for (const auto& x : list) Put(x);
     }
-    template <class... T>
-    void Fields(MessageType type, const T&... fields) {
-        Begin(type, sizeof...(T));
-        (Put(fields), ...);
+
+    // The field calls of Protocol.h's messages.
+    void Name(const std::string& s, const char*) { Put(s); }
+    void Text(const std::string& s, const char*) { Put(s); }
+    template <class T>
+    void operator()(const T& field, const char* = nullptr) {
+        Put(field);
     }
+    void operator()(const std::string&, const char* = nullptr) = delete;  // a name or a text?
 
 private:
-    VectorBuffer _buffer;
-    msgpack::packer<VectorBuffer> _pk;
+    VectorBuffer buffer_;
+    msgpack::packer<VectorBuffer> pk_;
 };
 
-struct EncodeVisitor {
-    Writer& w;
-    void operator()(const Hello& m) { w.Fields(MessageType::Hello, m.appId, m.version, m.nickname); }
-    void operator()(const SetNickname& m) { w.Fields(MessageType::SetNickname, m.nickname); }
-    void operator()(const JoinRandomRoom&) { w.Fields(MessageType::JoinRandomRoom); }
-    void operator()(const CreateRoom& m) { w.Fields(MessageType::CreateRoom, m.name, m.options); }
-    void operator()(const JoinOrCreateRoom& m) { w.Fields(MessageType::JoinOrCreateRoom, m.name, m.options); }
-    void operator()(const LeaveRoom&) { w.Fields(MessageType::LeaveRoom); }
-    void operator()(const SetPlayerProperties& m) {
-        w.Fields(MessageType::SetPlayerProperties, m.actor, m.properties);
+// How many fields a message lists, for the array header that comes before them.
+struct FieldCounter {
+    std::uint32_t count = 0;
+    void Name(const std::string&, const char*) { ++count; }
+    void Text(const std::string&, const char*) { ++count; }
+    template <class T>
+    void operator()(const T&, const char* = nullptr) {
+        ++count;
     }
-    void operator()(const SetRoomProperties& m) { w.Fields(MessageType::SetRoomProperties, m.properties); }
-    void operator()(const SetRoomOpen& m) { w.Fields(MessageType::SetRoomOpen, m.open); }
-    void operator()(const Rpc& m) { w.Fields(MessageType::Rpc, m.viewId, m.method, m.argument); }
-    void operator()(const RaiseEvent& m) { w.Fields(MessageType::RaiseEvent, m.code, m.payload); }
-    void operator()(const Instantiate& m) { w.Fields(MessageType::Instantiate, m.object); }
-    void operator()(const Destroy& m) { w.Fields(MessageType::Destroy, m.objectId); }
-    void operator()(const DestroyAll&) { w.Fields(MessageType::DestroyAll); }
-    void operator()(const Streams& m) { w.Fields(MessageType::Streams, m.entries); }
-    void operator()(const ConnectedToMaster& m) { w.Fields(MessageType::ConnectedToMaster, m.roomsInUse); }
-    void operator()(const Refused& m) { w.Fields(MessageType::Refused, m.reason); }
-    void operator()(const JoinRandomFailed& m) { w.Fields(MessageType::JoinRandomFailed, m.code, m.message); }
-    void operator()(const CreateRoomFailed& m) { w.Fields(MessageType::CreateRoomFailed, m.code, m.message); }
-    void operator()(const JoinRoomFailed& m) { w.Fields(MessageType::JoinRoomFailed, m.code, m.message); }
-    void operator()(const OperationRefused& m) { w.Fields(MessageType::OperationRefused, m.code, m.message); }
-    void operator()(const Joined& m) {
-        w.Fields(MessageType::Joined, m.roomName, m.created, m.actor, m.masterActor, m.options,
-                 m.roomProperties, m.players, m.objects, m.partsToFollow);
-    }
-    void operator()(const JoinedPart& m) { w.Fields(MessageType::JoinedPart, m.players, m.objects); }
-    void operator()(const JoinReserved& m) { w.Fields(MessageType::JoinReserved, m.token); }
-    void operator()(const Redirect& m) { w.Fields(MessageType::Redirect, m.address, m.token); }
-    void operator()(const PlayerEntered& m) { w.Fields(MessageType::PlayerEntered, m.player); }
-    void operator()(const PlayerLeft& m) { w.Fields(MessageType::PlayerLeft, m.actor, m.masterActor); }
-    void operator()(const PlayerPropertiesChanged& m) {
-        w.Fields(MessageType::PlayerPropertiesChanged, m.actor, m.properties);
-    }
-    void operator()(const RoomPropertiesChanged& m) {
-        w.Fields(MessageType::RoomPropertiesChanged, m.sender, m.properties);
-    }
-    void operator()(const RoomOpenChanged& m) { w.Fields(MessageType::RoomOpenChanged, m.sender, m.open); }
-    void operator()(const RpcCalled& m) {
-        w.Fields(MessageType::RpcCalled, m.sender, m.call.viewId, m.call.method, m.call.argument);
-    }
-    void operator()(const EventRaised& m) {
-        w.Fields(MessageType::EventRaised, m.sender, m.event.code, m.event.payload);
-    }
-    void operator()(const Instantiated& m) { w.Fields(MessageType::Instantiated, m.object); }
-    void operator()(const Destroyed& m) { w.Fields(MessageType::Destroyed, m.sender, m.objectId); }
-    void operator()(const DestroyedAll& m) { w.Fields(MessageType::DestroyedAll, m.sender); }
-    void operator()(const StreamsRelayed& m) { w.Fields(MessageType::StreamsRelayed, m.sender, m.entries); }
-    void operator()(const NicknameChanged& m) { w.Fields(MessageType::NicknameChanged, m.actor, m.nickname); }
-    void operator()(const LobbyStats& m) { w.Fields(MessageType::LobbyStats, m.roomsInUse); }
 };
+
+template <class T>
+std::uint32_t FieldCount(const T& message) {
+    FieldCounter c;
+    T::Fields(c, message);
+    return c.count;
+}
 
 // ---------------------------------------------------------------- decoding
 struct DecodeError {
@@ -179,18 +147,18 @@ struct DecodeError {
 
 class Reader {
 public:
-    Reader(const msgpack::object& array, const WireLimits& limits) : _limits(limits) {
+    Reader(const msgpack::object& array, const WireLimits& limits) : limits_(limits) {
         if (array.type != msgpack::type::ARRAY) throw DecodeError{"not an array"};
-        _items = array.via.array.ptr;
-        _count = array.via.array.size;
+        items_ = array.via.array.ptr;
+        count_ = array.via.array.size;
     }
 
     void ExpectFields(std::uint32_t fields) const {
-        if (_count != fields + 1) throw DecodeError{"wrong number of fields"};
+        if (count_ != fields + 1) throw DecodeError{"wrong number of fields"};
     }
     const msgpack::object& Next() {
-        if (_index >= _count) throw DecodeError{"missing field"};
-        return _items[_index++];
+        if (index_ >= count_) throw DecodeError{"missing field"};
+        return items_[index_++];
     }
 
     static std::int64_t Integer(const msgpack::object& o, std::int64_t lo, std::int64_t hi,
@@ -235,8 +203,7 @@ public:
         if (o.via.str.size > maxBytes) throw DecodeError{std::string(what) + " too long"};
         return std::string(o.via.str.ptr, o.via.str.size);
     }
-    std::string Name(const char* what) { return String(_limits.maxNameLength, what); }
-    ErrorCode Code() { return static_cast<ErrorCode>(Int32("code")); }
+    std::string Name(const char* what) { return String(limits_.maxNameLength, what); }
 
     Value ValueOf(const msgpack::object& o) const {
         switch (o.type) {
@@ -253,7 +220,7 @@ public:
             case msgpack::type::FLOAT64:
                 return Value(o.via.f64);
             case msgpack::type::STR:
-                return Value(StringOf(o, _limits.maxStringBytes, "string value"));
+                return Value(StringOf(o, limits_.maxStringBytes, "string value"));
             default:
                 throw DecodeError{"unsupported value kind"};
         }
@@ -263,11 +230,11 @@ public:
     PropertyTable Table() { return TableOf(Next()); }
     PropertyTable TableOf(const msgpack::object& o) const {
         if (o.type != msgpack::type::MAP) throw DecodeError{"properties are not a table"};
-        if (o.via.map.size > _limits.maxTableEntries) throw DecodeError{"too many properties"};
+        if (o.via.map.size > limits_.maxTableEntries) throw DecodeError{"too many properties"};
         PropertyTable t;
         for (std::uint32_t i = 0; i < o.via.map.size; ++i) {
             const auto& kv = o.via.map.ptr[i];
-            std::string key = StringOf(kv.key, _limits.maxKeyLength, "property key");
+            std::string key = StringOf(kv.key, limits_.maxKeyLength, "property key");
             if (key.empty()) throw DecodeError{"empty property key"};
             t.Set(std::move(key), ValueOf(kv.val));
         }
@@ -279,9 +246,9 @@ public:
         const auto& o = Next();
         if (o.type != msgpack::type::ARRAY || o.via.array.size != fields)
             throw DecodeError{std::string(what) + " is malformed"};
-        Reader r(_limits);
-        r._items = o.via.array.ptr;
-        r._count = o.via.array.size;
+        Reader r(limits_);
+        r.items_ = o.via.array.ptr;
+        r.count_ = o.via.array.size;
         return r;
     }
     template <class F>
@@ -290,9 +257,9 @@ public:
         if (o.type != msgpack::type::ARRAY) throw DecodeError{std::string(what) + " is not a list"};
         if (o.via.array.size > maxEntries) throw DecodeError{std::string("too many ") + what};
         for (std::uint32_t i = 0; i < o.via.array.size; ++i) {
-            Reader r(_limits);
-            r._items = &o.via.array.ptr[i];
-            r._count = 1;
+            Reader r(limits_);
+            r.items_ = &o.via.array.ptr[i];
+            r.count_ = 1;
             each(r);
         }
     }
@@ -332,235 +299,75 @@ public:
     }
     std::vector<StreamEntry> StreamList() {
         std::vector<StreamEntry> entries;
-        List(_limits.maxListEntries, "stream entries", [&](Reader& item) {
+        List(limits_.maxListEntries, "stream entries", [&](Reader& item) {
             Reader r = item.Sub(2, "stream entry");
             StreamEntry e;
             e.viewId = r.UInt32("view id");
-            r.List(_limits.maxStreamValues, "stream values", [&](Reader& v) { e.values.push_back(v.Val()); });
+            r.List(limits_.maxStreamValues, "stream values", [&](Reader& v) { e.values.push_back(v.Val()); });
             entries.push_back(std::move(e));
         });
         return entries;
     }
 
-private:
-    explicit Reader(const WireLimits& limits) : _limits(limits) {}
+    // The field calls of Protocol.h's messages.
+    void Name(std::string& s, const char* what) { s = Name(what); }
+    void Text(std::string& s, const char* what) { s = String(kTextBytes, what); }
+    void operator()(bool& b, const char* what) { b = Bool(what); }
+    void operator()(std::int32_t& i, const char* what) { i = Int32(what); }
+    void operator()(std::uint32_t& u, const char* what) { u = UInt32(what); }
+    void operator()(std::uint8_t& u, const char* what) { u = UInt8(what); }
+    void operator()(ErrorCode& c, const char* what) { c = static_cast<ErrorCode>(Int32(what)); }
+    void operator()(std::vector<PlayerInfo>& players, const char* what) {
+        List(limits_.maxListEntries, what, [&](Reader& p) { players.push_back(p.Player()); });
+    }
+    void operator()(std::vector<ObjectInfo>& objects, const char* what) {
+        List(limits_.maxListEntries, what, [&](Reader& o) { objects.push_back(o.Object()); });
+    }
+    void operator()(PropertyTable& t) { t = Table(); }
+    void operator()(Value& v) { v = Val(); }
+    void operator()(RoomOptions& o) { o = Options(); }
+    void operator()(PlayerInfo& p) { p = Player(); }
+    void operator()(ObjectInfo& o) { o = Object(); }
+    void operator()(std::vector<StreamEntry>& entries) { entries = StreamList(); }
 
-    const WireLimits& _limits;
-    const msgpack::object* _items = nullptr;
-    std::uint32_t _count = 0;
-    std::uint32_t _index = 0;
+private:
+    explicit Reader(const WireLimits& limits) : limits_(limits) {}
+
+    const WireLimits& limits_;
+    const msgpack::object* items_ = nullptr;
+    std::uint32_t count_ = 0;
+    std::uint32_t index_ = 0;
 };
 
-template <class F>
-F Failure(Reader& r) {
-    F f;
-    r.ExpectFields(2);
-    f.code = r.Code();
-    f.message = r.String(1024, "message");
-    return f;
+template <class T>
+Message DecodeAs(Reader& r) {
+    T m;
+    r.ExpectFields(FieldCount(m));
+    T::Fields(r, m);
+    return m;
 }
+
+// The decoder of each wire type, from the table of messages.
+using Decoder = Message (*)(Reader&);
+template <class... T>
+constexpr std::array<Decoder, 256> DecodersOf(MessageList<T...>) {
+    std::array<Decoder, 256> decoders{};
+    ((decoders[static_cast<std::uint8_t>(T::kTag.type)] = &DecodeAs<T>), ...);
+    return decoders;
+}
+constexpr auto kDecoders = DecodersOf(Messages{});
+
+constexpr std::array<const char*, 256> kNames = [] {
+    std::array<const char*, 256> names{};
+    for (const auto& tag : Messages::kTags) names[static_cast<std::uint8_t>(tag.type)] = tag.name;
+    return names;
+}();
 
 Message DecodeMessage(const msgpack::object& root, const WireLimits& limits) {
     Reader r(root, limits);
-    const auto type = static_cast<MessageType>(r.UInt8("message type"));
-    switch (type) {
-        case MessageType::Hello: {
-            r.ExpectFields(3);
-            Hello m;
-            m.appId = r.Name("app id");
-            m.version = r.Name("version");
-            m.nickname = r.Name("nickname");
-            return m;
-        }
-        case MessageType::SetNickname: {
-            r.ExpectFields(1);
-            return SetNickname{r.Name("nickname")};
-        }
-        case MessageType::JoinRandomRoom:
-            r.ExpectFields(0);
-            return JoinRandomRoom{};
-        case MessageType::CreateRoom: {
-            r.ExpectFields(2);
-            CreateRoom m;
-            m.name = r.Name("room name");
-            m.options = r.Options();
-            return m;
-        }
-        case MessageType::JoinOrCreateRoom: {
-            r.ExpectFields(2);
-            JoinOrCreateRoom m;
-            m.name = r.Name("room name");
-            m.options = r.Options();
-            return m;
-        }
-        case MessageType::LeaveRoom:
-            r.ExpectFields(0);
-            return LeaveRoom{};
-        case MessageType::SetPlayerProperties: {
-            r.ExpectFields(2);
-            SetPlayerProperties m;
-            m.actor = r.Int32("actor");
-            m.properties = r.Table();
-            return m;
-        }
-        case MessageType::SetRoomProperties:
-            r.ExpectFields(1);
-            return SetRoomProperties{r.Table()};
-        case MessageType::SetRoomOpen:
-            r.ExpectFields(1);
-            return SetRoomOpen{r.Bool("open")};
-        case MessageType::Rpc: {
-            r.ExpectFields(3);
-            Rpc m;
-            m.viewId = r.UInt32("view id");
-            m.method = r.Name("method");
-            m.argument = r.Int32("argument");
-            return m;
-        }
-        case MessageType::RaiseEvent: {
-            r.ExpectFields(2);
-            RaiseEvent m;
-            m.code = r.UInt8("event code");
-            m.payload = r.Val();
-            return m;
-        }
-        case MessageType::Instantiate:
-            r.ExpectFields(1);
-            return Instantiate{r.Object()};
-        case MessageType::Destroy:
-            r.ExpectFields(1);
-            return Destroy{r.UInt32("object id")};
-        case MessageType::DestroyAll:
-            r.ExpectFields(0);
-            return DestroyAll{};
-        case MessageType::Streams:
-            r.ExpectFields(1);
-            return Streams{r.StreamList()};
-        case MessageType::ConnectedToMaster:
-            r.ExpectFields(1);
-            return ConnectedToMaster{r.Int32("rooms")};
-        case MessageType::Refused:
-            r.ExpectFields(1);
-            return Refused{r.String(1024, "reason")};
-        case MessageType::JoinRandomFailed:
-            return Failure<JoinRandomFailed>(r);
-        case MessageType::CreateRoomFailed:
-            return Failure<CreateRoomFailed>(r);
-        case MessageType::JoinRoomFailed:
-            return Failure<JoinRoomFailed>(r);
-        case MessageType::OperationRefused:
-            return Failure<OperationRefused>(r);
-        case MessageType::Joined: {
-            r.ExpectFields(9);
-            Joined m;
-            m.roomName = r.Name("room name");
-            m.created = r.Bool("created");
-            m.actor = r.Int32("actor");
-            m.masterActor = r.Int32("master");
-            m.options = r.Options();
-            m.roomProperties = r.Table();
-            r.List(limits.maxListEntries, "players", [&](Reader& p) { m.players.push_back(p.Player()); });
-            r.List(limits.maxListEntries, "objects", [&](Reader& o) { m.objects.push_back(o.Object()); });
-            m.partsToFollow = r.UInt32("parts to follow");
-            return m;
-        }
-        case MessageType::JoinedPart: {
-            r.ExpectFields(2);
-            JoinedPart m;
-            r.List(limits.maxListEntries, "players", [&](Reader& p) { m.players.push_back(p.Player()); });
-            r.List(limits.maxListEntries, "objects", [&](Reader& o) { m.objects.push_back(o.Object()); });
-            return m;
-        }
-        case MessageType::PlayerEntered:
-            r.ExpectFields(1);
-            return PlayerEntered{r.Player()};
-        case MessageType::PlayerLeft: {
-            r.ExpectFields(2);
-            PlayerLeft m;
-            m.actor = r.Int32("actor");
-            m.masterActor = r.Int32("master");
-            return m;
-        }
-        case MessageType::PlayerPropertiesChanged: {
-            r.ExpectFields(2);
-            PlayerPropertiesChanged m;
-            m.actor = r.Int32("actor");
-            m.properties = r.Table();
-            return m;
-        }
-        case MessageType::RoomPropertiesChanged: {
-            r.ExpectFields(2);
-            RoomPropertiesChanged m;
-            m.sender = r.Int32("sender");
-            m.properties = r.Table();
-            return m;
-        }
-        case MessageType::RoomOpenChanged: {
-            r.ExpectFields(2);
-            RoomOpenChanged m;
-            m.sender = r.Int32("sender");
-            m.open = r.Bool("open");
-            return m;
-        }
-        case MessageType::RpcCalled: {
-            r.ExpectFields(4);
-            RpcCalled m;
-            m.sender = r.Int32("sender");
-            m.call.viewId = r.UInt32("view id");
-            m.call.method = r.Name("method");
-            m.call.argument = r.Int32("argument");
-            return m;
-        }
-        case MessageType::EventRaised: {
-            r.ExpectFields(3);
-            EventRaised m;
-            m.sender = r.Int32("sender");
-            m.event.code = r.UInt8("event code");
-            m.event.payload = r.Val();
-            return m;
-        }
-        case MessageType::Instantiated:
-            r.ExpectFields(1);
-            return Instantiated{r.Object()};
-        case MessageType::Destroyed: {
-            r.ExpectFields(2);
-            Destroyed m;
-            m.sender = r.Int32("sender");
-            m.objectId = r.UInt32("object id");
-            return m;
-        }
-        case MessageType::DestroyedAll:
-            r.ExpectFields(1);
-            return DestroyedAll{r.Int32("sender")};
-        case MessageType::StreamsRelayed: {
-            r.ExpectFields(2);
-            StreamsRelayed m;
-            m.sender = r.Int32("sender");
-            m.entries = r.StreamList();
-            return m;
-        }
-        case MessageType::NicknameChanged: {
-            r.ExpectFields(2);
-            NicknameChanged m;
-            m.actor = r.Int32("actor");
-            m.nickname = r.Name("nickname");
-            return m;
-        }
-        case MessageType::LobbyStats:
-            r.ExpectFields(1);
-            return LobbyStats{r.Int32("rooms")};
-        case MessageType::JoinReserved:
-            r.ExpectFields(1);
-            return JoinReserved{r.Name("token")};
-        case MessageType::Redirect: {
-            r.ExpectFields(2);
-            Redirect m;
-            m.address = r.Name("address");
-            m.token = r.Name("token");
-            return m;
-        }
-    }
-    throw DecodeError{"unknown message type"};
+    const Decoder decode = kDecoders[r.UInt8("message type")];
+    if (!decode) throw DecodeError{"unknown message type"};
+    return decode(r);
 }
 
 }  // namespace
@@ -568,7 +375,13 @@ Message DecodeMessage(const msgpack::object& root, const WireLimits& limits) {
 void WireCodec::Encode(const Message& message, std::vector<std::uint8_t>& out) {
     out.clear();
     Writer w(out);
-    std::visit(EncodeVisitor{w}, message);
+    std::visit(
+        [&w](const auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            w.Begin(T::kTag.type, FieldCount(m));
+            T::Fields(w, m);
+        },
+        message);
 }
 
 std::vector<std::uint8_t> WireCodec::Encode(const Message& message) {
@@ -609,170 +422,9 @@ DecodeResult WireCodec::Decode(std::span<const std::uint8_t> bytes, const WireLi
     return result;
 }
 
-MessageType TypeOf(const Message& message) {
-    return std::visit(
-        [](const auto& m) {
-            using T = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<T, Hello>)
-                return MessageType::Hello;
-            else if constexpr (std::is_same_v<T, SetNickname>)
-                return MessageType::SetNickname;
-            else if constexpr (std::is_same_v<T, JoinRandomRoom>)
-                return MessageType::JoinRandomRoom;
-            else if constexpr (std::is_same_v<T, CreateRoom>)
-                return MessageType::CreateRoom;
-            else if constexpr (std::is_same_v<T, JoinOrCreateRoom>)
-                return MessageType::JoinOrCreateRoom;
-            else if constexpr (std::is_same_v<T, LeaveRoom>)
-                return MessageType::LeaveRoom;
-            else if constexpr (std::is_same_v<T, SetPlayerProperties>)
-                return MessageType::SetPlayerProperties;
-            else if constexpr (std::is_same_v<T, SetRoomProperties>)
-                return MessageType::SetRoomProperties;
-            else if constexpr (std::is_same_v<T, SetRoomOpen>)
-                return MessageType::SetRoomOpen;
-            else if constexpr (std::is_same_v<T, Rpc>)
-                return MessageType::Rpc;
-            else if constexpr (std::is_same_v<T, RaiseEvent>)
-                return MessageType::RaiseEvent;
-            else if constexpr (std::is_same_v<T, Instantiate>)
-                return MessageType::Instantiate;
-            else if constexpr (std::is_same_v<T, Destroy>)
-                return MessageType::Destroy;
-            else if constexpr (std::is_same_v<T, DestroyAll>)
-                return MessageType::DestroyAll;
-            else if constexpr (std::is_same_v<T, Streams>)
-                return MessageType::Streams;
-            else if constexpr (std::is_same_v<T, ConnectedToMaster>)
-                return MessageType::ConnectedToMaster;
-            else if constexpr (std::is_same_v<T, Refused>)
-                return MessageType::Refused;
-            else if constexpr (std::is_same_v<T, JoinRandomFailed>)
-                return MessageType::JoinRandomFailed;
-            else if constexpr (std::is_same_v<T, CreateRoomFailed>)
-                return MessageType::CreateRoomFailed;
-            else if constexpr (std::is_same_v<T, JoinRoomFailed>)
-                return MessageType::JoinRoomFailed;
-            else if constexpr (std::is_same_v<T, Joined>)
-                return MessageType::Joined;
-            else if constexpr (std::is_same_v<T, PlayerEntered>)
-                return MessageType::PlayerEntered;
-            else if constexpr (std::is_same_v<T, PlayerLeft>)
-                return MessageType::PlayerLeft;
-            else if constexpr (std::is_same_v<T, PlayerPropertiesChanged>)
-                return MessageType::PlayerPropertiesChanged;
-            else if constexpr (std::is_same_v<T, RoomPropertiesChanged>)
-                return MessageType::RoomPropertiesChanged;
-            else if constexpr (std::is_same_v<T, RoomOpenChanged>)
-                return MessageType::RoomOpenChanged;
-            else if constexpr (std::is_same_v<T, RpcCalled>)
-                return MessageType::RpcCalled;
-            else if constexpr (std::is_same_v<T, EventRaised>)
-                return MessageType::EventRaised;
-            else if constexpr (std::is_same_v<T, Instantiated>)
-                return MessageType::Instantiated;
-            else if constexpr (std::is_same_v<T, Destroyed>)
-                return MessageType::Destroyed;
-            else if constexpr (std::is_same_v<T, DestroyedAll>)
-                return MessageType::DestroyedAll;
-            else if constexpr (std::is_same_v<T, StreamsRelayed>)
-                return MessageType::StreamsRelayed;
-            else if constexpr (std::is_same_v<T, NicknameChanged>)
-                return MessageType::NicknameChanged;
-            else if constexpr (std::is_same_v<T, LobbyStats>)
-                return MessageType::LobbyStats;
-            else if constexpr (std::is_same_v<T, JoinedPart>)
-                return MessageType::JoinedPart;
-            else if constexpr (std::is_same_v<T, JoinReserved>)
-                return MessageType::JoinReserved;
-            else if constexpr (std::is_same_v<T, Redirect>)
-                return MessageType::Redirect;
-            else
-                return MessageType::OperationRefused;
-        },
-        message);
-}
-
 const char* TypeName(MessageType type) {
-    switch (type) {
-        case MessageType::Hello:
-            return "Hello";
-        case MessageType::SetNickname:
-            return "SetNickname";
-        case MessageType::JoinRandomRoom:
-            return "JoinRandomRoom";
-        case MessageType::CreateRoom:
-            return "CreateRoom";
-        case MessageType::JoinOrCreateRoom:
-            return "JoinOrCreateRoom";
-        case MessageType::LeaveRoom:
-            return "LeaveRoom";
-        case MessageType::SetPlayerProperties:
-            return "SetPlayerProperties";
-        case MessageType::SetRoomProperties:
-            return "SetRoomProperties";
-        case MessageType::SetRoomOpen:
-            return "SetRoomOpen";
-        case MessageType::Rpc:
-            return "Rpc";
-        case MessageType::RaiseEvent:
-            return "RaiseEvent";
-        case MessageType::Instantiate:
-            return "Instantiate";
-        case MessageType::Destroy:
-            return "Destroy";
-        case MessageType::DestroyAll:
-            return "DestroyAll";
-        case MessageType::Streams:
-            return "Streams";
-        case MessageType::ConnectedToMaster:
-            return "ConnectedToMaster";
-        case MessageType::Refused:
-            return "Refused";
-        case MessageType::JoinRandomFailed:
-            return "JoinRandomFailed";
-        case MessageType::CreateRoomFailed:
-            return "CreateRoomFailed";
-        case MessageType::JoinRoomFailed:
-            return "JoinRoomFailed";
-        case MessageType::Joined:
-            return "Joined";
-        case MessageType::PlayerEntered:
-            return "PlayerEntered";
-        case MessageType::PlayerLeft:
-            return "PlayerLeft";
-        case MessageType::PlayerPropertiesChanged:
-            return "PlayerPropertiesChanged";
-        case MessageType::RoomPropertiesChanged:
-            return "RoomPropertiesChanged";
-        case MessageType::RoomOpenChanged:
-            return "RoomOpenChanged";
-        case MessageType::RpcCalled:
-            return "RpcCalled";
-        case MessageType::EventRaised:
-            return "EventRaised";
-        case MessageType::Instantiated:
-            return "Instantiated";
-        case MessageType::Destroyed:
-            return "Destroyed";
-        case MessageType::DestroyedAll:
-            return "DestroyedAll";
-        case MessageType::StreamsRelayed:
-            return "StreamsRelayed";
-        case MessageType::NicknameChanged:
-            return "NicknameChanged";
-        case MessageType::LobbyStats:
-            return "LobbyStats";
-        case MessageType::OperationRefused:
-            return "OperationRefused";
-        case MessageType::JoinedPart:
-            return "JoinedPart";
-        case MessageType::JoinReserved:
-            return "JoinReserved";
-        case MessageType::Redirect:
-            return "Redirect";
-    }
-    return "unknown";
+    const char* name = kNames[static_cast<std::uint8_t>(type)];
+    return name ? name : "unknown";
 }
 
 const char* DisconnectText(DisconnectReason reason) {

@@ -78,12 +78,11 @@ protected:
         game->State = GameState::Nothing;
         parts.game = game;
         spawner = RoundSceneBuilder::Build(sounds, parts);
-        GameManager::OnStateChanged.Subscribe([this](GameState s) { states.push_back(s); }, this);
+        stateChanged = GameManager::OnStateChanged.Subscribe([this](GameState s) { states.push_back(s); });
         gameObject->SetActive(true);
         Frames(1);  // the first frame enters the main menu
     }
     ~RoundPlayScene() override {
-        GameManager::OnStateChanged.Unsubscribe(this);
         engine::Time::Reset();
         engine::Screen::width = engine::Screen::DEFAULT_WIDTH;
         engine::Screen::height = engine::Screen::DEFAULT_HEIGHT;
@@ -134,6 +133,7 @@ protected:
     // What the builders made, as the main scene keeps it.
     SceneParts parts;
     std::vector<GameState> states;
+    engine::Subscription stateChanged;  // last, so the first to go
 };
 
 }  // namespace roundtest
