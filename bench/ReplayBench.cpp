@@ -45,10 +45,9 @@ Recorded RecordBotGames(int count) {
     RoundReplay round(engine, 2024);
     engine.AddHook(engine::Engine::Phase::FrameStart,
                    [&](float) { out.hookSeconds += testsupport::Seconds(hookStart); });
-    RoundReplay::GameRecorded.Subscribe([&](const engine::Replay& r) { out.games.push_back(r); }, &out);
+    auto watch = RoundReplay::GameRecorded.Subscribe([&](const engine::Replay& r) { out.games.push_back(r); });
     game.LoadMainScene();
-    auto fingers = std::shared_ptr<engine::ScriptedInput>(&game.input(), [](engine::ScriptedInput*) {});
-    AutoPlayer bot(engine, fingers, "", "");
+    AutoPlayer bot(engine, game.inputSource(), "", "");
     out.hookSeconds = 0;
     for (int i = 0; i < 60 * 60 * 30 && static_cast<int>(out.games.size()) < count; ++i) {
         const auto start = testsupport::Clock::now();
@@ -56,7 +55,7 @@ Recorded RecordBotGames(int count) {
         out.frameSeconds += testsupport::Seconds(start);
         ++out.frames;
     }
-    RoundReplay::GameRecorded.Unsubscribe(&out);
+    watch.Reset();
     return out;
 }
 
