@@ -18,7 +18,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "tests/storage/LogCapture.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -140,9 +140,7 @@ TEST_F(SplashManagerTest, WithoutTheSignInBridgeTheSplashEndsAsAFailedSignInDoes
     EXPECT_GE(shownAfter, SplashManager::FADER_TIME - 2 * FRAME);
     EXPECT_LE(shownAfter, SplashManager::FADER_TIME + 0.2);
     EXPECT_EQ(scripted.authenticateCalls, 0);
-    int said = 0;
-    for (const auto& line : log.infos) said += line.find("no sign-in bridge") != std::string::npos;
-    EXPECT_EQ(said, 1);
+    EXPECT_EQ(log.Count("no sign-in bridge"), 1);
 }
 
 TEST_F(SplashManagerTest, SixMessagesOnceInOrderOnTheirFourSecondCycleThenNone) {
