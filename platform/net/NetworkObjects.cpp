@@ -9,25 +9,25 @@
 namespace net {
 
 NetworkObjects::NetworkObjects(RoomClient& client, TemplateRegistry& templates)
-    : _client(client), _templates(templates) {
-    _client.SetObjectHandler(this);
+    : client_(client), templates_(templates) {
+    client_.SetObjectHandler(this);
 }
 
 NetworkObjects::~NetworkObjects() {
-    _client.SetObjectHandler(nullptr);
+    client_.SetObjectHandler(nullptr);
 }
 
 bool NetworkObjects::AssignViews(engine::SceneObject& object, std::uint32_t firstId, std::uint32_t expected) {
     auto views = object.GetComponentsInChildren<NetworkView>(true);
     if (views.size() != expected) return false;
-    for (std::uint32_t i = 0; i < views.size(); ++i) views[i]->SetViewId(firstId + i, &_client);
+    for (std::uint32_t i = 0; i < views.size(); ++i) views[i]->SetViewId(firstId + i, &client_);
     return true;
 }
 
 engine::SceneObject* NetworkObjects::Instantiate(const std::string& templateName, engine::Vec3 position,
                                                  float rotation) {
-    if (!_client.InRoom()) return nullptr;
-    engine::SceneObject* object = _templates.Create(templateName, position, rotation);
+    if (!client_.InRoom()) return nullptr;
+    engine::SceneObject* object = templates_.Create(templateName, position, rotation);
     if (!object) {
         engine::Log::Error("network: no networked template named " + templateName);
         return nullptr;
@@ -35,28 +35,28 @@ engine::SceneObject* NetworkObjects::Instantiate(const std::string& templateName
     const auto views = object->GetComponentsInChildren<NetworkView>(true);
     const auto count = static_cast<std::uint32_t>(std::max<std::size_t>(views.size(), 1));
     const std::uint32_t id =
-        _client.Instantiate(templateName, {position.x, position.y, position.z}, rotation, count);
+        client_.Instantiate(templateName, {position.x, position.y, position.z}, rotation, count);
     if (id == 0) {
         engine::Destroy(object);
         return nullptr;
     }
     AssignViews(*object, id, static_cast<std::uint32_t>(views.size()));
-    _objects[id] = engine::Ref<engine::SceneObject>(object);
+    objects_[id] = engine::Ref<engine::SceneObject>(object);
     return object;
 }
 
 bool NetworkObjects::Destroy(engine::SceneObject* object) {
-    for (auto& [id, ref] : _objects)
-        if (ref.get() == object) return _client.Destroy(id);  // comes back through OnObjectDestroyed
+    for (auto& [id, ref] : objects_)
+        if (ref.get() == object) return client_.Destroy(id);  // comes back through OnObjectDestroyed
     return false;
 }
 
 bool NetworkObjects::DestroyAll() {
-    return _client.DestroyAll();
+    return client_.DestroyAll();
 }
 
 void NetworkObjects::OnRemoteInstantiate(const ObjectInfo& info) {
-    engine::SceneObject* object = _templates.Create(
+    engine::SceneObject* object = templates_.Create(
         info.templateName, {info.position.x, info.position.y, info.position.z}, info.rotation);
     if (!object) {
         engine::Log::Error("network: another player created \"" + info.templateName + "\", unknown here");
@@ -69,17 +69,17 @@ void NetworkObjects::OnRemoteInstantiate(const ObjectInfo& info) {
         engine::Destroy(object);
         return;
     }
-    _objects[info.objectId] = engine::Ref<engine::SceneObject>(object);
+    objects_[info.objectId] = engine::Ref<engine::SceneObject>(object);
 }
 
 void NetworkObjects::OnObjectDestroyed(std::uint32_t objectId) {
-    auto it = _objects.find(objectId);
-    if (it == _objects.end()) return;
+    auto it = objects_.find(objectId);
+    if (it == objects_.end()) return;
     if (auto* object = it->second.get()) {
         for (auto* v : object->GetComponentsInChildren<NetworkView>(true)) v->SetViewId(0);
         engine::Destroy(object);
     }
-    _objects.erase(it);
+    objects_.erase(it);
 }
 
 }  // namespace net

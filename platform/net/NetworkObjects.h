@@ -41,9 +41,9 @@ public:
 private:
     bool AssignViews(engine::SceneObject& object, std::uint32_t firstId, std::uint32_t expected);
 
-    RoomClient& _client;
-    TemplateRegistry& _templates;
-    std::map<std::uint32_t, engine::Ref<engine::SceneObject>> _objects;
+    RoomClient& client_;
+    TemplateRegistry& templates_;
+    std::map<std::uint32_t, engine::Ref<engine::SceneObject>> objects_;
 };
 
 }  // namespace net

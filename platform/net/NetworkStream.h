@@ -13,15 +13,15 @@ namespace net {
 // writes, every copy reads, in the same order.
 class NetworkStream {
 public:
-    explicit NetworkStream(StreamWriter& w) : _writer(&w) {}
-    explicit NetworkStream(StreamReader& r) : _reader(&r) {}
+    explicit NetworkStream(StreamWriter& w) : writer_(&w) {}
+    explicit NetworkStream(StreamReader& r) : reader_(&r) {}
 
-    bool IsWriting() const { return _writer != nullptr; }
+    bool IsWriting() const { return writer_ != nullptr; }
     template <class T>
     void SendNext(T&& value) {
-        if (_writer) _writer->SendNext(std::forward<T>(value));
+        if (writer_) writer_->SendNext(std::forward<T>(value));
     }
-    Value ReceiveNext() { return _reader ? _reader->ReceiveNext() : Value{}; }
+    Value ReceiveNext() { return reader_ ? reader_->ReceiveNext() : Value{}; }
     // The next value as a world coordinate (or an angle): a number, finite and within
     // MAX_COORDINATE; anything else is refused (nullopt) and must move nothing.
     std::optional<float> ReceiveCoordinate() {
@@ -32,8 +32,8 @@ public:
     static constexpr double MAX_COORDINATE = 1e6;
 
 private:
-    StreamWriter* _writer = nullptr;
-    StreamReader* _reader = nullptr;
+    StreamWriter* writer_ = nullptr;
+    StreamReader* reader_ = nullptr;
 };
 
 // A component a network view observes: it takes part in the view's serialisation stream.

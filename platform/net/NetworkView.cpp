@@ -9,7 +9,7 @@
 
 namespace net {
 
-RoomClient* NetworkView::_defaultOverride = nullptr;
+RoomClient* NetworkView::defaultOverride_ = nullptr;
 
 NetworkView::NetworkView(const NetworkView& other)
     : engine::Behaviour<NetworkView>(other),
@@ -17,21 +17,21 @@ NetworkView::NetworkView(const NetworkView& other)
       Synchronization(other.Synchronization),
       ObserveTransform(other.ObserveTransform),
       ObservedComponents(other.ObservedComponents),
-      _rpcs() {}
+      rpcs_() {}
 
 NetworkView::~NetworkView() {
-    if (_registeredId)
-        if (auto* c = client()) c->UnregisterView(_registeredId);
+    if (registeredId_)
+        if (auto* c = client()) c->UnregisterView(registeredId_);
 }
 
 RoomClient* NetworkView::DefaultClient() {
-    if (_defaultOverride) return _defaultOverride;
+    if (defaultOverride_) return defaultOverride_;
     auto* service = RoomService::Current();
     return service ? &service->client() : nullptr;
 }
 
 void NetworkView::Awake() {
-    if (ViewId != 0 && _registeredId == 0) SetViewId(ViewId);
+    if (ViewId != 0 && registeredId_ == 0) SetViewId(ViewId);
 }
 
 void NetworkView::OnDestroy() {
@@ -43,14 +43,14 @@ void NetworkView::RemapReferences(const engine::CloneMap& map) {
 }
 
 void NetworkView::SetViewId(std::uint32_t id, RoomClient* newClient) {
-    if (_registeredId)
-        if (auto* old = client()) old->UnregisterView(_registeredId);
-    _registeredId = 0;
-    if (newClient) _client = newClient;
+    if (registeredId_)
+        if (auto* old = client()) old->UnregisterView(registeredId_);
+    registeredId_ = 0;
+    if (newClient) client_ = newClient;
     ViewId = id;
     if (auto* c = client(); id && c) {
         c->RegisterView(id, this);
-        _registeredId = id;
+        registeredId_ = id;
     }
 }
 
@@ -76,8 +76,8 @@ void NetworkView::Rpc(const std::string& method, std::int32_t argument) {
 }
 
 void NetworkView::OnRpc(const std::string& method, std::int32_t argument, std::int32_t sender) {
-    auto it = _rpcs.find(method);
-    if (it == _rpcs.end()) {
+    auto it = rpcs_.find(method);
+    if (it == rpcs_.end()) {
         engine::Log::Error("network: view " + std::to_string(ViewId) + " has no remote call " + method);
         return;
     }

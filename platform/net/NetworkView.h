@@ -40,15 +40,15 @@ public:
     bool IsMine() const;
     std::int32_t OwnerActor() const;
 
-    void RegisterRpc(const std::string& method, RpcHandler handler) { _rpcs[method] = std::move(handler); }
+    void RegisterRpc(const std::string& method, RpcHandler handler) { rpcs_[method] = std::move(handler); }
     // To every player of the room; runs here at once.
     void Rpc(const std::string& method, std::int32_t argument);
 
     // The client a view without one registers with: the running game's RoomService unless one
     // is set (tools).
-    static void UseDefaultClient(RoomClient* client) { _defaultOverride = client; }
+    static void UseDefaultClient(RoomClient* client) { defaultOverride_ = client; }
     static RoomClient* DefaultClient();
-    RoomClient* client() const { return _client ? _client : DefaultClient(); }
+    RoomClient* client() const { return client_ ? client_ : DefaultClient(); }
 
     // Component
     void Awake() override;
@@ -64,10 +64,10 @@ public:
 private:
     void Serialize(NetworkStream& stream, std::int32_t sender);
 
-    std::map<std::string, RpcHandler> _rpcs;
-    std::uint32_t _registeredId = 0;
-    RoomClient* _client = nullptr;
-    static RoomClient* _defaultOverride;
+    std::map<std::string, RpcHandler> rpcs_;
+    std::uint32_t registeredId_ = 0;
+    RoomClient* client_ = nullptr;
+    static RoomClient* defaultOverride_;
 };
 
 }  // namespace net

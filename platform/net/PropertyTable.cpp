@@ -10,25 +10,25 @@ PropertyTable::PropertyTable(std::initializer_list<Entry> entries) {
 }
 
 void PropertyTable::Set(std::string key, Value value) {
-    for (auto& e : _entries) {
+    for (auto& e : entries_) {
         if (e.first == key) {
             e.second = std::move(value);
             return;
         }
     }
-    _entries.emplace_back(std::move(key), std::move(value));
+    entries_.emplace_back(std::move(key), std::move(value));
 }
 
 const Value* PropertyTable::Get(std::string_view key) const {
-    for (const auto& e : _entries)
+    for (const auto& e : entries_)
         if (e.first == key) return &e.second;
     return nullptr;
 }
 
 bool PropertyTable::Erase(std::string_view key) {
-    auto it = std::find_if(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.first == key; });
-    if (it == _entries.end()) return false;
-    _entries.erase(it);
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key; });
+    if (it == entries_.end()) return false;
+    entries_.erase(it);
     return true;
 }
 

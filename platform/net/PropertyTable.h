@@ -29,16 +29,16 @@ public:
     // Writes every entry of `update` into this table; a nil value removes its key.
     void Merge(const PropertyTable& update);
 
-    const std::vector<Entry>& entries() const { return _entries; }
-    std::size_t size() const { return _entries.size(); }
-    bool empty() const { return _entries.empty(); }
-    auto begin() const { return _entries.begin(); }
-    auto end() const { return _entries.end(); }
+    const std::vector<Entry>& entries() const { return entries_; }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
 
     bool operator==(const PropertyTable&) const = default;
 
 private:
-    std::vector<Entry> _entries;
+    std::vector<Entry> entries_;
 };
 
 }  // namespace net

@@ -53,7 +53,7 @@ public:
 
     void AddListener(RoomCallbacks* listener);
     void RemoveListener(RoomCallbacks* listener);
-    void SetObjectHandler(ObjectHandler* handler) { _objectHandler = handler; }
+    void SetObjectHandler(ObjectHandler* handler) { objectHandler_ = handler; }
 
     // ---- connection
     // Starts connecting; success is OnConnectedToMaster, failure OnDisconnected. Asked again while
@@ -67,7 +67,7 @@ public:
     // Streams fall due by this clock (seconds) from the first call on, instead of the wall clock:
     // the game gives its game time every frame, so a run at any frame rate sends as many streams
     // per second of play as a window would.
-    void SetStreamClock(double seconds) { _streamClock = seconds; }
+    void SetStreamClock(double seconds) { streamClock_ = seconds; }
     // Streams what changed of this device's views now, outside the send rate: for views about to
     // be switched off, so their last state goes out before they stop.
     void SendStreamsNow() {
@@ -77,24 +77,24 @@ public:
     // The UDP socket's descriptor (-1 before the first Connect), for a caller that waits on many
     // clients at once and services only those with something to read.
     int NativeSocket() const;
-    bool IsConnectedAndReady() const { return _state == State::OnMaster || _state == State::InRoom; }
-    int RoomsInUse() const { return _roomsInUse; }
+    bool IsConnectedAndReady() const { return state_ == State::OnMaster || state_ == State::InRoom; }
+    int RoomsInUse() const { return roomsInUse_; }
     // The server this client is connected (or connecting) to; a join may have moved it to another
     // server of the same lobby.
-    const ServerAddress& ServerAddressInUse() const { return _address; }
+    const ServerAddress& ServerAddressInUse() const { return address_; }
     // Joins that moved this client to another server of the lobby, since it was made.
-    int RedirectsFollowed() const { return _redirectsFollowed; }
+    int RedirectsFollowed() const { return redirectsFollowed_; }
     // Bytes this client has put on and taken off the wire since it was made (ENet's own count,
     // headers included), for measurements.
     std::uint64_t BytesSent() const;
     std::uint64_t BytesReceived() const;
 
     // ---- the local player
-    const std::string& NickName() const { return _nickName; }
+    const std::string& NickName() const { return nickName_; }
     void SetNickName(std::string name);
     // Merged into the local player's table; seen by every member of the room it is in or joins.
     void SetLocalPlayerProperties(const PropertyTable& properties);
-    PlayerHandle LocalPlayer() const { return _localPlayer; }
+    PlayerHandle LocalPlayer() const { return localPlayer_; }
 
     // ---- matchmaking (false when refused at once, e.g. not connected or already in a room)
     bool JoinRandomRoom();
@@ -104,17 +104,17 @@ public:
     void LeaveRoom();
 
     // ---- the room
-    bool InRoom() const { return _state == State::InRoom; }
-    const std::string& RoomName() const { return _roomName; }
-    const RoomOptions& CurrentRoomOptions() const { return _roomOptions; }
-    bool IsRoomOpen() const { return _roomOptions.open; }
+    bool InRoom() const { return state_ == State::InRoom; }
+    const std::string& RoomName() const { return roomName_; }
+    const RoomOptions& CurrentRoomOptions() const { return roomOptions_; }
+    bool IsRoomOpen() const { return roomOptions_.open; }
     void SetRoomOpen(bool open);  // host only
-    const PropertyTable& RoomProperties() const { return _roomProperties; }
+    const PropertyTable& RoomProperties() const { return roomProperties_; }
     bool SetRoomProperties(const PropertyTable& properties);  // host only
     std::vector<PlayerHandle> PlayerList() const;             // in join order, the local player included
     PlayerHandle FindPlayer(std::int32_t actor) const;
-    bool IsMasterClient() const { return InRoom() && _masterActor == _actor; }
-    std::int32_t MasterActor() const { return _masterActor; }
+    bool IsMasterClient() const { return InRoom() && masterActor_ == actor_; }
+    std::int32_t MasterActor() const { return masterActor_; }
 
     // ---- calls and events
     // Runs at once here, then on every other member.
@@ -133,12 +133,12 @@ public:
     bool Destroy(std::uint32_t objectId);
     bool DestroyAll();  // host only
     const ObjectInfo* FindObject(std::uint32_t objectId) const;
-    const std::map<std::uint32_t, ObjectInfo>& Objects() const { return _objects; }
+    const std::map<std::uint32_t, ObjectInfo>& Objects() const { return objects_; }
     std::int32_t OwnerOfView(std::uint32_t viewId) const;
-    bool IsMine(std::uint32_t viewId) const { return InRoom() && OwnerOfView(viewId) == _actor; }
-    std::int32_t ActorNumber() const { return _actor; }
+    bool IsMine(std::uint32_t viewId) const { return InRoom() && OwnerOfView(viewId) == actor_; }
+    std::int32_t ActorNumber() const { return actor_; }
 
-    const RoomClientSettings& settings() const { return _settings; }
+    const RoomClientSettings& settings() const { return settings_; }
 
 private:
     enum class State { Disconnected, Connecting, Greeting, OnMaster, Joining, InRoom, Leaving };
@@ -170,47 +170,47 @@ private:
     void Notify(F&& f);
     bool InRoomMessage(const Message& message) const;
 
-    RoomClientSettings _settings;
-    _ENetHost* _host = nullptr;
-    _ENetPeer* _peer = nullptr;
-    ServerAddress _address;
-    State _state = State::Disconnected;
-    JoinKind _joinKind = JoinKind::Random;
-    bool _moving = false;     // on the way to a reserved place on another server
-    bool _returning = false;  // back from a move that did not work out
-    std::string _moveToken;
-    ServerAddress _moveFrom;
-    int _redirectsFollowed = 0;
-    std::string _refusal;
-    Clock::time_point _connectStarted;
-    std::vector<RoomCallbacks*> _listeners;
-    ObjectHandler* _objectHandler = nullptr;
-    std::vector<std::function<void()>> _deferred;  // local notifications, delivered by Service()
+    RoomClientSettings settings_;
+    _ENetHost* host_ = nullptr;
+    _ENetPeer* peer_ = nullptr;
+    ServerAddress address_;
+    State state_ = State::Disconnected;
+    JoinKind joinKind_ = JoinKind::Random;
+    bool moving_ = false;     // on the way to a reserved place on another server
+    bool returning_ = false;  // back from a move that did not work out
+    std::string moveToken_;
+    ServerAddress moveFrom_;
+    int redirectsFollowed_ = 0;
+    std::string refusal_;
+    Clock::time_point connectStarted_;
+    std::vector<RoomCallbacks*> listeners_;
+    ObjectHandler* objectHandler_ = nullptr;
+    std::vector<std::function<void()>> deferred_;  // local notifications, delivered by Service()
 
-    std::string _nickName;
-    std::shared_ptr<Player> _localPlayer;
-    int _roomsInUse = 0;
+    std::string nickName_;
+    std::shared_ptr<Player> localPlayer_;
+    int roomsInUse_ = 0;
 
-    std::string _roomName;
-    RoomOptions _roomOptions;
-    PropertyTable _roomProperties;
-    std::vector<std::shared_ptr<Player>> _players;
-    std::int32_t _actor = 0;
-    std::int32_t _masterActor = 0;
-    std::map<std::uint32_t, ObjectInfo> _objects;
-    std::uint32_t _nextViewIndex = 1;
-    Joined _pendingJoin;  // a snapshot still coming in pieces
-    std::uint32_t _pendingParts = 0;
+    std::string roomName_;
+    RoomOptions roomOptions_;
+    PropertyTable roomProperties_;
+    std::vector<std::shared_ptr<Player>> players_;
+    std::int32_t actor_ = 0;
+    std::int32_t masterActor_ = 0;
+    std::map<std::uint32_t, ObjectInfo> objects_;
+    std::uint32_t nextViewIndex_ = 1;
+    Joined pendingJoin_;  // a snapshot still coming in pieces
+    std::uint32_t pendingParts_ = 0;
 
-    std::map<std::uint32_t, ViewEndpoint*> _views;
-    std::map<std::uint32_t, std::vector<Value>> _lastSent;  // for the "only when changed" mode
-    StreamWriter _streamScratch;
-    Clock::time_point _nextStreamSend;
-    double _streamClock = -1;  // < 0: the wall clock decides
+    std::map<std::uint32_t, ViewEndpoint*> views_;
+    std::map<std::uint32_t, std::vector<Value>> lastSent_;  // for the "only when changed" mode
+    StreamWriter streamScratch_;
+    Clock::time_point nextStreamSend_;
+    double streamClock_ = -1;  // < 0: the wall clock decides
     static constexpr int STREAM_CATCH_UP = 3;  // most stream sends per rate's period on the wall clock
-    double _nextStreamAt = 0;
-    std::vector<std::uint8_t> _encodeBuffer;
-    WireLimits _limits;
+    double nextStreamAt_ = 0;
+    std::vector<std::uint8_t> encodeBuffer_;
+    WireLimits limits_;
 };
 
 }  // namespace net

@@ -7,16 +7,16 @@
 
 namespace net {
 
-RoomService* RoomService::_current = nullptr;
+RoomService* RoomService::current_ = nullptr;
 
 RoomService::RoomService() {
-    _current = this;
+    current_ = this;
 }
 
 RoomService::~RoomService() {
-    _client.Disconnect();
-    _embedded.Stop();
-    if (_current == this) _current = nullptr;
+    client_.Disconnect();
+    embedded_.Stop();
+    if (current_ == this) current_ = nullptr;
 }
 
 bool RoomService::Configure(const std::optional<std::string>& serverFlag, std::string* error) {
@@ -24,8 +24,8 @@ bool RoomService::Configure(const std::optional<std::string>& serverFlag, std::s
     if (!text)
         if (const char* env = std::getenv(kEnvironmentVariable); env && *env) text = env;
     if (!text) {
-        _useEmbedded = true;
-        _address = {"127.0.0.1", kDefaultServerPort};
+        useEmbedded_ = true;
+        address_ = {"127.0.0.1", kDefaultServerPort};
         return true;
     }
     auto parsed = ServerAddress::Parse(*text);
@@ -33,33 +33,33 @@ bool RoomService::Configure(const std::optional<std::string>& serverFlag, std::s
         if (error) *error = "the server address must be HOST:PORT, not \"" + *text + "\"";
         return false;
     }
-    _useEmbedded = false;
-    _address = *parsed;
+    useEmbedded_ = false;
+    address_ = *parsed;
     return true;
 }
 
 void RoomService::StartEmbeddedIfNeeded() {
-    if (!_useEmbedded || _triedEmbedded) return;
-    _triedEmbedded = true;
+    if (!useEmbedded_ || triedEmbedded_) return;
+    triedEmbedded_ = true;
     ServerSettings settings;
-    settings.port = _address.port;
+    settings.port = address_.port;
     settings.statusIntervalMs = 0;
     settings.logConnections = false;
     // Only this machine's players reach it (it listens on loopback): one may sit in the versus
     // menu as long as they like.
     settings.lobbyTimeoutMs = 0;
     std::string error;
-    if (_embedded.Start(settings, &error))
+    if (embedded_.Start(settings, &error))
         engine::Log::Info("network: room server started in this process on port " +
-                          std::to_string(_address.port));
+                          std::to_string(address_.port));
     else
         engine::Log::Info("network: another room server already serves port " +
-                          std::to_string(_address.port) + " here; using it");
+                          std::to_string(address_.port) + " here; using it");
 }
 
 void RoomService::Connect() {
     StartEmbeddedIfNeeded();
-    _client.Connect(_address);
+    client_.Connect(address_);
 }
 
 }  // namespace net

@@ -28,24 +28,24 @@ public:
     // address is not HOST:PORT; the game then plays offline only.
     bool Configure(const std::optional<std::string>& serverFlag, std::string* error = nullptr);
 
-    const ServerAddress& address() const { return _address; }
-    bool embedded() const { return _embedded.running(); }
-    RoomClient& client() { return _client; }
+    const ServerAddress& address() const { return address_; }
+    bool embedded() const { return embedded_.running(); }
+    RoomClient& client() { return client_; }
     // Connects to the configured address, starting the embedded server first if that is the plan.
     void Connect();
 
     // The service of the running game (set while one exists), for the versus mode and views.
-    static RoomService* Current() { return _current; }
+    static RoomService* Current() { return current_; }
 
 private:
     void StartEmbeddedIfNeeded();
 
-    RoomClient _client;
-    EmbeddedServer _embedded;
-    ServerAddress _address{"127.0.0.1", kDefaultServerPort};
-    bool _useEmbedded = true;
-    bool _triedEmbedded = false;
-    static RoomService* _current;
+    RoomClient client_;
+    EmbeddedServer embedded_;
+    ServerAddress address_{"127.0.0.1", kDefaultServerPort};
+    bool useEmbedded_ = true;
+    bool triedEmbedded_ = false;
+    static RoomService* current_;
 };
 
 }  // namespace net

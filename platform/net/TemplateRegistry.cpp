@@ -6,17 +6,17 @@
 namespace net {
 
 void TemplateRegistry::Register(const std::string& name, engine::SceneObject& original) {
-    _entries[name] = Entry{engine::Ref<engine::SceneObject>(&original), nullptr};
+    entries_[name] = Entry{engine::Ref<engine::SceneObject>(&original), nullptr};
 }
 
 void TemplateRegistry::Register(const std::string& name, Factory factory) {
-    _entries[name] = Entry{nullptr, std::move(factory)};
+    entries_[name] = Entry{nullptr, std::move(factory)};
 }
 
 engine::SceneObject* TemplateRegistry::Create(const std::string& name, engine::Vec3 position,
                                               float rotation) const {
-    auto it = _entries.find(name);
-    if (it == _entries.end()) return nullptr;
+    auto it = entries_.find(name);
+    if (it == entries_.end()) return nullptr;
     if (it->second.factory) return it->second.factory(position, rotation);
     if (auto* original = it->second.original.get()) {
         auto* copy = engine::Instantiate(*original, position, rotation);

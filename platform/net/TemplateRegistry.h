@@ -25,7 +25,7 @@ public:
     void Register(const std::string& name, engine::SceneObject& original);
     // Or code that builds the object.
     void Register(const std::string& name, Factory factory);
-    bool Contains(const std::string& name) const { return _entries.count(name) > 0; }
+    bool Contains(const std::string& name) const { return entries_.count(name) > 0; }
     // Null if the name is unknown or its template is gone.
     engine::SceneObject* Create(const std::string& name, engine::Vec3 position, float rotation) const;
 
@@ -34,7 +34,7 @@ private:
         engine::Ref<engine::SceneObject> original;
         Factory factory;
     };
-    std::map<std::string, Entry> _entries;
+    std::map<std::string, Entry> entries_;
 };
 
 }  // namespace net

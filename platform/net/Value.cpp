@@ -6,19 +6,19 @@
 namespace net {
 
 std::optional<bool> Value::AsBool() const {
-    if (auto* b = std::get_if<bool>(&_v)) return *b;
+    if (auto* b = std::get_if<bool>(&v_)) return *b;
     return std::nullopt;
 }
 
 std::optional<std::int64_t> Value::AsInt() const {
-    if (auto* i = std::get_if<std::int64_t>(&_v)) return *i;
+    if (auto* i = std::get_if<std::int64_t>(&v_)) return *i;
     return std::nullopt;
 }
 
 std::optional<double> Value::AsNumber() const {
-    if (auto* i = std::get_if<std::int64_t>(&_v)) return static_cast<double>(*i);
-    if (auto* f = std::get_if<float>(&_v)) return *f;
-    if (auto* d = std::get_if<double>(&_v)) return *d;
+    if (auto* i = std::get_if<std::int64_t>(&v_)) return static_cast<double>(*i);
+    if (auto* f = std::get_if<float>(&v_)) return *f;
+    if (auto* d = std::get_if<double>(&v_)) return *d;
     return std::nullopt;
 }
 
@@ -36,7 +36,7 @@ std::string Value::ToString() const {
             return buf;
         }
     };
-    return std::visit(Printer{}, _v);
+    return std::visit(Printer{}, v_);
 }
 
 }  // namespace net

@@ -21,16 +21,16 @@ struct VectorBuffer {
 // ---------------------------------------------------------------- encoding
 class Writer {
 public:
-    explicit Writer(std::vector<std::uint8_t>& out) : _buffer{&out}, _pk(_buffer) {}
+    explicit Writer(std::vector<std::uint8_t>& out) : buffer_{&out}, pk_(buffer_) {}
 
     void Begin(MessageType type, std::uint32_t fields) {
-        _pk.pack_array(fields + 1);
-        _pk.pack_uint8(static_cast<std::uint8_t>(type));
+        pk_.pack_array(fields + 1);
+        pk_.pack_uint8(static_cast<std::uint8_t>(type));
     }
-    void Put(bool b) { b ? _pk.pack_true() : _pk.pack_false(); }
-    void Put(std::int32_t i) { _pk.pack_int32(i); }
-    void Put(std::uint32_t u) { _pk.pack_uint32(u); }
-    void Put(std::uint8_t u) { _pk.pack_uint8(u); }
+    void Put(bool b) { b ? pk_.pack_true() : pk_.pack_false(); }
+    void Put(std::int32_t i) { pk_.pack_int32(i); }
+    void Put(std::uint32_t u) { pk_.pack_uint32(u); }
+    void Put(std::uint8_t u) { pk_.pack_uint8(u); }
     // msgpack-cxx packs an integral float as an integer; the wire keeps the kind a device wrote,
     // so floats are written as float32 by hand.
     void Put(float f) {
@@ -39,7 +39,7 @@ public:
         const char raw[5] = {static_cast<char>(0xca), static_cast<char>(bits >> 24),
                              static_cast<char>(bits >> 16), static_cast<char>(bits >> 8),
                              static_cast<char>(bits)};
-        _buffer.write(raw, sizeof raw);
+        buffer_.write(raw, sizeof raw);
     }
     void PutDouble(double d) {
         std::uint64_t bits;
@@ -47,22 +47,22 @@ public:
         char raw[9];
         raw[0] = static_cast<char>(0xcb);
         for (int i = 0; i < 8; ++i) raw[1 + i] = static_cast<char>(bits >> (56 - 8 * i));
-        _buffer.write(raw, sizeof raw);
+        buffer_.write(raw, sizeof raw);
     }
     void Put(const std::string& s) {
-        _pk.pack_str(static_cast<std::uint32_t>(s.size())).pack_str_body(s.data(), s.size());
+        pk_.pack_str(static_cast<std::uint32_t>(s.size())).pack_str_body(s.data(), s.size());
     }
-    void Put(ErrorCode c) { _pk.pack_int32(static_cast<std::int32_t>(c)); }
+    void Put(ErrorCode c) { pk_.pack_int32(static_cast<std::int32_t>(c)); }
     void Put(const Value& v) {
         std::visit(
             [this](const auto& x) {
                 using T = std::decay_t<decltype(x)>;
                 if constexpr (std::is_same_v<T, std::monostate>)
-                    _pk.pack_nil();
+                    pk_.pack_nil();
                 else if constexpr (std::is_same_v<T, bool>)
                     Put(x);
                 else if constexpr (std::is_same_v<T, std::int64_t>)
-                    _pk.pack_int64(x);
+                    pk_.pack_int64(x);
                 else if constexpr (std::is_same_v<T, float>)
                     Put(x);
                 else if constexpr (std::is_same_v<T, double>)
@@ -73,37 +73,37 @@ public:
             v.storage());
     }
     void Put(const PropertyTable& t) {
-        _pk.pack_map(static_cast<std::uint32_t>(t.size()));
+        pk_.pack_map(static_cast<std::uint32_t>(t.size()));
         for (const auto& [k, v] : t) {
             Put(k);
             Put(v);
         }
     }
     void Put(const Vec3f& p) {
-        _pk.pack_array(3);
+        pk_.pack_array(3);
         Put(p.x), Put(p.y), Put(p.z);
     }
     void Put(const RoomOptions& o) {
-        _pk.pack_array(3);
+        pk_.pack_array(3);
         Put(o.maxPlayers), Put(o.visible), Put(o.open);
     }
     void Put(const PlayerInfo& p) {
-        _pk.pack_array(3);
+        pk_.pack_array(3);
         Put(p.actor), Put(p.nickname), Put(p.properties);
     }
     void Put(const ObjectInfo& o) {
-        _pk.pack_array(6);
+        pk_.pack_array(6);
         Put(o.objectId), Put(o.viewCount), Put(o.owner), Put(o.templateName), Put(o.position),
             Put(o.rotation);
     }
     void Put(const StreamEntry& e) {
-        _pk.pack_array(2);
+        pk_.pack_array(2);
         Put(e.viewId);
         Put(e.values);
     }
     template <class T>
     void Put(const std::vector<T>& list) {
-        _pk.pack_array(static_cast<std::uint32_t>(list.size()));
+        pk_.pack_array(static_cast<std::uint32_t>(list.size()));
         for (const auto& x : list) Put(x);
     }
     template <class... T>
@@ -113,8 +113,8 @@ public:
     }
 
 private:
-    VectorBuffer _buffer;
-    msgpack::packer<VectorBuffer> _pk;
+    VectorBuffer buffer_;
+    msgpack::packer<VectorBuffer> pk_;
 };
 
 struct EncodeVisitor {
@@ -179,18 +179,18 @@ struct DecodeError {
 
 class Reader {
 public:
-    Reader(const msgpack::object& array, const WireLimits& limits) : _limits(limits) {
+    Reader(const msgpack::object& array, const WireLimits& limits) : limits_(limits) {
         if (array.type != msgpack::type::ARRAY) throw DecodeError{"not an array"};
-        _items = array.via.array.ptr;
-        _count = array.via.array.size;
+        items_ = array.via.array.ptr;
+        count_ = array.via.array.size;
     }
 
     void ExpectFields(std::uint32_t fields) const {
-        if (_count != fields + 1) throw DecodeError{"wrong number of fields"};
+        if (count_ != fields + 1) throw DecodeError{"wrong number of fields"};
     }
     const msgpack::object& Next() {
-        if (_index >= _count) throw DecodeError{"missing field"};
-        return _items[_index++];
+        if (index_ >= count_) throw DecodeError{"missing field"};
+        return items_[index_++];
     }
 
     static std::int64_t Integer(const msgpack::object& o, std::int64_t lo, std::int64_t hi,
@@ -235,7 +235,7 @@ public:
         if (o.via.str.size > maxBytes) throw DecodeError{std::string(what) + " too long"};
         return std::string(o.via.str.ptr, o.via.str.size);
     }
-    std::string Name(const char* what) { return String(_limits.maxNameLength, what); }
+    std::string Name(const char* what) { return String(limits_.maxNameLength, what); }
     ErrorCode Code() { return static_cast<ErrorCode>(Int32("code")); }
 
     Value ValueOf(const msgpack::object& o) const {
@@ -253,7 +253,7 @@ public:
             case msgpack::type::FLOAT64:
                 return Value(o.via.f64);
             case msgpack::type::STR:
-                return Value(StringOf(o, _limits.maxStringBytes, "string value"));
+                return Value(StringOf(o, limits_.maxStringBytes, "string value"));
             default:
                 throw DecodeError{"unsupported value kind"};
         }
@@ -263,11 +263,11 @@ public:
     PropertyTable Table() { return TableOf(Next()); }
     PropertyTable TableOf(const msgpack::object& o) const {
         if (o.type != msgpack::type::MAP) throw DecodeError{"properties are not a table"};
-        if (o.via.map.size > _limits.maxTableEntries) throw DecodeError{"too many properties"};
+        if (o.via.map.size > limits_.maxTableEntries) throw DecodeError{"too many properties"};
         PropertyTable t;
         for (std::uint32_t i = 0; i < o.via.map.size; ++i) {
             const auto& kv = o.via.map.ptr[i];
-            std::string key = StringOf(kv.key, _limits.maxKeyLength, "property key");
+            std::string key = StringOf(kv.key, limits_.maxKeyLength, "property key");
             if (key.empty()) throw DecodeError{"empty property key"};
             t.Set(std::move(key), ValueOf(kv.val));
         }
@@ -279,9 +279,9 @@ public:
         const auto& o = Next();
         if (o.type != msgpack::type::ARRAY || o.via.array.size != fields)
             throw DecodeError{std::string(what) + " is malformed"};
-        Reader r(_limits);
-        r._items = o.via.array.ptr;
-        r._count = o.via.array.size;
+        Reader r(limits_);
+        r.items_ = o.via.array.ptr;
+        r.count_ = o.via.array.size;
         return r;
     }
     template <class F>
@@ -290,9 +290,9 @@ public:
         if (o.type != msgpack::type::ARRAY) throw DecodeError{std::string(what) + " is not a list"};
         if (o.via.array.size > maxEntries) throw DecodeError{std::string("too many ") + what};
         for (std::uint32_t i = 0; i < o.via.array.size; ++i) {
-            Reader r(_limits);
-            r._items = &o.via.array.ptr[i];
-            r._count = 1;
+            Reader r(limits_);
+            r.items_ = &o.via.array.ptr[i];
+            r.count_ = 1;
             each(r);
         }
     }
@@ -332,23 +332,23 @@ public:
     }
     std::vector<StreamEntry> StreamList() {
         std::vector<StreamEntry> entries;
-        List(_limits.maxListEntries, "stream entries", [&](Reader& item) {
+        List(limits_.maxListEntries, "stream entries", [&](Reader& item) {
             Reader r = item.Sub(2, "stream entry");
             StreamEntry e;
             e.viewId = r.UInt32("view id");
-            r.List(_limits.maxStreamValues, "stream values", [&](Reader& v) { e.values.push_back(v.Val()); });
+            r.List(limits_.maxStreamValues, "stream values", [&](Reader& v) { e.values.push_back(v.Val()); });
             entries.push_back(std::move(e));
         });
         return entries;
     }
 
 private:
-    explicit Reader(const WireLimits& limits) : _limits(limits) {}
+    explicit Reader(const WireLimits& limits) : limits_(limits) {}
 
-    const WireLimits& _limits;
-    const msgpack::object* _items = nullptr;
-    std::uint32_t _count = 0;
-    std::uint32_t _index = 0;
+    const WireLimits& limits_;
+    const msgpack::object* items_ = nullptr;
+    std::uint32_t count_ = 0;
+    std::uint32_t index_ = 0;
 };
 
 template <class F>

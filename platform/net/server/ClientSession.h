@@ -22,11 +22,11 @@ public:
     ClientSession(std::uint32_t id, _ENetPeer* peer, std::uint32_t host, std::string address,
                   Clock::time_point now);
 
-    std::uint32_t id() const { return _id; }
-    _ENetPeer* peer() const { return _peer; }
-    const std::string& address() const { return _address; }
-    std::uint32_t host() const { return _host; }  // the source address, as ENet keeps it
-    Clock::time_point connectedAt() const { return _connectedAt; }
+    std::uint32_t id() const { return id_; }
+    _ENetPeer* peer() const { return peer_; }
+    const std::string& address() const { return address_; }
+    std::uint32_t host() const { return host_; }  // the source address, as ENet keeps it
+    Clock::time_point connectedAt() const { return connectedAt_; }
 
     bool greeted = false;
     bool closing = false;  // disconnect under way; nothing more is served
@@ -60,20 +60,20 @@ public:
 private:
     void RollWindow(Clock::time_point now, int windowMs);
 
-    std::uint32_t _id;
-    _ENetPeer* _peer;
-    std::uint32_t _host;
-    std::string _address;
-    Clock::time_point _connectedAt;
-    double _tokens = -1;
-    Clock::time_point _lastRefill;
-    double _byteTokens = -1;
-    Clock::time_point _lastByteRefill;
-    double _lobbyTokens = -1;
-    Clock::time_point _lastLobbyRefill;
-    int _strikes = 0;
-    int _loggedDrops = 0;
-    Clock::time_point _strikeWindowStart;
+    std::uint32_t id_;
+    _ENetPeer* peer_;
+    std::uint32_t host_;
+    std::string address_;
+    Clock::time_point connectedAt_;
+    double tokens_ = -1;
+    Clock::time_point lastRefill_;
+    double byteTokens_ = -1;
+    Clock::time_point lastByteRefill_;
+    double lobbyTokens_ = -1;
+    Clock::time_point lastLobbyRefill_;
+    int strikes_ = 0;
+    int loggedDrops_ = 0;
+    Clock::time_point strikeWindowStart_;
 };
 
 }  // namespace net

@@ -7,17 +7,17 @@ bool EmbeddedServer::Start(ServerSettings settings, std::string* error) {
     Stop();
     auto server = std::make_unique<RoomServer>(std::move(settings));
     if (!server->Start(error)) return false;
-    _server = std::move(server);
-    _stop = false;
-    _thread = std::thread([this] { _server->Run(_stop); });
+    server_ = std::move(server);
+    stop_ = false;
+    thread_ = std::thread([this] { server_->Run(stop_); });
     return true;
 }
 
 void EmbeddedServer::Stop() {
-    _stop = true;
-    if (_thread.joinable()) _thread.join();
-    if (_server) _server->Stop();
-    _server.reset();
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (server_) server_->Stop();
+    server_.reset();
 }
 
 }  // namespace net

@@ -21,13 +21,13 @@ public:
     // False (with `error`) if the port is taken or cannot be bound.
     bool Start(ServerSettings settings, std::string* error = nullptr);
     void Stop();
-    bool running() const { return _server != nullptr; }
-    std::uint16_t port() const { return _server ? _server->port() : 0; }
+    bool running() const { return server_ != nullptr; }
+    std::uint16_t port() const { return server_ ? server_->port() : 0; }
 
 private:
-    std::unique_ptr<RoomServer> _server;
-    std::atomic<bool> _stop{false};
-    std::thread _thread;
+    std::unique_ptr<RoomServer> server_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 }  // namespace net

@@ -62,7 +62,7 @@ struct Servicing {
 }  // namespace
 
 RoomServer::RoomServer(ServerSettings settings)
-    : _settings(std::move(settings)), _random(std::random_device{}()) {}
+    : settings_(std::move(settings)), random_(std::random_device{}()) {}
 
 RoomServer::~RoomServer() {
     Stop();
@@ -73,44 +73,44 @@ bool RoomServer::Start(std::string* error) {
         if (error) *error = why;
         return false;
     };
-    if (_host) return true;
+    if (host_) return true;
     if (!EnetLibrary::Acquire()) return fail("ENet could not be initialised");
     ENetAddress address{};
-    if (enet_address_set_host_ip(&address, _settings.bindAddress.c_str()) != 0 &&
-        enet_address_set_host(&address, _settings.bindAddress.c_str()) != 0)
-        return fail("cannot resolve bind address " + _settings.bindAddress);
-    address.port = _settings.port;
+    if (enet_address_set_host_ip(&address, settings_.bindAddress.c_str()) != 0 &&
+        enet_address_set_host(&address, settings_.bindAddress.c_str()) != 0)
+        return fail("cannot resolve bind address " + settings_.bindAddress);
+    address.port = settings_.port;
     const std::size_t peers =
-        std::clamp<std::size_t>(_settings.maxClients + kRefusalSlots, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
-    _host = enet_host_create(&address, peers, kChannelCount, 0, 0);
-    if (!_host)
-        return fail("cannot listen on " + _settings.bindAddress + ":" + std::to_string(_settings.port) +
+        std::clamp<std::size_t>(settings_.maxClients + kRefusalSlots, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    host_ = enet_host_create(&address, peers, kChannelCount, 0, 0);
+    if (!host_)
+        return fail("cannot listen on " + settings_.bindAddress + ":" + std::to_string(settings_.port) +
                     " (address in use or not available)");
     ENetAddress bound{};
-    enet_socket_get_address(_host->socket, &bound);
-    _port = bound.port;
-    _peerSlots = _host->peerCount;
+    enet_socket_get_address(host_->socket, &bound);
+    port_ = bound.port;
+    peerSlots_ = host_->peerCount;
     FitPeerWindow();
     // Nothing a client sends is larger than a message, and nothing the server sends larger than
     // its largest notice: ENet's 32 MiB defaults let a client make it hold that much for a message
     // it never finishes.
-    _host->maximumPacketSize = MaxOutgoingBytes();
-    _host->maximumWaitingData = _settings.maxWaitingBytes;
-    _host->duplicatePeers = _settings.maxClientsPerAddress + kRefusalsPerAddress;
-    _host->intercept = &RoomServer::Intercept;
+    host_->maximumPacketSize = MaxOutgoingBytes();
+    host_->maximumWaitingData = settings_.maxWaitingBytes;
+    host_->duplicatePeers = settings_.maxClientsPerAddress + kRefusalsPerAddress;
+    host_->intercept = &RoomServer::Intercept;
     // Larger socket buffers keep bursts from thousands of clients from overflowing the kernel queue.
-    enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, 8 * 1024 * 1024);
-    enet_socket_set_option(_host->socket, ENET_SOCKOPT_SNDBUF, 8 * 1024 * 1024);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, 8 * 1024 * 1024);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, 8 * 1024 * 1024);
     const auto now = Clock::now();
-    _lastHousekeeping = _lastStatus = _lastLobbyStats = _lastBucketSweep = _lastTrim = now;
-    _overflowBucket = {_settings.connectBurst, now};
+    lastHousekeeping_ = lastStatus_ = lastLobbyStats_ = lastBucketSweep_ = lastTrim_ = now;
+    overflowBucket_ = {settings_.connectBurst, now};
     if (!StartLobby(error)) {
-        enet_host_destroy(_host);
-        _host = nullptr;
+        enet_host_destroy(host_);
+        host_ = nullptr;
         return false;
     }
-    Log::Info("server: listening on " + _settings.bindAddress + ":" + std::to_string(_port) + " for " +
-              _settings.appId + " " + _settings.version);
+    Log::Info("server: listening on " + settings_.bindAddress + ":" + std::to_string(port_) + " for " +
+              settings_.appId + " " + settings_.version);
     return true;
 }
 
@@ -118,64 +118,64 @@ void RoomServer::Run(const std::atomic<bool>& stop) {
     // The next enet_host_service sends what a batch queued before it reads or waits, so back to
     // back batches need no flush of their own: that saves one walk over the peers per batch.
     // A search waiting for the shared lobby is looked at every millisecond, not every 50.
-    while (!stop.load(std::memory_order_relaxed)) ServiceBatch(_lobby && _lobby->waiting() ? 1 : 50);
-    if (_host) Flush();
+    while (!stop.load(std::memory_order_relaxed)) ServiceBatch(lobby_ && lobby_->waiting() ? 1 : 50);
+    if (host_) Flush();
 }
 
 void RoomServer::Flush() {
-    enet_host_flush(_host);
+    enet_host_flush(host_);
     Sent();
 }
 
 std::size_t RoomServer::MaxOutgoingBytes() const {
-    return std::max<std::size_t>(_settings.wire.maxMessageBytes, 4096) + _settings.maxStoredPropertyBytes + 4096;
+    return std::max<std::size_t>(settings_.wire.maxMessageBytes, 4096) + settings_.maxStoredPropertyBytes + 4096;
 }
 
 void RoomServer::Stop() {
-    if (!_host) return;
+    if (!host_) return;
     Servicing servicing(this);
-    for (auto& [id, s] : _sessions) {
+    for (auto& [id, s] : sessions_) {
         s->backlog.Clear();
         enet_peer_disconnect(s->peer(), Code(DisconnectReason::Shutdown));
     }
-    enet_host_flush(_host);
+    enet_host_flush(host_);
     // Give the goodbyes a moment to be acknowledged; the clients time out anyway if they are not.
     ENetEvent event;
     const auto until = Clock::now() + std::chrono::milliseconds(200);
-    while (!_sessions.empty() && Clock::now() < until) {
-        if (enet_host_service(_host, &event, 10) <= 0) continue;
+    while (!sessions_.empty() && Clock::now() < until) {
+        if (enet_host_service(host_, &event, 10) <= 0) continue;
         if (event.type == ENET_EVENT_TYPE_DISCONNECT) OnDisconnect(event.peer);
         if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
     }
-    _sessions.clear();
-    _rooms.clear();
-    _randomJoinable.clear();
-    _backlogged.clear();
-    _deferredLeaves.clear();
-    _clientsPerAddress.clear();
-    _stats.queuedBytes = 0;
-    if (_lobby) _lobby->Leave();
-    _host->peerCount = _peerSlots;  // ENet resets every slot it allocated
-    enet_host_destroy(_host);
-    _host = nullptr;
+    sessions_.clear();
+    rooms_.clear();
+    randomJoinable_.clear();
+    backlogged_.clear();
+    deferredLeaves_.clear();
+    clientsPerAddress_.clear();
+    stats_.queuedBytes = 0;
+    if (lobby_) lobby_->Leave();
+    host_->peerCount = peerSlots_;  // ENet resets every slot it allocated
+    enet_host_destroy(host_);
+    host_ = nullptr;
     Log::Info("server: stopped");
 }
 
 void RoomServer::Service(int timeoutMs) {
-    if (!_host) return;
+    if (!host_) return;
     ServiceBatch(timeoutMs);
     Flush();
 }
 
 void RoomServer::ServiceBatch(int timeoutMs) {
-    if (!_host) return;
+    if (!host_) return;
     // Every enet_host_service call walks all of the host's peer slots at least twice (it sends
     // before and after reading the socket) and twice more when it had to wait, so it is called
     // once per batch: it reads everything waiting (up to 256 datagrams), and the rest of that
     // batch's events come out of enet_host_check_events without touching a peer.
     Servicing servicing(this);
     ENetEvent event;
-    int got = enet_host_service(_host, &event, static_cast<enet_uint32>(std::max(timeoutMs, 0)));
+    int got = enet_host_service(host_, &event, static_cast<enet_uint32>(std::max(timeoutMs, 0)));
     Sent();
     while (got > 0) {
         switch (event.type) {
@@ -193,23 +193,23 @@ void RoomServer::ServiceBatch(int timeoutMs) {
             case ENET_EVENT_TYPE_NONE:
                 break;
         }
-        if (!_deferredLeaves.empty()) LeaveDeferred();
-        got = enet_host_check_events(_host, &event);
+        if (!deferredLeaves_.empty()) LeaveDeferred();
+        got = enet_host_check_events(host_, &event);
     }
-    if (!_backlogged.empty()) DrainBacklogs();
+    if (!backlogged_.empty()) DrainBacklogs();
     // After any connection comes or goes, ENet's once-a-second bandwidth throttle queues a
     // bandwidth-limit command to every connected peer: with thousands of clients and rooms coming
     // and going, a burst of thousands of datagrams (and as many acknowledgements) every second,
     // which held every relay up by 10 ms or more. This host sets no bandwidth limits, so those
     // commands would only repeat the "unlimited" each client already has from its handshake.
-    if (_host->incomingBandwidth == 0 && _host->outgoingBandwidth == 0) _host->recalculateBandwidthLimits = 0;
+    if (host_->incomingBandwidth == 0 && host_->outgoingBandwidth == 0) host_->recalculateBandwidthLimits = 0;
     const auto now = Clock::now();
-    if (now - _lastPeerWindowFit >= kPeerWindowFitInterval) {
-        _lastPeerWindowFit = now;
+    if (now - lastPeerWindowFit_ >= kPeerWindowFitInterval) {
+        lastPeerWindowFit_ = now;
         FitPeerWindow();
     }
-    if (_lobby) LobbyHousekeeping(now);
-    if (now - _lastHousekeeping >= std::chrono::milliseconds(250)) Housekeeping(now);
+    if (lobby_) LobbyHousekeeping(now);
+    if (now - lastHousekeeping_ >= std::chrono::milliseconds(250)) Housekeeping(now);
 }
 
 void RoomServer::FitPeerWindow() {
@@ -220,89 +220,89 @@ void RoomServer::FitPeerWindow() {
     // Every slot above the window is disconnected, so nothing ENet does there is skipped; a burst
     // of requests larger than the margin between two fits finds no slot, is ignored by ENet, and
     // gets in with the client's retry.
-    std::size_t used = _host->peerCount;
-    while (used > 0 && _host->peers[used - 1].state == ENET_PEER_STATE_DISCONNECTED) --used;
-    _host->peerCount = std::min(_peerSlots, used + std::max<std::size_t>(_settings.sparePeerSlots, 1));
+    std::size_t used = host_->peerCount;
+    while (used > 0 && host_->peers[used - 1].state == ENET_PEER_STATE_DISCONNECTED) --used;
+    host_->peerCount = std::min(peerSlots_, used + std::max<std::size_t>(settings_.sparePeerSlots, 1));
 }
 
 void RoomServer::Housekeeping(Clock::time_point now) {
-    _lastHousekeeping = now;
-    const auto lobbyTimeout = std::chrono::milliseconds(_settings.lobbyTimeoutMs);
+    lastHousekeeping_ = now;
+    const auto lobbyTimeout = std::chrono::milliseconds(settings_.lobbyTimeoutMs);
     std::int64_t waiting = 0;
-    for (auto& [id, s] : _sessions) {
+    for (auto& [id, s] : sessions_) {
         waiting += static_cast<std::int64_t>(s->peer()->totalWaitingData);
         if (s->closing) continue;
-        if (!s->greeted && now - s->connectedAt() > std::chrono::milliseconds(_settings.helloTimeoutMs))
-            Disconnect(*s, "no hello within " + std::to_string(_settings.helloTimeoutMs) + " ms",
+        if (!s->greeted && now - s->connectedAt() > std::chrono::milliseconds(settings_.helloTimeoutMs))
+            Disconnect(*s, "no hello within " + std::to_string(settings_.helloTimeoutMs) + " ms",
                        DisconnectReason::NoHello);
-        else if (s->greeted && !s->room && _settings.lobbyTimeoutMs > 0 && now - s->lobbySince > lobbyTimeout) {
-            ++_stats.disconnectedIdle;
-            DisconnectNow(*s, "in the lobby for " + std::to_string(_settings.lobbyTimeoutMs / 1000) + " s",
+        else if (s->greeted && !s->room && settings_.lobbyTimeoutMs > 0 && now - s->lobbySince > lobbyTimeout) {
+            ++stats_.disconnectedIdle;
+            DisconnectNow(*s, "in the lobby for " + std::to_string(settings_.lobbyTimeoutMs / 1000) + " s",
                           DisconnectReason::IdleInLobby);
         }
     }
-    _stats.waitingBytes = waiting;
+    stats_.waitingBytes = waiting;
 #if defined(__GLIBC__)
     // What a burst of clients or of backlogs took is given back to the system, not kept in the
     // allocator's free lists: the server's footprint follows its load down as well as up.
-    if (now - _lastTrim >= kTrimInterval) {
-        _lastTrim = now;
+    if (now - lastTrim_ >= kTrimInterval) {
+        lastTrim_ = now;
         malloc_trim(0);
     }
 #endif
-    if (!_deferredLeaves.empty()) LeaveDeferred();
-    if (now - _lastBucketSweep >= kBucketSweepInterval) {
-        _lastBucketSweep = now;
+    if (!deferredLeaves_.empty()) LeaveDeferred();
+    if (now - lastBucketSweep_ >= kBucketSweepInterval) {
+        lastBucketSweep_ = now;
         // A bucket that has filled up again is what a new address would get: forget it.
-        const double burst = _settings.connectBurst, rate = _settings.connectsPerSecond;
-        for (auto it = _connectBuckets.begin(); it != _connectBuckets.end();) {
+        const double burst = settings_.connectBurst, rate = settings_.connectsPerSecond;
+        for (auto it = connectBuckets_.begin(); it != connectBuckets_.end();) {
             const double idle = std::chrono::duration<double>(now - it->second.last).count();
             if (it->second.tokens + idle * rate >= burst)
-                it = _connectBuckets.erase(it);
+                it = connectBuckets_.erase(it);
             else
                 ++it;
         }
     }
-    if (_settings.lobbyStatsIntervalMs > 0 &&
-        now - _lastLobbyStats >= std::chrono::milliseconds(_settings.lobbyStatsIntervalMs)) {
-        _lastLobbyStats = now;
+    if (settings_.lobbyStatsIntervalMs > 0 &&
+        now - lastLobbyStats_ >= std::chrono::milliseconds(settings_.lobbyStatsIntervalMs)) {
+        lastLobbyStats_ = now;
         SendLobbyStats();
     }
-    if (_settings.statusIntervalMs > 0 &&
-        now - _lastStatus >= std::chrono::milliseconds(_settings.statusIntervalMs)) {
-        const double seconds = std::chrono::duration<double>(now - _lastStatus).count();
-        _lastStatus = now;
-        const auto in = _stats.messagesIn.load(), out = _stats.messagesOut.load();
+    if (settings_.statusIntervalMs > 0 &&
+        now - lastStatus_ >= std::chrono::milliseconds(settings_.statusIntervalMs)) {
+        const double seconds = std::chrono::duration<double>(now - lastStatus_).count();
+        lastStatus_ = now;
+        const auto in = stats_.messagesIn.load(), out = stats_.messagesOut.load();
         char line[256];
         std::snprintf(
             line, sizeof line,
             "status: %lld rooms, %lld players in rooms, %lld clients, %.0f msg/s in, %.0f msg/s out, "
             "%lld dropped, %lld refused, %lld connections refused, %lld connection requests dropped, "
             "%lld disconnected behind, %lld idle, %lld KiB queued",
-            static_cast<long long>(_stats.rooms.load()), static_cast<long long>(_stats.playersInRooms.load()),
-            static_cast<long long>(_stats.clients.load()), (in - _statusMessagesIn) / seconds,
-            (out - _statusMessagesOut) / seconds, static_cast<long long>(_stats.dropped.load()),
-            static_cast<long long>(_stats.refused.load()),
-            static_cast<long long>(_stats.refusedConnections.load()),
-            static_cast<long long>(_stats.droppedConnectRequests.load()),
-            static_cast<long long>(_stats.disconnectedBehind.load()),
-            static_cast<long long>(_stats.disconnectedIdle.load()),
-            static_cast<long long>(_stats.queuedBytes.load() / 1024));
-        _statusMessagesIn = in;
-        _statusMessagesOut = out;
+            static_cast<long long>(stats_.rooms.load()), static_cast<long long>(stats_.playersInRooms.load()),
+            static_cast<long long>(stats_.clients.load()), (in - statusMessagesIn_) / seconds,
+            (out - statusMessagesOut_) / seconds, static_cast<long long>(stats_.dropped.load()),
+            static_cast<long long>(stats_.refused.load()),
+            static_cast<long long>(stats_.refusedConnections.load()),
+            static_cast<long long>(stats_.droppedConnectRequests.load()),
+            static_cast<long long>(stats_.disconnectedBehind.load()),
+            static_cast<long long>(stats_.disconnectedIdle.load()),
+            static_cast<long long>(stats_.queuedBytes.load() / 1024));
+        statusMessagesIn_ = in;
+        statusMessagesOut_ = out;
         Log::Info(line);
     }
-    if (!_backlogged.empty()) DrainBacklogs();
+    if (!backlogged_.empty()) DrainBacklogs();
     Flush();
 }
 
 void RoomServer::SendLobbyStats() {
     const auto rooms = RoomsInUse();
-    if (rooms == _lastLobbyRoomCount) return;
-    _lastLobbyRoomCount = rooms;
+    if (rooms == lastLobbyRoomCount_) return;
+    lastLobbyRoomCount_ = rooms;
     _ENetPacket* packet = MakePacket(LobbyStats{rooms}, kReliableChannel);
     ++packet->referenceCount;
-    for (auto& [id, s] : _sessions)
+    for (auto& [id, s] : sessions_)
         if (s->greeted && !s->closing && !s->room) Deliver(*s, packet, kReliableChannel);
     if (--packet->referenceCount == 0) enet_packet_destroy(packet);
 }
@@ -311,7 +311,7 @@ void RoomServer::SendLobbyStats() {
 
 int RoomServer::Intercept(ENetHost* host, ENetEvent*) {
     RoomServer* server = tServicing;
-    if (!server || host != server->_host || host->receivedDataLength < sizeof(enet_uint16)) return 0;
+    if (!server || host != server->host_ || host->receivedDataLength < sizeof(enet_uint16)) return 0;
     enet_uint16 word;
     std::memcpy(&word, host->receivedData, sizeof word);
     const enet_uint16 peerId =
@@ -319,29 +319,29 @@ int RoomServer::Intercept(ENetHost* host, ENetEvent*) {
     // Datagrams for a peer are ENet's own business; those for no peer yet can only ask to connect.
     if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID) return 0;
     if (server->AllowConnectRequest(host->receivedAddress.host, Clock::now())) return 0;
-    ++server->_stats.droppedConnectRequests;
+    ++server->stats_.droppedConnectRequests;
     return 1;  // swallowed
 }
 
 bool RoomServer::AllowConnectRequest(std::uint32_t address, Clock::time_point now) {
-    auto it = _connectBuckets.find(address);
+    auto it = connectBuckets_.find(address);
     ConnectBucket* bucket = nullptr;
-    if (it != _connectBuckets.end())
+    if (it != connectBuckets_.end())
         bucket = &it->second;
-    else if (_connectBuckets.size() < kMaxTrackedAddresses)
-        bucket = &_connectBuckets.emplace(address, ConnectBucket{_settings.connectBurst, now}).first->second;
+    else if (connectBuckets_.size() < kMaxTrackedAddresses)
+        bucket = &connectBuckets_.emplace(address, ConnectBucket{settings_.connectBurst, now}).first->second;
     else
-        bucket = &_overflowBucket;
+        bucket = &overflowBucket_;
     const double elapsed = std::chrono::duration<double>(now - bucket->last).count();
     bucket->last = now;
-    bucket->tokens = std::min(_settings.connectBurst, bucket->tokens + elapsed * _settings.connectsPerSecond);
+    bucket->tokens = std::min(settings_.connectBurst, bucket->tokens + elapsed * settings_.connectsPerSecond);
     if (bucket->tokens < 1) return false;
     bucket->tokens -= 1;
     return true;
 }
 
 void RoomServer::RefuseConnection(ENetPeer* peer, DisconnectReason reason) {
-    ++_stats.refusedConnections;
+    ++stats_.refusedConnections;
     peer->data = nullptr;
     enet_peer_timeout(peer, 0, kRefusalTimeoutMs, kRefusalTimeoutMs);
     enet_peer_disconnect(peer, Code(reason));
@@ -349,18 +349,18 @@ void RoomServer::RefuseConnection(ENetPeer* peer, DisconnectReason reason) {
 
 void RoomServer::OnConnect(ENetPeer* peer) {
     const std::uint32_t host = peer->address.host;
-    if (static_cast<std::size_t>(_stats.clients.load()) >= _settings.maxClients)
+    if (static_cast<std::size_t>(stats_.clients.load()) >= settings_.maxClients)
         return RefuseConnection(peer, DisconnectReason::ServerFull);
-    std::size_t& fromAddress = _clientsPerAddress[host];
-    if (fromAddress >= _settings.maxClientsPerAddress) {
-        if (fromAddress == 0) _clientsPerAddress.erase(host);
+    std::size_t& fromAddress = clientsPerAddress_[host];
+    if (fromAddress >= settings_.maxClientsPerAddress) {
+        if (fromAddress == 0) clientsPerAddress_.erase(host);
         return RefuseConnection(peer, DisconnectReason::TooManyFromAddress);
     }
     ++fromAddress;
     auto session = std::make_unique<ClientSession>(
-        _nextSessionId++, peer, host, EnetLibrary::AddressToString(peer->address), Clock::now());
+        nextSessionId_++, peer, host, EnetLibrary::AddressToString(peer->address), Clock::now());
     // A dropped client must leave its room within a few seconds, not ENet's default half minute.
-    const auto timeout = static_cast<enet_uint32>(std::max(_settings.timeoutMs, 200));
+    const auto timeout = static_cast<enet_uint32>(std::max(settings_.timeoutMs, 200));
     enet_peer_timeout(peer, 0, timeout, timeout);
     // ENet's packet throttle drops unreliable packets whenever the round trip grows by more than
     // twice its variance, as any pause of either side's loop makes it do; the streams are a few
@@ -373,9 +373,9 @@ void RoomServer::OnConnect(ENetPeer* peer) {
     StartPass(*session);
     session->handedAny = true;
     peer->data = session.get();
-    if (_settings.logConnections) Log::Info("server: " + Who(*session) + " connected");
-    _sessions.emplace(session->id(), std::move(session));
-    ++_stats.clients;
+    if (settings_.logConnections) Log::Info("server: " + Who(*session) + " connected");
+    sessions_.emplace(session->id(), std::move(session));
+    ++stats_.clients;
 }
 
 void RoomServer::OnDisconnect(ENetPeer* peer) {
@@ -383,12 +383,12 @@ void RoomServer::OnDisconnect(ENetPeer* peer) {
     if (!s) return;
     peer->data = nullptr;
     if (s->room) LeaveCurrentRoom(*s);
-    if (_settings.logConnections) Log::Info("server: " + Who(*s) + " disconnected");
-    if (auto it = _clientsPerAddress.find(s->host()); it != _clientsPerAddress.end() && --it->second == 0)
-        _clientsPerAddress.erase(it);
-    _stats.queuedBytes -= static_cast<std::int64_t>(s->backlog.bytes());
-    _sessions.erase(s->id());
-    --_stats.clients;
+    if (settings_.logConnections) Log::Info("server: " + Who(*s) + " disconnected");
+    if (auto it = clientsPerAddress_.find(s->host()); it != clientsPerAddress_.end() && --it->second == 0)
+        clientsPerAddress_.erase(it);
+    stats_.queuedBytes -= static_cast<std::int64_t>(s->backlog.bytes());
+    sessions_.erase(s->id());
+    --stats_.clients;
 }
 
 void RoomServer::Disconnect(ClientSession& s, const std::string& why, DisconnectReason reason) {
@@ -403,41 +403,41 @@ void RoomServer::DisconnectNow(ClientSession& s, const std::string& why, Disconn
     if (s.closing) return;
     Log::Info("server: disconnecting " + Who(s) + ": " + why);
     s.closing = true;
-    _stats.queuedBytes -= static_cast<std::int64_t>(s.backlog.bytes());
+    stats_.queuedBytes -= static_cast<std::int64_t>(s.backlog.bytes());
     s.backlog.Clear();
     // ENet drops everything still queued for the peer and sends the disconnect with the reason.
     enet_peer_disconnect(s.peer(), Code(reason));
-    if (s.room) _deferredLeaves.push_back(s.id());
+    if (s.room) deferredLeaves_.push_back(s.id());
 }
 
 void RoomServer::LeaveDeferred() {
     // Leaving tells the others, which may put another client past its bound: index, not iterate.
-    for (std::size_t i = 0; i < _deferredLeaves.size(); ++i) {
-        auto it = _sessions.find(_deferredLeaves[i]);
-        if (it != _sessions.end() && it->second->room) LeaveCurrentRoom(*it->second);
+    for (std::size_t i = 0; i < deferredLeaves_.size(); ++i) {
+        auto it = sessions_.find(deferredLeaves_[i]);
+        if (it != sessions_.end() && it->second->room) LeaveCurrentRoom(*it->second);
     }
-    _deferredLeaves.clear();
+    deferredLeaves_.clear();
 }
 
 void RoomServer::Drop(ClientSession& s, const std::string& why) {
-    ++_stats.dropped;
+    ++stats_.dropped;
     const auto now = Clock::now();
-    if (s.ShouldLogDrop(now, _settings.strikeWindowMs))
+    if (s.ShouldLogDrop(now, settings_.strikeWindowMs))
         Log::Info("server: dropped a message from " + Who(s) + ": " + why);
     Strike(s, now);
 }
 
 void RoomServer::Strike(ClientSession& s, Clock::time_point now) {
-    if (s.AddStrike(now, _settings.strikeLimit, _settings.strikeWindowMs)) {
-        ++_stats.disconnectedForAbuse;
+    if (s.AddStrike(now, settings_.strikeLimit, settings_.strikeWindowMs)) {
+        ++stats_.disconnectedForAbuse;
         Disconnect(s, "too many bad messages", DisconnectReason::Abuse);
     }
 }
 
 void RoomServer::Refuse(ClientSession& s, ErrorCode code, const std::string& why) {
-    ++_stats.refused;
+    ++stats_.refused;
     const auto now = Clock::now();
-    if (s.ShouldLogDrop(now, _settings.strikeWindowMs)) Log::Info("server: refused " + Who(s) + ": " + why);
+    if (s.ShouldLogDrop(now, settings_.strikeWindowMs)) Log::Info("server: refused " + Who(s) + ": " + why);
     OperationRefused r;
     r.code = code;
     r.message = why;
@@ -452,21 +452,21 @@ void RoomServer::Refuse(ClientSession& s, ErrorCode code, const std::string& why
 
 void RoomServer::OnReceive(ClientSession& s, const ENetPacket& packet, std::uint8_t channel) {
     if (s.closing) return;
-    ++_stats.messagesIn;
+    ++stats_.messagesIn;
     const auto now = Clock::now();
-    if (!s.TakeToken(now, _settings.messagesPerSecond, _settings.messageBurst)) {
+    if (!s.TakeToken(now, settings_.messagesPerSecond, settings_.messageBurst)) {
         Drop(s, "over the message rate");
         return;
     }
-    if (!s.TakeBytes(now, packet.dataLength, _settings.bytesPerSecond, _settings.byteBurst)) {
+    if (!s.TakeBytes(now, packet.dataLength, settings_.bytesPerSecond, settings_.byteBurst)) {
         Drop(s, "over the byte rate");
         return;
     }
-    if (packet.dataLength > _settings.wire.maxMessageBytes) {
+    if (packet.dataLength > settings_.wire.maxMessageBytes) {
         Drop(s, "message of " + std::to_string(packet.dataLength) + " bytes is over the limit");
         return;
     }
-    DecodeResult decoded = WireCodec::Decode({packet.data, packet.dataLength}, _settings.wire);
+    DecodeResult decoded = WireCodec::Decode({packet.data, packet.dataLength}, settings_.wire);
     if (!decoded.message) {
         Drop(s, decoded.error);
         return;
@@ -534,13 +534,13 @@ void RoomServer::HandleHello(ClientSession& s, Hello& m) {
         Drop(s, "second hello");
         return;
     }
-    if (m.appId != _settings.appId || m.version != _settings.version) {
+    if (m.appId != settings_.appId || m.version != settings_.version) {
         Log::Info("server: refusing " + Who(s) + ": " + m.appId + " " + m.version);
-        std::string reason = m.appId != _settings.appId
+        std::string reason = m.appId != settings_.appId
                                  ? "This server does not serve " + m.appId + "."
                                  : "Version " + m.version +
                                        " cannot play online here; this server runs version " +
-                                       _settings.version + ". Please update the game.";
+                                       settings_.version + ". Please update the game.";
         Send(s, Refused{reason});
         s.closing = true;
         enet_peer_disconnect_later(s.peer(), Code(DisconnectReason::Refused));
@@ -558,7 +558,7 @@ void RoomServer::HandleNickname(ClientSession& s, SetNickname& m) {
 }
 
 bool RoomServer::ValidOptions(const RoomOptions& o) const {
-    return o.maxPlayers >= 1 && o.maxPlayers <= _settings.maxPlayersPerRoom;
+    return o.maxPlayers >= 1 && o.maxPlayers <= settings_.maxPlayersPerRoom;
 }
 
 void RoomServer::HandleJoinRandom(ClientSession& s) {
@@ -570,19 +570,19 @@ void RoomServer::HandleJoinRandom(ClientSession& s) {
         return;
     }
     if (SearchUnderWay(s, MessageType::JoinRandomRoom)) return;
-    if (_lobby && LobbyJoinRandom(s)) return;
+    if (lobby_ && LobbyJoinRandom(s)) return;
     JoinRandomLocally(s);
 }
 
 void RoomServer::JoinRandomLocally(ClientSession& s) {
-    if (_randomJoinable.empty()) {
+    if (randomJoinable_.empty()) {
         JoinRandomFailed f;
         f.code = ErrorCode::NoMatchFound;
         f.message = "no open room";
         Send(s, f);
         return;
     }
-    JoinRoom(s, *_randomJoinable.begin()->second, false);
+    JoinRoom(s, *randomJoinable_.begin()->second, false);
 }
 
 void RoomServer::HandleCreate(ClientSession& s, CreateRoom& m) {
@@ -592,10 +592,10 @@ void RoomServer::HandleCreate(ClientSession& s, CreateRoom& m) {
         f.message = "already in a room";
     } else if (!ValidOptions(m.options)) {
         f.code = ErrorCode::InvalidArgument;
-        f.message = "a room holds 1 to " + std::to_string(_settings.maxPlayersPerRoom) + " players";
+        f.message = "a room holds 1 to " + std::to_string(settings_.maxPlayersPerRoom) + " players";
     } else if (SearchUnderWay(s, MessageType::CreateRoom)) {
         return;
-    } else if (!m.name.empty() && _lobby && LobbyJoinNamed(s, m.name, m.options, true)) {
+    } else if (!m.name.empty() && lobby_ && LobbyJoinNamed(s, m.name, m.options, true)) {
         return;
     } else {
         return CreateLocally(s, m.name, m.options);
@@ -604,7 +604,7 @@ void RoomServer::HandleCreate(ClientSession& s, CreateRoom& m) {
 }
 
 void RoomServer::CreateLocally(ClientSession& s, const std::string& name, const RoomOptions& options) {
-    if (!name.empty() && _rooms.count(Folded(name))) {
+    if (!name.empty() && rooms_.count(Folded(name))) {
         CreateRoomFailed f;
         f.code = ErrorCode::RoomExists;
         f.message = "a room of that name exists";
@@ -624,10 +624,10 @@ void RoomServer::HandleJoinOrCreate(ClientSession& s, JoinOrCreateRoom& m) {
         f.message = "a room name is needed";
     } else if (!ValidOptions(m.options)) {
         f.code = ErrorCode::InvalidArgument;
-        f.message = "a room holds 1 to " + std::to_string(_settings.maxPlayersPerRoom) + " players";
+        f.message = "a room holds 1 to " + std::to_string(settings_.maxPlayersPerRoom) + " players";
     } else if (SearchUnderWay(s, MessageType::JoinOrCreateRoom)) {
         return;
-    } else if (_lobby && LobbyJoinNamed(s, m.name, m.options, false)) {
+    } else if (lobby_ && LobbyJoinNamed(s, m.name, m.options, false)) {
         return;
     } else {
         return JoinOrCreateLocally(s, m.name, m.options);
@@ -636,7 +636,7 @@ void RoomServer::HandleJoinOrCreate(ClientSession& s, JoinOrCreateRoom& m) {
 }
 
 void RoomServer::JoinOrCreateLocally(ClientSession& s, const std::string& name, const RoomOptions& options) {
-    if (auto it = _rooms.find(Folded(name)); it != _rooms.end()) {
+    if (auto it = rooms_.find(Folded(name)); it != rooms_.end()) {
         ServerRoom& room = *it->second;
         if (room.CanJoin()) return JoinRoom(s, room, false);
         JoinRoomFailed f;
@@ -650,11 +650,11 @@ void RoomServer::JoinOrCreateLocally(ClientSession& s, const std::string& name, 
 
 ServerRoom* RoomServer::CreateRoomNamed(ClientSession& s, const std::string& name, const RoomOptions& options,
                                         bool failAsJoin, bool named, const std::string& usedToken) {
-    if (_rooms.size() >= _settings.maxRooms) {
+    if (rooms_.size() >= settings_.maxRooms) {
         const std::string why =
-            "the server holds its maximum of " + std::to_string(_settings.maxRooms) + " rooms";
+            "the server holds its maximum of " + std::to_string(settings_.maxRooms) + " rooms";
         Log::Info("server: " + Who(s) + " cannot create a room: " + why);
-        if (_lobby && !usedToken.empty()) _lobby->Removed(Folded(name));  // the name it claimed goes back
+        if (lobby_ && !usedToken.empty()) lobby_->Removed(Folded(name));  // the name it claimed goes back
         if (failAsJoin) {
             JoinRoomFailed f;
             f.code = ErrorCode::ServerFull, f.message = why;
@@ -666,12 +666,12 @@ ServerRoom* RoomServer::CreateRoomNamed(ClientSession& s, const std::string& nam
         }
         return nullptr;
     }
-    auto room = std::make_unique<ServerRoom>(name, options, _nextRoomSequence++);
+    auto room = std::make_unique<ServerRoom>(name, options, nextRoomSequence_++);
     ServerRoom* r = room.get();
     r->named = named;
-    _rooms.emplace(Folded(name), std::move(room));
-    _stats.rooms = static_cast<std::int64_t>(_rooms.size());
-    if (_settings.logConnections)
+    rooms_.emplace(Folded(name), std::move(room));
+    stats_.rooms = static_cast<std::int64_t>(rooms_.size());
+    if (settings_.logConnections)
         Log::Info("server: room \"" + name + "\" created by " + Who(s) +
                   (options.visible ? "" : " (private)"));
     JoinRoom(s, *r, true, usedToken);
@@ -680,7 +680,7 @@ ServerRoom* RoomServer::CreateRoomNamed(ClientSession& s, const std::string& nam
 
 void RoomServer::JoinRoom(ClientSession& s, ServerRoom& room, bool created, const std::string& usedToken) {
     room.Add(s);
-    ++_stats.playersInRooms;
+    ++stats_.playersInRooms;
     for (const Message& piece : room.SnapshotFor(s, created, MaxOutgoingBytes() - 2048)) Send(s, piece);
     SendToOthers(s, PlayerEntered{PlayerInfo{s.actor, s.nickname, s.properties}});
     RefreshJoinable(room, usedToken);
@@ -693,13 +693,13 @@ void RoomServer::LeaveCurrentRoom(ClientSession& s) {
     const std::int32_t oldMaster = room->masterActor();
     // Tell the others before the session loses its place in the member list.
     room->Remove(s);
-    --_stats.playersInRooms;
+    --stats_.playersInRooms;
     if (room->empty()) {
-        _randomJoinable.erase(room->sequence());
-        if (_lobby) LobbyRoomClosed(*room);
-        if (_settings.logConnections) Log::Info("server: room \"" + room->name() + "\" closed");
-        _rooms.erase(Folded(room->name()));
-        _stats.rooms = static_cast<std::int64_t>(_rooms.size());
+        randomJoinable_.erase(room->sequence());
+        if (lobby_) LobbyRoomClosed(*room);
+        if (settings_.logConnections) Log::Info("server: room \"" + room->name() + "\" closed");
+        rooms_.erase(Folded(room->name()));
+        stats_.rooms = static_cast<std::int64_t>(rooms_.size());
         return;
     }
     const Message left = PlayerLeft{actor, room->masterActor()};
@@ -707,7 +707,7 @@ void RoomServer::LeaveCurrentRoom(ClientSession& s) {
     ++packet->referenceCount;
     for (auto* m : room->members()) Deliver(*m, packet, kReliableChannel);
     if (--packet->referenceCount == 0) enet_packet_destroy(packet);
-    if (oldMaster != room->masterActor() && _settings.logConnections)
+    if (oldMaster != room->masterActor() && settings_.logConnections)
         Log::Info("server: room \"" + room->name() + "\" host is now actor " +
                   std::to_string(room->masterActor()));
     RefreshJoinable(*room);
@@ -721,29 +721,29 @@ void RoomServer::HandleLeave(ClientSession& s) {
 
 void RoomServer::RefreshJoinable(ServerRoom& room, const std::string& usedToken) {
     if (room.options().visible && room.CanJoin())
-        _randomJoinable[room.sequence()] = &room;
+        randomJoinable_[room.sequence()] = &room;
     else
-        _randomJoinable.erase(room.sequence());
-    if (_lobby) _lobby->Changed(Describe(room), usedToken);
+        randomJoinable_.erase(room.sequence());
+    if (lobby_) lobby_->Changed(Describe(room), usedToken);
 }
 
 std::string RoomServer::UniqueRoomName() {
     for (;;) {
         char name[48];
         std::snprintf(name, sizeof name, "room-%llu-%06llx",
-                      static_cast<unsigned long long>(_nextRoomSequence),
-                      static_cast<unsigned long long>(_random() & 0xffffff));
-        if (!_rooms.count(name)) return name;
+                      static_cast<unsigned long long>(nextRoomSequence_),
+                      static_cast<unsigned long long>(random_() & 0xffffff));
+        if (!rooms_.count(name)) return name;
     }
 }
 
 bool RoomServer::StoredTableFits(const PropertyTable& stored, const PropertyTable& update) const {
     PropertyTable merged = stored;
     merged.Merge(update);
-    if (merged.size() > _settings.maxStoredProperties) return false;
+    if (merged.size() > settings_.maxStoredProperties) return false;
     std::vector<std::uint8_t> encoded;
     WireCodec::Encode(SetRoomProperties{std::move(merged)}, encoded);
-    return encoded.size() <= _settings.maxStoredPropertyBytes;
+    return encoded.size() <= settings_.maxStoredPropertyBytes;
 }
 
 void RoomServer::HandlePlayerProperties(ClientSession& s, SetPlayerProperties& m) {
@@ -756,8 +756,8 @@ void RoomServer::HandlePlayerProperties(ClientSession& s, SetPlayerProperties& m
     if (!StoredTableFits(s.properties, m.properties)) {
         Refuse(
             s, ErrorCode::InvalidArgument,
-            "player properties over the limit of " + std::to_string(_settings.maxStoredProperties) +
-                " keys or " + std::to_string(_settings.maxStoredPropertyBytes) + " bytes");
+            "player properties over the limit of " + std::to_string(settings_.maxStoredProperties) +
+                " keys or " + std::to_string(settings_.maxStoredPropertyBytes) + " bytes");
         return;
     }
     s.properties.Merge(m.properties);
@@ -771,8 +771,8 @@ void RoomServer::HandleRoomProperties(ClientSession& s, SetRoomProperties& m) {
     if (!StoredTableFits(s.room->properties, m.properties))
         return Refuse(
             s, ErrorCode::InvalidArgument,
-            "room properties over the limit of " + std::to_string(_settings.maxStoredProperties) +
-                " keys or " + std::to_string(_settings.maxStoredPropertyBytes) + " bytes");
+            "room properties over the limit of " + std::to_string(settings_.maxStoredProperties) +
+                " keys or " + std::to_string(settings_.maxStoredPropertyBytes) + " bytes");
     s.room->properties.Merge(m.properties);
     SendToOthers(s, RoomPropertiesChanged{s.actor, std::move(m.properties)});
 }
@@ -807,14 +807,14 @@ void RoomServer::HandleInstantiate(ClientSession& s, Instantiate& m) {
     const std::uint32_t first = o.objectId % kViewsPerActor;
     if (o.objectId / kViewsPerActor != static_cast<std::uint32_t>(s.actor) || first == 0)
         return Refuse(s, ErrorCode::NotAuthorised, "object identity outside the sender's range");
-    if (o.viewCount == 0 || o.viewCount > _settings.maxViewsPerObject)
+    if (o.viewCount == 0 || o.viewCount > settings_.maxViewsPerObject)
         return Refuse(s, ErrorCode::InvalidArgument,
-                      "an object has 1 to " + std::to_string(_settings.maxViewsPerObject) + " views");
+                      "an object has 1 to " + std::to_string(settings_.maxViewsPerObject) + " views");
     // Views running on into the next actor's range would take identities that are not the sender's.
     if (first + o.viewCount > kViewsPerActor)
         return Refuse(s, ErrorCode::NotAuthorised, "object views run past the sender's range");
     if (o.templateName.empty()) return Drop(s, "instantiate without a template name");
-    if (s.room->objects().size() >= _settings.maxObjectsPerRoom)
+    if (s.room->objects().size() >= settings_.maxObjectsPerRoom)
         return Refuse(s, ErrorCode::InvalidArgument, "the room holds its maximum of objects");
     o.owner = s.actor;
     if (!s.room->AddObject(o)) return Refuse(s, ErrorCode::InvalidArgument, "object identity already in use");
@@ -861,10 +861,10 @@ void RoomServer::HandleStreams(ClientSession& s, Streams& m) {
 // ---------------------------------------------------------------- sending
 
 _ENetPacket* RoomServer::MakePacket(const Message& message, std::uint8_t channel) {
-    WireCodec::Encode(message, _encodeBuffer);
+    WireCodec::Encode(message, encodeBuffer_);
     const enet_uint32 flags =
         channel == kStreamChannel ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT : ENET_PACKET_FLAG_RELIABLE;
-    return enet_packet_create(_encodeBuffer.data(), _encodeBuffer.size(), flags);
+    return enet_packet_create(encodeBuffer_.data(), encodeBuffer_.size(), flags);
 }
 
 void RoomServer::Send(ClientSession& to, const Message& message, std::uint8_t channel) {
@@ -885,8 +885,8 @@ void RoomServer::SendToOthers(ClientSession& from, const Message& message, std::
 }
 
 void RoomServer::StartPass(ClientSession& s) const {
-    if (s.handedPass == _sendPass) return;
-    s.handedPass = _sendPass;
+    if (s.handedPass == sendPass_) return;
+    s.handedPass = sendPass_;
     s.handedBytes = 0;
     s.handedAny = false;
 }
@@ -907,7 +907,7 @@ void RoomServer::Deliver(ClientSession& to, _ENetPacket* packet, std::uint8_t ch
     // Streams are unreliable: ENet sends them at once or not at all, and never holds them.
     if (channel == kStreamChannel) {
         if (enet_peer_send(to.peer(), channel, packet) == 0) {
-            ++_stats.messagesOut;
+            ++stats_.messagesOut;
             StartPass(to);
             to.handedAny = true;
         }
@@ -917,18 +917,18 @@ void RoomServer::Deliver(ClientSession& to, _ENetPacket* packet, std::uint8_t ch
     // does not fit waits here, in a queue nothing walks, and the walk stays one window long.
     if (to.backlog.empty() && FitsWindow(to, packet->dataLength)) {
         if (enet_peer_send(to.peer(), channel, packet) == 0) {
-            ++_stats.messagesOut;
+            ++stats_.messagesOut;
             to.handedBytes += packet->dataLength;
             to.handedAny = true;
-        } else if (packet->dataLength > _host->maximumPacketSize) {
+        } else if (packet->dataLength > host_->maximumPacketSize) {
             Log::Error("server: a message of " + std::to_string(packet->dataLength) + " bytes for " + Who(to) +
                        " is over the largest this server sends");
         }
         return;
     }
-    if (to.backlog.messages() + 1 > _settings.maxQueuedMessages ||
-        to.backlog.bytes() + packet->dataLength > _settings.maxQueuedBytes) {
-        ++_stats.disconnectedBehind;
+    if (to.backlog.messages() + 1 > settings_.maxQueuedMessages ||
+        to.backlog.bytes() + packet->dataLength > settings_.maxQueuedBytes) {
+        ++stats_.disconnectedBehind;
         DisconnectNow(to,
                       "too far behind (" + std::to_string(to.backlog.messages()) + " messages, " +
                           std::to_string(to.backlog.bytes()) + " bytes waiting)",
@@ -936,23 +936,23 @@ void RoomServer::Deliver(ClientSession& to, _ENetPacket* packet, std::uint8_t ch
         return;
     }
     to.backlog.Push(packet);
-    _stats.queuedBytes += static_cast<std::int64_t>(packet->dataLength);
-    ++_stats.messagesOut;
+    stats_.queuedBytes += static_cast<std::int64_t>(packet->dataLength);
+    ++stats_.messagesOut;
     if (!to.backlogListed) {
         to.backlogListed = true;
-        _backlogged.push_back(to.id());
+        backlogged_.push_back(to.id());
     }
 }
 
 void RoomServer::DrainBacklogs() {
     std::size_t kept = 0;
-    for (const std::uint32_t id : _backlogged) {
-        auto it = _sessions.find(id);
-        if (it == _sessions.end()) continue;
+    for (const std::uint32_t id : backlogged_) {
+        auto it = sessions_.find(id);
+        if (it == sessions_.end()) continue;
         ClientSession& s = *it->second;
         while (!s.backlog.empty() && FitsWindow(s, s.backlog.FrontBytes())) {
             _ENetPacket* packet = s.backlog.Pop();
-            _stats.queuedBytes -= static_cast<std::int64_t>(packet->dataLength);
+            stats_.queuedBytes -= static_cast<std::int64_t>(packet->dataLength);
             if (enet_peer_send(s.peer(), kReliableChannel, packet) == 0) {
                 s.handedBytes += packet->dataLength;
                 s.handedAny = true;
@@ -962,9 +962,9 @@ void RoomServer::DrainBacklogs() {
         if (s.backlog.empty())
             s.backlogListed = false;
         else
-            _backlogged[kept++] = id;
+            backlogged_[kept++] = id;
     }
-    _backlogged.resize(kept);
+    backlogged_.resize(kept);
 }
 
 }  // namespace net

@@ -62,7 +62,7 @@ public:
     // Binds and listens; false with `error` set if the address cannot be used.
     bool Start(std::string* error = nullptr);
     // The bound port (the chosen one when the settings asked for port 0).
-    std::uint16_t port() const { return _port; }
+    std::uint16_t port() const { return port_; }
     // Waits up to timeoutMs for traffic, handles everything that arrived, sends what it caused.
     void Service(int timeoutMs);
     // Serves until `stop` becomes true.
@@ -70,8 +70,8 @@ public:
     // Tells every client goodbye and closes the socket.
     void Stop();
 
-    const ServerStats& stats() const { return _stats; }
-    const ServerSettings& settings() const { return _settings; }
+    const ServerStats& stats() const { return stats_; }
+    const ServerSettings& settings() const { return settings_; }
 
     // Where other servers of the lobby send clients to this one (empty without a shared lobby).
     std::string advertisedAddress() const;
@@ -172,12 +172,12 @@ private:
     // Moves backlogs on into the windows that have room again; walks only clients with a backlog.
     void DrainBacklogs();
     // ENet sent everything it could: what is handed from now on is the next send's.
-    void Sent() { ++_sendPass; }
+    void Sent() { ++sendPass_; }
     void Flush();
     void SendLobbyStats();
 
-    ServerSettings _settings;
-    std::unique_ptr<RedisLobby> _lobby;  // only with --redis
+    ServerSettings settings_;
+    std::unique_ptr<RedisLobby> lobby_;  // only with --redis
     // Searches waiting for the lobby's answer, by its ticket.
     struct LobbySearch {
         MessageType asked = MessageType::JoinRandomRoom;
@@ -185,40 +185,40 @@ private:
         std::string name;  // a named room's, or the reservation's token
         RoomOptions options;
     };
-    std::unordered_map<std::uint64_t, LobbySearch> _lobbySearches;
-    _ENetHost* _host = nullptr;
-    std::uint16_t _port = 0;
-    std::size_t _peerSlots = 0;  // allocated; host->peerCount is the window ENet walks
-    Clock::time_point _lastPeerWindowFit;
-    std::uint32_t _nextSessionId = 1;
-    std::uint64_t _nextRoomSequence = 1;
-    std::unordered_map<std::uint32_t, std::unique_ptr<ClientSession>> _sessions;
-    std::unordered_map<std::string, std::unique_ptr<ServerRoom>> _rooms;  // by name folded to lower case
-    std::map<std::uint64_t, ServerRoom*> _randomJoinable;  // open, visible, not full; oldest first
-    std::vector<std::uint8_t> _encodeBuffer;
-    std::mt19937_64 _random;
-    ServerStats _stats;
-    Clock::time_point _lastHousekeeping;
-    Clock::time_point _lastStatus;
-    Clock::time_point _lastLobbyStats;
-    std::int64_t _statusMessagesIn = 0;
-    std::int64_t _statusMessagesOut = 0;
-    std::int32_t _lastLobbyRoomCount = -1;
+    std::unordered_map<std::uint64_t, LobbySearch> lobbySearches_;
+    _ENetHost* host_ = nullptr;
+    std::uint16_t port_ = 0;
+    std::size_t peerSlots_ = 0;  // allocated; host->peerCount is the window ENet walks
+    Clock::time_point lastPeerWindowFit_;
+    std::uint32_t nextSessionId_ = 1;
+    std::uint64_t nextRoomSequence_ = 1;
+    std::unordered_map<std::uint32_t, std::unique_ptr<ClientSession>> sessions_;
+    std::unordered_map<std::string, std::unique_ptr<ServerRoom>> rooms_;  // by name folded to lower case
+    std::map<std::uint64_t, ServerRoom*> randomJoinable_;  // open, visible, not full; oldest first
+    std::vector<std::uint8_t> encodeBuffer_;
+    std::mt19937_64 random_;
+    ServerStats stats_;
+    Clock::time_point lastHousekeeping_;
+    Clock::time_point lastStatus_;
+    Clock::time_point lastLobbyStats_;
+    std::int64_t statusMessagesIn_ = 0;
+    std::int64_t statusMessagesOut_ = 0;
+    std::int32_t lastLobbyRoomCount_ = -1;
 
-    std::uint64_t _sendPass = 1;
-    std::vector<std::uint32_t> _backlogged;      // session ids whose backlog is not empty
-    std::vector<std::uint32_t> _deferredLeaves;  // disconnected at once, still in a room
-    std::unordered_map<std::uint32_t, std::size_t> _clientsPerAddress;
+    std::uint64_t sendPass_ = 1;
+    std::vector<std::uint32_t> backlogged_;      // session ids whose backlog is not empty
+    std::vector<std::uint32_t> deferredLeaves_;  // disconnected at once, still in a room
+    std::unordered_map<std::uint32_t, std::size_t> clientsPerAddress_;
     struct ConnectBucket {
         double tokens = 0;
         Clock::time_point last;
     };
     // New-connection budgets by source address; bounded, and swept of full ones now and then.
-    std::unordered_map<std::uint32_t, ConnectBucket> _connectBuckets;
-    ConnectBucket _overflowBucket;  // shared by addresses beyond the table's bound
-    Clock::time_point _lastBucketSweep;
-    Clock::time_point _lastTrim;
-    Clock::time_point _lastLobbyRepublish;
+    std::unordered_map<std::uint32_t, ConnectBucket> connectBuckets_;
+    ConnectBucket overflowBucket_;  // shared by addresses beyond the table's bound
+    Clock::time_point lastBucketSweep_;
+    Clock::time_point lastTrim_;
+    Clock::time_point lastLobbyRepublish_;
 };
 
 }  // namespace net

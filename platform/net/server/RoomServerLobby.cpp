@@ -26,35 +26,35 @@ std::string Lower(const std::string& name) {
 }  // namespace
 
 bool RoomServer::StartLobby(std::string* error) {
-    if (!_settings.redis) return true;
+    if (!settings_.redis) return true;
     RedisLobby::Settings l;
-    l.redisHost = _settings.redis->host;
-    l.redisPort = _settings.redis->port;
-    if (_settings.advertise) {
-        l.serverId = _settings.advertise->ToString();
-    } else if (_settings.bindAddress == "0.0.0.0" || _settings.bindAddress.empty()) {
+    l.redisHost = settings_.redis->host;
+    l.redisPort = settings_.redis->port;
+    if (settings_.advertise) {
+        l.serverId = settings_.advertise->ToString();
+    } else if (settings_.bindAddress == "0.0.0.0" || settings_.bindAddress.empty()) {
         if (error) *error = "--redis needs --advertise when the server listens on every interface";
         return false;
     } else {
-        l.serverId = _settings.bindAddress + ":" + std::to_string(_port);
+        l.serverId = settings_.bindAddress + ":" + std::to_string(port_);
     }
-    l.prefix = "plonkwich:" + _settings.appId + ":" + _settings.version + ":";
-    l.heartbeatMs = _settings.heartbeatMs;
-    l.heartbeatTtlMs = _settings.heartbeatTtlMs;
-    l.reservationMs = _settings.reservationMs;
-    l.timeoutMs = _settings.redisTimeoutMs;
-    _lobby = std::make_unique<RedisLobby>(std::move(l));
-    Log::Info("server: sharing the lobby in Redis at " + _settings.redis->ToString() + " as " +
-              _lobby->serverId() + " (epoch " + _lobby->epoch() + ")");
+    l.prefix = "plonkwich:" + settings_.appId + ":" + settings_.version + ":";
+    l.heartbeatMs = settings_.heartbeatMs;
+    l.heartbeatTtlMs = settings_.heartbeatTtlMs;
+    l.reservationMs = settings_.reservationMs;
+    l.timeoutMs = settings_.redisTimeoutMs;
+    lobby_ = std::make_unique<RedisLobby>(std::move(l));
+    Log::Info("server: sharing the lobby in Redis at " + settings_.redis->ToString() + " as " +
+              lobby_->serverId() + " (epoch " + lobby_->epoch() + ")");
     // Registered before any client can ask for a room (what an older process left under this
     // address is gone by then); a Redis that does not answer only means local matching for now.
-    _lobby->WaitRegistered(2 * _settings.redisTimeoutMs + 200);
+    lobby_->WaitRegistered(2 * settings_.redisTimeoutMs + 200);
     LobbyHousekeeping(Clock::now());
     return true;
 }
 
 std::string RoomServer::advertisedAddress() const {
-    return _lobby ? _lobby->serverId() : std::string();
+    return lobby_ ? lobby_->serverId() : std::string();
 }
 
 LobbyRoom RoomServer::Describe(const ServerRoom& room) const {
@@ -70,18 +70,18 @@ LobbyRoom RoomServer::Describe(const ServerRoom& room) const {
 }
 
 std::int32_t RoomServer::RoomsInUse() const {
-    if (_lobby && _lobby->available())
-        if (auto n = _lobby->roomsInUse()) return *n;
-    return static_cast<std::int32_t>(_rooms.size());
+    if (lobby_ && lobby_->available())
+        if (auto n = lobby_->roomsInUse()) return *n;
+    return static_cast<std::int32_t>(rooms_.size());
 }
 
 void RoomServer::LobbyHousekeeping(Clock::time_point now) {
-    for (const auto& answer : _lobby->Poll(now)) LobbyAnswered(answer);
-    _stats.lobbyCommands = _lobby->commandsSent();
+    for (const auto& answer : lobby_->Poll(now)) LobbyAnswered(answer);
+    stats_.lobbyCommands = lobby_->commandsSent();
 }
 
 void RoomServer::LobbyRoomClosed(const ServerRoom& room) {
-    _lobby->Removed(Lower(room.name()));
+    lobby_->Removed(Lower(room.name()));
 }
 
 bool RoomServer::SearchUnderWay(ClientSession& s, MessageType asked) {
@@ -109,17 +109,17 @@ void RoomServer::RefuseLobbyRequest(ClientSession& s, MessageType asked, const s
 
 bool RoomServer::LobbyJoinRandom(ClientSession& s) {
     const auto now = Clock::now();
-    if (!s.TakeLobbyToken(now, _settings.lobbyRequestsPerSecond, _settings.lobbyRequestBurst)) {
-        ++_stats.refused;
+    if (!s.TakeLobbyToken(now, settings_.lobbyRequestsPerSecond, settings_.lobbyRequestBurst)) {
+        ++stats_.refused;
         JoinRandomFailed f;
         f.code = ErrorCode::RateLimited;
         f.message = "too many searches; try again in a moment";
         Send(s, f);
         return true;
     }
-    if (!_lobby->available()) return false;
-    s.lobbyTicket = _lobby->ClaimRandom(now);
-    _lobbySearches[s.lobbyTicket] = LobbySearch{MessageType::JoinRandomRoom, s.id(), {}, {}};
+    if (!lobby_->available()) return false;
+    s.lobbyTicket = lobby_->ClaimRandom(now);
+    lobbySearches_[s.lobbyTicket] = LobbySearch{MessageType::JoinRandomRoom, s.id(), {}, {}};
     return true;
 }
 
@@ -133,36 +133,36 @@ bool RoomServer::FinishJoinRandom(ClientSession& s, const RedisLobby::Claim& c) 
         Send(s, f);
         return true;
     }
-    if (c.server != _lobby->serverId()) {
-        ++_stats.redirected;
+    if (c.server != lobby_->serverId()) {
+        ++stats_.redirected;
         Send(s, Redirect{c.server, c.token});
         return true;
     }
-    auto it = _rooms.find(c.folded);
-    if (it != _rooms.end() && it->second->CanJoin()) {
+    auto it = rooms_.find(c.folded);
+    if (it != rooms_.end() && it->second->CanJoin()) {
         JoinRoom(s, *it->second, false, c.token);
         return true;
     }
     // Redis offered a room of ours that is gone or full here: say so and look again locally.
-    if (it != _rooms.end())
+    if (it != rooms_.end())
         RefreshJoinable(*it->second, c.token);
     else
-        _lobby->Removed(c.folded);
+        lobby_->Removed(c.folded);
     return false;
 }
 
 bool RoomServer::LobbyJoinNamed(ClientSession& s, const std::string& name, const RoomOptions& options,
                                 bool createOnly) {
     const auto now = Clock::now();
-    if (!s.TakeLobbyToken(now, _settings.lobbyRequestsPerSecond, _settings.lobbyRequestBurst)) {
-        ++_stats.refused;
+    if (!s.TakeLobbyToken(now, settings_.lobbyRequestsPerSecond, settings_.lobbyRequestBurst)) {
+        ++stats_.refused;
         RefuseLobbyRequest(s, createOnly ? MessageType::CreateRoom : MessageType::JoinOrCreateRoom,
                            "too many requests; try again in a moment");
         return true;
     }
-    if (!_lobby->available()) return false;
-    s.lobbyTicket = _lobby->ClaimNamed(now, Lower(name), options.maxPlayers, createOnly);
-    _lobbySearches[s.lobbyTicket] = LobbySearch{
+    if (!lobby_->available()) return false;
+    s.lobbyTicket = lobby_->ClaimNamed(now, Lower(name), options.maxPlayers, createOnly);
+    lobbySearches_[s.lobbyTicket] = LobbySearch{
         createOnly ? MessageType::CreateRoom : MessageType::JoinOrCreateRoom, s.id(), name, options};
     return true;
 }
@@ -197,13 +197,13 @@ bool RoomServer::FinishJoinNamed(ClientSession& s, const std::string& name, cons
         case Outcome::Join:
             break;
     }
-    if (c.server != _lobby->serverId()) {
-        ++_stats.redirected;
+    if (c.server != lobby_->serverId()) {
+        ++stats_.redirected;
         Send(s, Redirect{c.server, c.token});
         return true;
     }
-    auto it = _rooms.find(folded);
-    if (it != _rooms.end()) {
+    auto it = rooms_.find(folded);
+    if (it != rooms_.end()) {
         // Ours already (made while Redis was away, or the lobby's record of it was lost).
         if (createOnly) return fail(ErrorCode::RoomExists, "a room of that name exists");
         if (it->second->CanJoin()) {
@@ -217,7 +217,7 @@ bool RoomServer::FinishJoinNamed(ClientSession& s, const std::string& name, cons
     }
     if (c.outcome == Outcome::Join) {
         // The lobby places the room here but this server no longer holds it.
-        _lobby->Removed(folded);
+        lobby_->Removed(folded);
         return fail(ErrorCode::NoMatchFound, "the room is gone");
     }
     CreateRoomNamed(s, name, options, !createOnly, true, c.token);
@@ -236,37 +236,37 @@ void RoomServer::HandleJoinReserved(ClientSession& s, const JoinReserved& m) {
     // One a connection: a client is sent here for one join, and each costs a Redis call.
     if (s.usedReservation) return Drop(s, "a second reservation on one connection");
     s.usedReservation = true;
-    if (!_lobby || !_lobby->available()) return FinishJoinReserved(s, m.token, {});
-    s.lobbyTicket = _lobby->TakeReservation(Clock::now(), m.token);
-    _lobbySearches[s.lobbyTicket] = LobbySearch{MessageType::JoinReserved, s.id(), m.token, {}};
+    if (!lobby_ || !lobby_->available()) return FinishJoinReserved(s, m.token, {});
+    s.lobbyTicket = lobby_->TakeReservation(Clock::now(), m.token);
+    lobbySearches_[s.lobbyTicket] = LobbySearch{MessageType::JoinReserved, s.id(), m.token, {}};
 }
 
 void RoomServer::FinishJoinReserved(ClientSession& s, const std::string& token, const std::string& folded) {
-    auto it = folded.empty() ? _rooms.end() : _rooms.find(folded);
-    if (it == _rooms.end() || !it->second->CanJoin()) {
-        if (it != _rooms.end()) RefreshJoinable(*it->second, token);
+    auto it = folded.empty() ? rooms_.end() : rooms_.find(folded);
+    if (it == rooms_.end() || !it->second->CanJoin()) {
+        if (it != rooms_.end()) RefreshJoinable(*it->second, token);
         JoinRoomFailed f;
         f.code = ErrorCode::NoMatchFound;
         f.message = "the place kept for this client is gone";
         Send(s, f);
         return;
     }
-    ++_stats.reservedJoins;
+    ++stats_.reservedJoins;
     JoinRoom(s, *it->second, false, token);
 }
 
 void RoomServer::LobbyAnswered(const RedisLobby::Answer& answer) {
     if (answer.kind == RedisLobby::Answer::Kind::Handoff) return HandOff(answer.claim);
-    auto found = _lobbySearches.find(answer.ticket);
-    if (found == _lobbySearches.end()) return;
+    auto found = lobbySearches_.find(answer.ticket);
+    if (found == lobbySearches_.end()) return;
     const LobbySearch search = std::move(found->second);
-    _lobbySearches.erase(found);
-    auto session = _sessions.find(search.session);
-    ClientSession* s = session == _sessions.end() ? nullptr : session->second.get();
+    lobbySearches_.erase(found);
+    auto session = sessions_.find(search.session);
+    ClientSession* s = session == sessions_.end() ? nullptr : session->second.get();
     if (!s || s->lobbyTicket != answer.ticket || s->closing || s->room) {
         // The asker left while the lobby was answering.
         if (s && s->lobbyTicket == answer.ticket) s->lobbyTicket = 0;
-        if (answer.kind == RedisLobby::Answer::Kind::Claim) _lobby->Release(answer.claim);
+        if (answer.kind == RedisLobby::Answer::Kind::Claim) lobby_->Release(answer.claim);
         return;
     }
     s->lobbyTicket = 0;
@@ -291,12 +291,12 @@ void RoomServer::LobbyAnswered(const RedisLobby::Answer& answer) {
 void RoomServer::HandOff(const RedisLobby::Claim& c) {
     // Two servers made a room of one friend code while Redis was away; the code is the other's,
     // and a place there is kept for the one player waiting here: the friends meet in one room.
-    auto it = _rooms.find(c.folded);
-    if (it == _rooms.end() || it->second->members().size() != 1) return;
+    auto it = rooms_.find(c.folded);
+    if (it == rooms_.end() || it->second->members().size() != 1) return;
     ClientSession& waiting = *it->second->members().front();
     if (waiting.handedOn || waiting.closing) return;
     waiting.handedOn = true;
-    ++_stats.redirected;
+    ++stats_.redirected;
     Log::Info("lobby: the friend code \"" + it->second->name() + "\" is " + c.server +
               "'s: its waiting player goes there");
     Send(waiting, Redirect{c.server, c.token});

@@ -6,27 +6,27 @@
 namespace net {
 
 std::size_t SendQueue::FrontBytes() const {
-    return _packets.empty() ? 0 : _packets.front()->dataLength;
+    return packets_.empty() ? 0 : packets_.front()->dataLength;
 }
 
 void SendQueue::Push(ENetPacket* packet) {
     ++packet->referenceCount;
-    _bytes += packet->dataLength;
-    _packets.push_back(packet);
+    bytes_ += packet->dataLength;
+    packets_.push_back(packet);
 }
 
 ENetPacket* SendQueue::Pop() {
-    ENetPacket* packet = _packets.front();
-    _packets.pop_front();
-    _bytes -= packet->dataLength;
+    ENetPacket* packet = packets_.front();
+    packets_.pop_front();
+    bytes_ -= packet->dataLength;
     return packet;
 }
 
 void SendQueue::Clear() {
-    for (ENetPacket* packet : _packets)
+    for (ENetPacket* packet : packets_)
         if (--packet->referenceCount == 0) enet_packet_destroy(packet);
-    _packets.clear();
-    _bytes = 0;
+    packets_.clear();
+    bytes_ = 0;
 }
 
 }  // namespace net

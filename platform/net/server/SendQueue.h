@@ -18,9 +18,9 @@ public:
     SendQueue& operator=(const SendQueue&) = delete;
     ~SendQueue() { Clear(); }
 
-    bool empty() const { return _packets.empty(); }
-    std::size_t messages() const { return _packets.size(); }
-    std::size_t bytes() const { return _bytes; }
+    bool empty() const { return packets_.empty(); }
+    std::size_t messages() const { return packets_.size(); }
+    std::size_t bytes() const { return bytes_; }
     std::size_t FrontBytes() const;
 
     void Push(_ENetPacket* packet);
@@ -29,8 +29,8 @@ public:
     void Clear();
 
 private:
-    std::deque<_ENetPacket*> _packets;
-    std::size_t _bytes = 0;
+    std::deque<_ENetPacket*> packets_;
+    std::size_t bytes_ = 0;
 };
 
 }  // namespace net

@@ -9,39 +9,39 @@
 namespace net {
 
 ServerRoom::ServerRoom(std::string name, RoomOptions options, std::uint64_t sequence)
-    : _name(std::move(name)), _options(options), _sequence(sequence) {}
+    : name_(std::move(name)), options_(options), sequence_(sequence) {}
 
 void ServerRoom::Add(ClientSession& session) {
-    session.actor = _nextActor++;
+    session.actor = nextActor_++;
     session.room = this;
-    if (_members.empty()) _masterActor = session.actor;
-    _members.push_back(&session);
+    if (members_.empty()) masterActor_ = session.actor;
+    members_.push_back(&session);
 }
 
 void ServerRoom::Remove(ClientSession& session) {
     const std::int32_t actor = session.actor;
-    _members.erase(std::remove(_members.begin(), _members.end(), &session), _members.end());
+    members_.erase(std::remove(members_.begin(), members_.end(), &session), members_.end());
     session.room = nullptr;
     session.actor = 0;
-    for (auto it = _objects.begin(); it != _objects.end();) {
+    for (auto it = objects_.begin(); it != objects_.end();) {
         if (it->second.owner == actor)
-            it = _objects.erase(it);
+            it = objects_.erase(it);
         else
             ++it;
     }
     // The longest-present member takes over as host.
-    if (actor == _masterActor) _masterActor = _members.empty() ? 0 : _members.front()->actor;
+    if (actor == masterActor_) masterActor_ = members_.empty() ? 0 : members_.front()->actor;
 }
 
 ClientSession* ServerRoom::Find(std::int32_t actor) const {
-    for (auto* m : _members)
+    for (auto* m : members_)
         if (m->actor == actor) return m;
     return nullptr;
 }
 
 const ObjectInfo* ServerRoom::ObjectOfView(std::uint32_t viewId) const {
-    auto it = _objects.upper_bound(viewId);
-    if (it == _objects.begin()) return nullptr;
+    auto it = objects_.upper_bound(viewId);
+    if (it == objects_.begin()) return nullptr;
     --it;
     const ObjectInfo& o = it->second;
     return viewId - o.objectId < o.viewCount ? &o : nullptr;
@@ -50,24 +50,24 @@ const ObjectInfo* ServerRoom::ObjectOfView(std::uint32_t viewId) const {
 bool ServerRoom::AddObject(const ObjectInfo& object) {
     const std::uint64_t first = object.objectId;
     const std::uint64_t last = first + object.viewCount - 1;
-    auto next = _objects.lower_bound(object.objectId);
-    if (next != _objects.end() && next->first <= last) return false;
-    if (next != _objects.begin()) {
+    auto next = objects_.lower_bound(object.objectId);
+    if (next != objects_.end() && next->first <= last) return false;
+    if (next != objects_.begin()) {
         const ObjectInfo& prev = std::prev(next)->second;
         if (std::uint64_t{prev.objectId} + prev.viewCount > first) return false;
     }
-    _objects.emplace(object.objectId, object);
+    objects_.emplace(object.objectId, object);
     return true;
 }
 
 std::vector<Message> ServerRoom::SnapshotFor(const ClientSession& joiner, bool created,
                                              std::size_t pieceBytes) const {
     Joined j;
-    j.roomName = _name;
+    j.roomName = name_;
     j.created = created;
     j.actor = joiner.actor;
-    j.masterActor = _masterActor;
-    j.options = _options;
+    j.masterActor = masterActor_;
+    j.options = options_;
     j.roomProperties = properties;
     std::vector<std::uint8_t> scratch;
     auto sizeOf = [&](const Message& m) {
@@ -86,12 +86,12 @@ std::vector<Message> ServerRoom::SnapshotFor(const ClientSession& joiner, bool c
         used += bytes;
         pieceEmpty = false;
     };
-    for (const auto* m : _members) {
+    for (const auto* m : members_) {
         PlayerInfo p{m->actor, m->nickname, m->properties};
         roomFor(sizeOf(PlayerEntered{p}));
         (parts.empty() ? j.players : parts.back().players).push_back(std::move(p));
     }
-    for (const auto& [id, o] : _objects) {
+    for (const auto& [id, o] : objects_) {
         roomFor(sizeOf(Instantiated{o}));
         (parts.empty() ? j.objects : parts.back().objects).push_back(o);
     }

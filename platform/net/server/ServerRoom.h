@@ -17,16 +17,16 @@ class ServerRoom {
 public:
     ServerRoom(std::string name, RoomOptions options, std::uint64_t sequence);
 
-    const std::string& name() const { return _name; }
-    const RoomOptions& options() const { return _options; }
-    std::uint64_t sequence() const { return _sequence; }  // creation order, for random matchmaking
-    const std::vector<ClientSession*>& members() const { return _members; }
-    std::int32_t masterActor() const { return _masterActor; }
+    const std::string& name() const { return name_; }
+    const RoomOptions& options() const { return options_; }
+    std::uint64_t sequence() const { return sequence_; }  // creation order, for random matchmaking
+    const std::vector<ClientSession*>& members() const { return members_; }
+    std::int32_t masterActor() const { return masterActor_; }
 
-    bool IsFull() const { return static_cast<int>(_members.size()) >= _options.maxPlayers; }
-    bool CanJoin() const { return _options.open && !IsFull() && _nextActor <= kMaxActorNumber; }
-    bool empty() const { return _members.empty(); }
-    void SetOpen(bool open) { _options.open = open; }
+    bool IsFull() const { return static_cast<int>(members_.size()) >= options_.maxPlayers; }
+    bool CanJoin() const { return options_.open && !IsFull() && nextActor_ <= kMaxActorNumber; }
+    bool empty() const { return members_.empty(); }
+    void SetOpen(bool open) { options_.open = open; }
 
     // Gives the session its actor number; the first member is the host.
     void Add(ClientSession& session);
@@ -37,26 +37,26 @@ public:
     PropertyTable properties;
     bool named = false;  // made by name (a friend code), not a made-up one: the shared lobby registers it
 
-    const std::map<std::uint32_t, ObjectInfo>& objects() const { return _objects; }
+    const std::map<std::uint32_t, ObjectInfo>& objects() const { return objects_; }
     // The object whose range of views holds `viewId`, if any.
     const ObjectInfo* ObjectOfView(std::uint32_t viewId) const;
     // False if the identities overlap an object already here.
     bool AddObject(const ObjectInfo& object);
-    bool RemoveObject(std::uint32_t objectId) { return _objects.erase(objectId) > 0; }
-    void RemoveAllObjects() { _objects.clear(); }
+    bool RemoveObject(std::uint32_t objectId) { return objects_.erase(objectId) > 0; }
+    void RemoveAllObjects() { objects_.clear(); }
 
     // The room as a joiner finds it: a Joined, then as many JoinedPart as keep each message within
     // about `pieceBytes` (one player whose table is larger goes alone in a piece).
     std::vector<Message> SnapshotFor(const ClientSession& joiner, bool created, std::size_t pieceBytes) const;
 
 private:
-    std::string _name;
-    RoomOptions _options;
-    std::uint64_t _sequence;
-    std::vector<ClientSession*> _members;
-    std::int32_t _masterActor = 0;
-    std::int32_t _nextActor = 1;
-    std::map<std::uint32_t, ObjectInfo> _objects;
+    std::string name_;
+    RoomOptions options_;
+    std::uint64_t sequence_;
+    std::vector<ClientSession*> members_;
+    std::int32_t masterActor_ = 0;
+    std::int32_t nextActor_ = 1;
+    std::map<std::uint32_t, ObjectInfo> objects_;
 };
 
 }  // namespace net

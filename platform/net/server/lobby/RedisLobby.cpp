@@ -301,38 +301,38 @@ struct RedisLobby::Scripts {
 };
 
 RedisLobby::RedisLobby(Settings settings)
-    : _settings(std::move(settings)),
-      _epoch(NewToken().substr(0, 16)),
-      _scripts(std::make_unique<Scripts>()),
-      _redis(redis::RedisConnection::Settings{_settings.redisHost, _settings.redisPort, "lobby", 200,
-                                              _settings.timeoutMs, std::min(250, _settings.heartbeatMs),
+    : settings_(std::move(settings)),
+      epoch_(NewToken().substr(0, 16)),
+      scripts_(std::make_unique<Scripts>()),
+      redis_(redis::RedisConnection::Settings{settings_.redisHost, settings_.redisPort, "lobby", 200,
+                                              settings_.timeoutMs, std::min(250, settings_.heartbeatMs),
                                               // A Redis that is back is found within a heartbeat.
-                                              std::max(250, _settings.heartbeatMs), false}) {
-    _thread = std::thread([this] { Run(); });
+                                              std::max(250, settings_.heartbeatMs), false}) {
+    thread_ = std::thread([this] { Run(); });
 }
 
 RedisLobby::~RedisLobby() {
     {
-        std::lock_guard lock(_mutex);
-        _stop = true;
+        std::lock_guard lock(mutex_);
+        stop_ = true;
     }
-    _wake.notify_all();
-    if (_thread.joinable()) _thread.join();
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
 }
 
 // ---- The relay loop's side ----
 
 bool RedisLobby::available() const {
-    if (!_up.load(std::memory_order_acquire)) return false;
+    if (!up_.load(std::memory_order_acquire)) return false;
     // A command under way for longer than a time-out: Redis is slow, which is as good as gone.
-    const std::int64_t busy = _busySinceMs.load(std::memory_order_relaxed);
-    return busy == 0 || SteadyMs(Clock::now()) - busy <= _settings.timeoutMs;
+    const std::int64_t busy = busySinceMs_.load(std::memory_order_relaxed);
+    return busy == 0 || SteadyMs(Clock::now()) - busy <= settings_.timeoutMs;
 }
 
 bool RedisLobby::WaitRegistered(int maxMs) {
-    std::unique_lock lock(_mutex);
-    _registeredOrFailed.wait_for(lock, std::chrono::milliseconds(maxMs), [&] { return _firstRegistration; });
-    return _up.load();
+    std::unique_lock lock(mutex_);
+    registeredOrFailed_.wait_for(lock, std::chrono::milliseconds(maxMs), [&] { return firstRegistration_; });
+    return up_.load();
 }
 
 std::vector<RedisLobby::Answer> RedisLobby::Poll(Clock::time_point now) {
@@ -340,22 +340,22 @@ std::vector<RedisLobby::Answer> RedisLobby::Poll(Clock::time_point now) {
     std::string failure;
     bool tried = false;
     {
-        std::lock_guard lock(_mutex);
-        answers.swap(_answers);
-        failure = _failure;
-        tried = _firstRegistration;
+        std::lock_guard lock(mutex_);
+        answers.swap(answers_);
+        failure = failure_;
+        tried = firstRegistration_;
     }
     std::vector<Answer> out;
     out.reserve(answers.size());
     for (auto& a : answers) {
-        if (a.kind != Answer::Kind::Handoff && _asked.erase(a.ticket) == 0) {
+        if (a.kind != Answer::Kind::Handoff && asked_.erase(a.ticket) == 0) {
             // Too late: the asker was answered locally already.
             if (a.kind == Answer::Kind::Claim) Release(a.claim);
             continue;
         }
         out.push_back(std::move(a));
     }
-    for (auto it = _asked.begin(); it != _asked.end();) {
+    for (auto it = asked_.begin(); it != asked_.end();) {
         if (now < it->second) {
             ++it;
             continue;
@@ -365,229 +365,229 @@ std::vector<RedisLobby::Answer> RedisLobby::Poll(Clock::time_point now) {
         Answer a;
         a.ticket = it->first;
         out.push_back(std::move(a));
-        it = _asked.erase(it);
-        _up.store(false, std::memory_order_release);
-        if (failure.empty()) failure = "no answer within " + std::to_string(_settings.timeoutMs) + " ms";
+        it = asked_.erase(it);
+        up_.store(false, std::memory_order_release);
+        if (failure.empty()) failure = "no answer within " + std::to_string(settings_.timeoutMs) + " ms";
     }
     const bool up = available();
-    if (up == !_reportedDown || (!up && !tried)) return out;
-    const std::string where = _settings.redisHost + ":" + std::to_string(_settings.redisPort);
+    if (up == !reportedDown_ || (!up && !tried)) return out;
+    const std::string where = settings_.redisHost + ":" + std::to_string(settings_.redisPort);
     if (!up) {
-        if (failure.empty()) failure = "no answer within " + std::to_string(_settings.timeoutMs) + " ms";
+        if (failure.empty()) failure = "no answer within " + std::to_string(settings_.timeoutMs) + " ms";
         Log::Error("lobby: Redis at " + where + " does not answer (" + failure +
                    "); matching locally until it does");
-        _reportedDown = true;
+        reportedDown_ = true;
     } else {
         Log::Info("lobby: Redis at " + where + " is back");
-        _reportedDown = false;
+        reportedDown_ = false;
     }
     return out;
 }
 
 void RedisLobby::Changed(const LobbyRoom& room, const std::string& usedToken) {
     {
-        std::lock_guard lock(_mutex);
-        _mirror[room.folded] = room;
-        auto& pending = _changed[room.folded];
+        std::lock_guard lock(mutex_);
+        mirror_[room.folded] = room;
+        auto& pending = changed_[room.folded];
         if (!usedToken.empty()) pending.usedTokens.push_back(usedToken);
     }
-    _wake.notify_one();
+    wake_.notify_one();
 }
 
 void RedisLobby::Removed(const std::string& folded) {
     {
-        std::lock_guard lock(_mutex);
-        _mirror.erase(folded);
-        _changed[folded];
+        std::lock_guard lock(mutex_);
+        mirror_.erase(folded);
+        changed_[folded];
     }
-    _wake.notify_one();
+    wake_.notify_one();
 }
 
 std::uint64_t RedisLobby::ClaimRandom(Clock::time_point now) {
     Request r;
     r.kind = Request::Kind::Random;
-    r.ticket = _nextTicket++;
-    r.deadline = now + std::chrono::milliseconds(_settings.timeoutMs);
-    _asked[r.ticket] = r.deadline;
+    r.ticket = nextTicket_++;
+    r.deadline = now + std::chrono::milliseconds(settings_.timeoutMs);
+    asked_[r.ticket] = r.deadline;
     {
-        std::lock_guard lock(_mutex);
-        _requests.push_back(std::move(r));
+        std::lock_guard lock(mutex_);
+        requests_.push_back(std::move(r));
     }
-    _wake.notify_one();
-    return _nextTicket - 1;
+    wake_.notify_one();
+    return nextTicket_ - 1;
 }
 
 std::uint64_t RedisLobby::ClaimNamed(Clock::time_point now, const std::string& folded, int maxPlayers,
                                      bool createOnly) {
     Request r;
     r.kind = Request::Kind::Named;
-    r.ticket = _nextTicket++;
-    r.deadline = now + std::chrono::milliseconds(_settings.timeoutMs);
+    r.ticket = nextTicket_++;
+    r.deadline = now + std::chrono::milliseconds(settings_.timeoutMs);
     r.folded = folded;
     r.maxPlayers = maxPlayers;
     r.createOnly = createOnly;
-    _asked[r.ticket] = r.deadline;
+    asked_[r.ticket] = r.deadline;
     {
-        std::lock_guard lock(_mutex);
-        _requests.push_back(std::move(r));
+        std::lock_guard lock(mutex_);
+        requests_.push_back(std::move(r));
     }
-    _wake.notify_one();
-    return _nextTicket - 1;
+    wake_.notify_one();
+    return nextTicket_ - 1;
 }
 
 std::uint64_t RedisLobby::TakeReservation(Clock::time_point now, const std::string& token) {
     Request r;
     r.kind = Request::Kind::Reservation;
-    r.ticket = _nextTicket++;
-    r.deadline = now + std::chrono::milliseconds(_settings.timeoutMs);
+    r.ticket = nextTicket_++;
+    r.deadline = now + std::chrono::milliseconds(settings_.timeoutMs);
     r.folded = token;
-    _asked[r.ticket] = r.deadline;
+    asked_[r.ticket] = r.deadline;
     {
-        std::lock_guard lock(_mutex);
-        _requests.push_back(std::move(r));
+        std::lock_guard lock(mutex_);
+        requests_.push_back(std::move(r));
     }
-    _wake.notify_one();
-    return _nextTicket - 1;
+    wake_.notify_one();
+    return nextTicket_ - 1;
 }
 
 void RedisLobby::Release(const Claim& claim) {
     // A room record made for a create that never happened here goes; a reservation in another
     // room runs out by itself.
-    if (claim.outcome != Claim::Outcome::Create || claim.server != _settings.serverId) return;
+    if (claim.outcome != Claim::Outcome::Create || claim.server != settings_.serverId) return;
     {
-        std::lock_guard lock(_mutex);
-        if (_mirror.count(claim.folded)) return;
-        _changed[claim.folded];
+        std::lock_guard lock(mutex_);
+        if (mirror_.count(claim.folded)) return;
+        changed_[claim.folded];
     }
-    _wake.notify_one();
+    wake_.notify_one();
 }
 
 std::optional<int> RedisLobby::roomsInUse() const {
-    std::lock_guard lock(_mutex);
-    return _roomsInUse;
+    std::lock_guard lock(mutex_);
+    return roomsInUse_;
 }
 
 void RedisLobby::Leave() {
     {
-        std::lock_guard lock(_mutex);
-        _stop = true;
-        _leave = true;
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        leave_ = true;
     }
-    _wake.notify_all();
-    if (_thread.joinable()) _thread.join();
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
 }
 
 // ---- The lobby thread ----
 
 void RedisLobby::Run() {
     Clock::time_point retryAt{};
-    std::unique_lock lock(_mutex);
-    while (!_stop) {
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
         const auto now = Clock::now();
-        const bool backingOff = !_redis.up() && now < _redis.nextAttempt();
+        const bool backingOff = !redis_.up() && now < redis_.nextAttempt();
         if (backingOff) {
             // Redis is not to be tried yet: whoever asks is answered at once (and matched locally).
-            for (auto& r : _requests) {
+            for (auto& r : requests_) {
                 Answer a;
                 a.kind =
                     r.kind == Request::Kind::Reservation ? Answer::Kind::Reservation : Answer::Kind::Claim;
                 a.ticket = r.ticket;
-                _answers.push_back(std::move(a));
+                answers_.push_back(std::move(a));
             }
-            _requests.clear();
-            _wake.wait_until(lock, _redis.nextAttempt());
+            requests_.clear();
+            wake_.wait_until(lock, redis_.nextAttempt());
             continue;
         }
-        const bool registerNow = _registerDue && now >= retryAt;
-        const bool heartbeatNow = !_registerDue && now >= _nextHeartbeat;
-        const bool changesNow = !_registerDue && !_changed.empty();
-        if (_requests.empty() && !registerNow && !heartbeatNow && !changesNow) {
-            _wake.wait_until(lock, _registerDue ? retryAt : _nextHeartbeat);
+        const bool registerNow = registerDue_ && now >= retryAt;
+        const bool heartbeatNow = !registerDue_ && now >= nextHeartbeat_;
+        const bool changesNow = !registerDue_ && !changed_.empty();
+        if (requests_.empty() && !registerNow && !heartbeatNow && !changesNow) {
+            wake_.wait_until(lock, registerDue_ ? retryAt : nextHeartbeat_);
             continue;
         }
         std::deque<Request> requests;
-        requests.swap(_requests);
+        requests.swap(requests_);
         lock.unlock();
         // Searches first: a player waits for them.
         for (auto& r : requests) Serve(r);
         if (registerNow) {
-            const bool first = !_firstRegistration;
+            const bool first = !firstRegistration_;
             if (Register()) {
-                _nextHeartbeat = Clock::now();  // the whole service's room count, at once
+                nextHeartbeat_ = Clock::now();  // the whole service's room count, at once
             } else {
-                retryAt = Clock::now() + std::chrono::milliseconds(std::min(250, _settings.heartbeatMs));
+                retryAt = Clock::now() + std::chrono::milliseconds(std::min(250, settings_.heartbeatMs));
             }
             if (first) {
-                std::lock_guard guard(_mutex);
-                _firstRegistration = true;
-                _registeredOrFailed.notify_all();
+                std::lock_guard guard(mutex_);
+                firstRegistration_ = true;
+                registeredOrFailed_.notify_all();
             }
         } else if (changesNow) {
             PublishChanges();
         }
         if (heartbeatNow) {
-            _nextHeartbeat = Clock::now() + std::chrono::milliseconds(_settings.heartbeatMs);
+            nextHeartbeat_ = Clock::now() + std::chrono::milliseconds(settings_.heartbeatMs);
             Heartbeat();
         }
         lock.lock();
     }
-    const bool leave = _leave;
+    const bool leave = leave_;
     lock.unlock();
     if (leave) LeaveNow();
 }
 
 bool RedisLobby::SyncClock() {
-    if (!_redis.Ensure()) return false;
-    if (_clockGeneration == _redis.generation()) return true;
+    if (!redis_.Ensure()) return false;
+    if (clockGeneration_ == redis_.generation()) return true;
     const auto before = Clock::now();
-    _busySinceMs.store(SteadyMs(before), std::memory_order_relaxed);
-    const RedisReply r = _redis.Command({"TIME"});
+    busySinceMs_.store(SteadyMs(before), std::memory_order_relaxed);
+    const RedisReply r = redis_.Command({"TIME"});
     const auto after = Clock::now();
-    _busySinceMs.store(0, std::memory_order_relaxed);
+    busySinceMs_.store(0, std::memory_order_relaxed);
     if (r.kind != RedisReply::Kind::Array || r.elements.size() != 2) return false;
     const long long seconds = std::strtoll(r.elements[0].text.c_str(), nullptr, 10);
     const long long micros = std::strtoll(r.elements[1].text.c_str(), nullptr, 10);
-    _redisClockOffsetMs = seconds * 1000 + micros / 1000 - SteadyMs(before + (after - before) / 2);
-    _clockGeneration = _redis.generation();
+    redisClockOffsetMs_ = seconds * 1000 + micros / 1000 - SteadyMs(before + (after - before) / 2);
+    clockGeneration_ = redis_.generation();
     return true;
 }
 
 std::string RedisLobby::RedisDeadline(Clock::time_point at) const {
     // A little before the asker gives up, so an answer Redis sent in time is not thrown away.
-    const int margin = std::min(50, _settings.timeoutMs / 4);
-    return std::to_string(SteadyMs(at) - margin + _redisClockOffsetMs);
+    const int margin = std::min(50, settings_.timeoutMs / 4);
+    return std::to_string(SteadyMs(at) - margin + redisClockOffsetMs_);
 }
 
 std::string RedisLobby::Deadline() const {
-    return RedisDeadline(Clock::now() + std::chrono::milliseconds(_settings.timeoutMs));
+    return RedisDeadline(Clock::now() + std::chrono::milliseconds(settings_.timeoutMs));
 }
 
 void RedisLobby::Answered(bool ok) {
-    _up.store(ok, std::memory_order_release);
-    std::lock_guard lock(_mutex);
+    up_.store(ok, std::memory_order_release);
+    std::lock_guard lock(mutex_);
     if (ok)
-        _failure.clear();
-    else if (!_redis.lastFailure().empty())
-        _failure = _redis.lastFailure();
+        failure_.clear();
+    else if (!redis_.lastFailure().empty())
+        failure_ = redis_.lastFailure();
 }
 
 bool RedisLobby::Run(RedisScript& script, std::vector<std::string> args, std::vector<RedisReply>* reply,
                      bool needsRegistration, std::string* outcome) {
     if (!SyncClock()) {
         Answered(false);
-        _registerDue = true;
+        registerDue_ = true;
         return false;
     }
     // The deadline was written before the clock was known; fill it in now.
     if (args.size() > 1 && args[1].empty()) args[1] = Deadline();
-    _busySinceMs.store(SteadyMs(Clock::now()), std::memory_order_relaxed);
-    RedisReply r = _redis.Eval(script, args);
-    _busySinceMs.store(0, std::memory_order_relaxed);
-    _commandsSent.store(_redis.commandsSent(), std::memory_order_relaxed);
+    busySinceMs_.store(SteadyMs(Clock::now()), std::memory_order_relaxed);
+    RedisReply r = redis_.Eval(script, args);
+    busySinceMs_.store(0, std::memory_order_relaxed);
+    commandsSent_.store(redis_.commandsSent(), std::memory_order_relaxed);
     if (r.kind != RedisReply::Kind::Array || r.elements.size() < 2) {
         if (!r.lost) Log::Error("lobby: Redis refused a script: " + r.text);
         Answered(!r.lost);
-        _registerDue = true;
+        registerDue_ = true;
         return false;
     }
     Answered(true);
@@ -596,12 +596,12 @@ bool RedisLobby::Run(RedisScript& script, std::vector<std::string> args, std::ve
     if (status == "stale") {
         // Redis read it too late, and it did nothing; Redis's clock may have moved against ours:
         // measure again. What a heartbeat or a change did not do, a registration does.
-        _clockGeneration = 0;
-        if (needsRegistration) _registerDue = true;
+        clockGeneration_ = 0;
+        if (needsRegistration) registerDue_ = true;
         return false;
     }
     if (status == "unknown") {
-        if (needsRegistration) _registerDue = true;
+        if (needsRegistration) registerDue_ = true;
         return false;
     }
     if (reply)
@@ -611,8 +611,8 @@ bool RedisLobby::Run(RedisScript& script, std::vector<std::string> args, std::ve
 }
 
 void RedisLobby::Deliver(Answer answer) {
-    std::lock_guard lock(_mutex);
-    _answers.push_back(std::move(answer));
+    std::lock_guard lock(mutex_);
+    answers_.push_back(std::move(answer));
 }
 
 void RedisLobby::Serve(Request& request) {
@@ -621,16 +621,16 @@ void RedisLobby::Serve(Request& request) {
     a.kind = request.kind == Request::Kind::Reservation ? Answer::Kind::Reservation : Answer::Kind::Claim;
     Claim& c = a.claim;
     // One that waited behind other commands until Redis would no longer run it is not sent.
-    const auto margin = std::chrono::milliseconds(std::min(50, _settings.timeoutMs / 4));
+    const auto margin = std::chrono::milliseconds(std::min(50, settings_.timeoutMs / 4));
     if (Clock::now() + margin >= request.deadline || !SyncClock()) return Deliver(std::move(a));
     const std::string deadline = RedisDeadline(request.deadline);
     std::vector<RedisReply> reply;
     switch (request.kind) {
         case Request::Kind::Random: {
             c.token = NewToken();
-            if (!Run(_scripts->claimRandom,
-                     {_settings.prefix, deadline, _settings.serverId, _epoch, c.token,
-                      std::to_string(_settings.reservationMs)},
+            if (!Run(scripts_->claimRandom,
+                     {settings_.prefix, deadline, settings_.serverId, epoch_, c.token,
+                      std::to_string(settings_.reservationMs)},
                      &reply, false))
                 break;
             if (reply.size() == 2) {
@@ -646,10 +646,10 @@ void RedisLobby::Serve(Request& request) {
         case Request::Kind::Named: {
             c.token = NewToken();
             std::string what;
-            if (!Run(_scripts->claimNamed,
-                     {_settings.prefix, deadline, _settings.serverId, _epoch, request.folded, c.token,
-                      std::to_string(_settings.reservationMs), std::to_string(request.maxPlayers),
-                      request.createOnly ? "1" : "0", std::to_string(_mark)},
+            if (!Run(scripts_->claimNamed,
+                     {settings_.prefix, deadline, settings_.serverId, epoch_, request.folded, c.token,
+                      std::to_string(settings_.reservationMs), std::to_string(request.maxPlayers),
+                      request.createOnly ? "1" : "0", std::to_string(mark_)},
                      &reply, false, &what))
                 break;
             if ((what == "join" || what == "create") && reply.size() == 2) {
@@ -667,11 +667,11 @@ void RedisLobby::Serve(Request& request) {
             break;
         }
         case Request::Kind::Reservation: {
-            if (Run(_scripts->takeReservation,
-                    {_settings.prefix, deadline, _settings.serverId, _epoch, request.folded}, &reply,
+            if (Run(scripts_->takeReservation,
+                    {settings_.prefix, deadline, settings_.serverId, epoch_, request.folded}, &reply,
                     false) &&
                 reply.size() == 1)
-                a.reservedRoom = NameOf(reply[0].text, _settings.serverId);
+                a.reservedRoom = NameOf(reply[0].text, settings_.serverId);
             break;
         }
     }
@@ -681,24 +681,24 @@ void RedisLobby::Serve(Request& request) {
 bool RedisLobby::Heartbeat() {
     std::size_t rooms = 0;
     {
-        std::lock_guard lock(_mutex);
-        rooms = _mirror.size();
+        std::lock_guard lock(mutex_);
+        rooms = mirror_.size();
     }
     std::vector<RedisReply> reply;
-    const bool ok = Run(_scripts->heartbeat,
-                        {_settings.prefix, "", _settings.serverId, _epoch, std::to_string(rooms),
-                         std::to_string(_settings.heartbeatTtlMs)},
+    const bool ok = Run(scripts_->heartbeat,
+                        {settings_.prefix, "", settings_.serverId, epoch_, std::to_string(rooms),
+                         std::to_string(settings_.heartbeatTtlMs)},
                         &reply);
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     if (!ok || reply.empty()) {
-        _roomsInUse.reset();
+        roomsInUse_.reset();
         return false;
     }
-    _roomsInUse = static_cast<int>(reply[0].integer);
+    roomsInUse_ = static_cast<int>(reply[0].integer);
     // A reservation whose client never arrived expires in Redis: the rooms still waiting for
     // players are published again now and then, so their places are offered once more.
-    for (const auto& [folded, room] : _mirror)
-        if (room.open && room.visible && room.members < room.maxPlayers) _changed[folded];
+    for (const auto& [folded, room] : mirror_)
+        if (room.open && room.visible && room.members < room.maxPlayers) changed_[folded];
     return true;
 }
 
@@ -725,29 +725,29 @@ std::string Joined(const std::vector<std::string>& tokens) {
 bool RedisLobby::Register() {
     std::vector<std::pair<LobbyRoom, std::string>> rooms;  // with the tokens their joins used
     {
-        std::lock_guard lock(_mutex);
-        rooms.reserve(_mirror.size());
-        for (const auto& [folded, room] : _mirror) {
-            auto it = _changed.find(folded);
-            rooms.emplace_back(room, it == _changed.end() ? std::string() : Joined(it->second.usedTokens));
+        std::lock_guard lock(mutex_);
+        rooms.reserve(mirror_.size());
+        for (const auto& [folded, room] : mirror_) {
+            auto it = changed_.find(folded);
+            rooms.emplace_back(room, it == changed_.end() ? std::string() : Joined(it->second.usedTokens));
         }
         // Everything changed so far is in this registration; rooms gone since are dropped by it.
-        _changed.clear();
+        changed_.clear();
     }
-    const std::string mark = std::to_string(++_mark);
+    const std::string mark = std::to_string(++mark_);
     std::vector<Answer> handoffs;
     for (std::size_t start = 0; start == 0 || start < rooms.size(); start += kSlice) {
         const std::size_t end = std::min(rooms.size(), start + kSlice);
-        std::vector<std::string> args{_settings.prefix,
+        std::vector<std::string> args{settings_.prefix,
                                       "",
-                                      _settings.serverId,
-                                      _epoch,
+                                      settings_.serverId,
+                                      epoch_,
                                       std::to_string(rooms.size()),
-                                      std::to_string(_settings.heartbeatTtlMs),
+                                      std::to_string(settings_.heartbeatTtlMs),
                                       start == 0 ? "1" : "0",
                                       end == rooms.size() ? "1" : "0",
                                       mark,
-                                      std::to_string(_settings.reservationMs)};
+                                      std::to_string(settings_.reservationMs)};
         for (std::size_t i = start; i < end; ++i) {
             const auto& [room, used] = rooms[i];
             for (auto& a : RoomArgs(room)) args.push_back(std::move(a));
@@ -756,7 +756,7 @@ bool RedisLobby::Register() {
             args.push_back(room.named && room.members == 1 ? NewToken() : std::string());
         }
         std::vector<RedisReply> reply;
-        if (!Run(_scripts->registration, std::move(args), &reply)) return false;
+        if (!Run(scripts_->registration, std::move(args), &reply)) return false;
         for (std::size_t i = 0; i + 2 < reply.size(); i += 3) {
             Answer a;
             a.kind = Answer::Kind::Handoff;
@@ -768,9 +768,9 @@ bool RedisLobby::Register() {
         }
         if (end == rooms.size()) break;
     }
-    _registerDue = false;
+    registerDue_ = false;
     for (auto& a : handoffs) Deliver(std::move(a));
-    Log::Info("lobby: " + std::to_string(rooms.size()) + " rooms of " + _settings.serverId +
+    Log::Info("lobby: " + std::to_string(rooms.size()) + " rooms of " + settings_.serverId +
               " published to Redis");
     return true;
 }
@@ -778,11 +778,11 @@ bool RedisLobby::Register() {
 bool RedisLobby::PublishChanges() {
     std::vector<std::vector<std::string>> groups;
     {
-        std::lock_guard lock(_mutex);
-        groups.reserve(_changed.size());
-        for (auto& [folded, pending] : _changed) {
-            auto it = _mirror.find(folded);
-            if (it == _mirror.end()) {
+        std::lock_guard lock(mutex_);
+        groups.reserve(changed_.size());
+        for (auto& [folded, pending] : changed_) {
+            auto it = mirror_.find(folded);
+            if (it == mirror_.end()) {
                 groups.push_back({"r", folded, "", "", "", "", "", ""});
                 continue;
             }
@@ -791,22 +791,22 @@ bool RedisLobby::PublishChanges() {
             g.push_back(Joined(pending.usedTokens));
             groups.push_back(std::move(g));
         }
-        _changed.clear();
+        changed_.clear();
     }
-    const std::string mark = std::to_string(_mark);
+    const std::string mark = std::to_string(mark_);
     for (std::size_t start = 0; start < groups.size(); start += kSlice) {
-        std::vector<std::string> args{_settings.prefix, "", _settings.serverId, _epoch, mark};
+        std::vector<std::string> args{settings_.prefix, "", settings_.serverId, epoch_, mark};
         for (std::size_t i = start; i < std::min(groups.size(), start + kSlice); ++i)
             for (auto& a : groups[i]) args.push_back(std::move(a));
         // A change that fails is not lost: the registration it makes due carries every room.
-        if (!Run(_scripts->changes, std::move(args), nullptr)) return false;
+        if (!Run(scripts_->changes, std::move(args), nullptr)) return false;
     }
     return true;
 }
 
 void RedisLobby::LeaveNow() {
-    if (!_redis.up()) return;
-    Run(_scripts->leave, {_settings.prefix, "", _settings.serverId, _epoch}, nullptr, false);
+    if (!redis_.up()) return;
+    Run(scripts_->leave, {settings_.prefix, "", settings_.serverId, epoch_}, nullptr, false);
 }
 
 }  // namespace net

@@ -98,9 +98,9 @@ public:
     RedisLobby(const RedisLobby&) = delete;
     RedisLobby& operator=(const RedisLobby&) = delete;
 
-    const std::string& serverId() const { return _settings.serverId; }
+    const std::string& serverId() const { return settings_.serverId; }
     // This process's identity in the lobby.
-    const std::string& epoch() const { return _epoch; }
+    const std::string& epoch() const { return epoch_; }
 
     // --- From the relay loop; nothing here waits for Redis. ---
 
@@ -114,7 +114,7 @@ public:
     // every answer due.
     std::vector<Answer> Poll(Clock::time_point now);
     // Claims not answered yet: the loop looks again soon rather than sleeping.
-    bool waiting() const { return !_asked.empty(); }
+    bool waiting() const { return !asked_.empty(); }
 
     void Changed(const LobbyRoom& room, const std::string& usedToken = {});
     void Removed(const std::string& folded);
@@ -136,7 +136,7 @@ public:
     // Waits at most a time-out or two; the lobby thread is stopped after it.
     void Leave();
 
-    std::int64_t commandsSent() const { return _commandsSent.load(std::memory_order_relaxed); }
+    std::int64_t commandsSent() const { return commandsSent_.load(std::memory_order_relaxed); }
 
 private:
     struct Request {
@@ -173,41 +173,41 @@ private:
     std::vector<std::string> RoomArgs(const LobbyRoom& room) const;
 
     struct Scripts;
-    Settings _settings;
-    std::string _epoch;
-    std::unique_ptr<Scripts> _scripts;
+    Settings settings_;
+    std::string epoch_;
+    std::unique_ptr<Scripts> scripts_;
 
     // The loop's side.
-    std::unordered_map<std::uint64_t, Clock::time_point> _asked;  // ticket -> when to give up
-    std::uint64_t _nextTicket = 1;
-    bool _reportedDown = false;
+    std::unordered_map<std::uint64_t, Clock::time_point> asked_;  // ticket -> when to give up
+    std::uint64_t nextTicket_ = 1;
+    bool reportedDown_ = false;
 
-    // Shared with the lobby thread, under _mutex.
-    mutable std::mutex _mutex;
-    std::condition_variable _wake;
-    std::condition_variable _registeredOrFailed;
-    std::unordered_map<std::string, LobbyRoom> _mirror;  // every room of this server
-    std::unordered_map<std::string, Pending> _changed;   // rooms to publish (or drop) again
-    std::deque<Request> _requests;
-    std::vector<Answer> _answers;
-    std::string _failure;  // why Redis is not answering
-    bool _stop = false;
-    bool _leave = false;
-    bool _firstRegistration = false;  // done or failed once
-    std::optional<int> _roomsInUse;
+    // Shared with the lobby thread, under mutex_.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable registeredOrFailed_;
+    std::unordered_map<std::string, LobbyRoom> mirror_;  // every room of this server
+    std::unordered_map<std::string, Pending> changed_;   // rooms to publish (or drop) again
+    std::deque<Request> requests_;
+    std::vector<Answer> answers_;
+    std::string failure_;  // why Redis is not answering
+    bool stop_ = false;
+    bool leave_ = false;
+    bool firstRegistration_ = false;  // done or failed once
+    std::optional<int> roomsInUse_;
 
     // Lobby thread only.
-    redis::RedisConnection _redis;
-    bool _registerDue = true;
-    unsigned _clockGeneration = 0;
-    std::int64_t _redisClockOffsetMs = 0;  // Redis's time less ours, as last measured
-    std::uint64_t _mark = 0;               // the registration now under way or last done
-    Clock::time_point _nextHeartbeat{};
+    redis::RedisConnection redis_;
+    bool registerDue_ = true;
+    unsigned clockGeneration_ = 0;
+    std::int64_t redisClockOffsetMs_ = 0;  // Redis's time less ours, as last measured
+    std::uint64_t mark_ = 0;               // the registration now under way or last done
+    Clock::time_point nextHeartbeat_{};
 
-    std::atomic<bool> _up{false};               // the last command was answered in time
-    std::atomic<std::int64_t> _busySinceMs{0};  // a command under way since (0: none)
-    std::atomic<std::int64_t> _commandsSent{0};
-    std::thread _thread;
+    std::atomic<bool> up_{false};               // the last command was answered in time
+    std::atomic<std::int64_t> busySinceMs_{0};  // a command under way since (0: none)
+    std::atomic<std::int64_t> commandsSent_{0};
+    std::thread thread_;
 };
 
 }  // namespace net
