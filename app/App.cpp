@@ -30,6 +30,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Subscriptions.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
@@ -183,22 +184,15 @@ int App::Run() {
         // Every single-player game is recorded; a finished one's replay is kept in the data directory.
         RoundReplay round(engine, seed);
         ReplayShelf shelf(runtime->dataDir());
-        RoundReplay::GameRecorded.Subscribe([&shelf](const engine::Replay& r) { shelf.Keep(r); }, &shelf);
         // Watching opens a window of its own (headless runs have none to open).
         ReplayLauncher launcher;
         const bool windowed = !options_.headless;
-        RoundReplay::WatchRequested.Subscribe(
-            [&shelf, &launcher, windowed](const std::string& file) {
-                if (windowed) launcher.Launch(file.empty() ? shelf.lastPath().string() : file);
-            },
-            &shelf);
-        struct Unsubscribe {
-            ReplayShelf* shelf;
-            ~Unsubscribe() {
-                RoundReplay::GameRecorded.Unsubscribe(shelf);
-                RoundReplay::WatchRequested.Unsubscribe(shelf);
-            }
-        } unsubscribe{&shelf};
+        // After the shelf and the launcher, so their handlers go first.
+        engine::Subscriptions shelved;
+        shelved += RoundReplay::GameRecorded.Subscribe([&shelf](const engine::Replay& r) { shelf.Keep(r); });
+        shelved += RoundReplay::WatchRequested.Subscribe([&shelf, &launcher, windowed](const std::string& file) {
+            if (windowed) launcher.Launch(file.empty() ? shelf.lastPath().string() : file);
+        });
         // After the room service, so they are gone before it disconnects at the end: leaving at
         // the end of a run is no finished match.
         GameSummary summary(print(false), [&shelf] { return shelf.lastPath().string(); });

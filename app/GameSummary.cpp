@@ -14,11 +14,7 @@
 
 GameSummary::GameSummary(Writer writer, std::function<std::string()> replayPath)
     : writer_(std::move(writer)), replayPath_(std::move(replayPath)) {
-    GameManager::OnStateChanged.Subscribe(this, &GameSummary::OnStateChanged);
-}
-
-GameSummary::~GameSummary() {
-    GameManager::OnStateChanged.Unsubscribe(this);
+    stateChanged_ = GameManager::OnStateChanged.Subscribe(this, &GameSummary::OnStateChanged);
 }
 
 void GameSummary::OnStateChanged(GameState state) {

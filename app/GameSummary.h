@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/round/GameState.h"
+#include "platform/engine/Subscription.h"
 
 // Watches for finished games and writes one JSON line for each (score, height, burger, keys...),
 // for scripts and the bot's reports.
@@ -15,7 +16,6 @@ public:
 
     // `replayPath` names the finished game's replay file (asked once the game has ended).
     explicit GameSummary(Writer writer, std::function<std::string()> replayPath = {});
-    ~GameSummary();
     GameSummary(const GameSummary&) = delete;
     GameSummary& operator=(const GameSummary&) = delete;
 
@@ -27,4 +27,5 @@ private:
     Writer writer_;
     std::function<std::string()> replayPath_;
     int finished_ = 0;
+    engine::Subscription stateChanged_;
 };

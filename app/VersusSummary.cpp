@@ -6,11 +6,7 @@
 #include "game/versus/MultiplayerManager.h"
 
 VersusSummary::VersusSummary(Writer writer) : writer_(std::move(writer)) {
-    MultiplayerManager::OnMatchEnded.Subscribe(this, &VersusSummary::OnMatchEnded);
-}
-
-VersusSummary::~VersusSummary() {
-    MultiplayerManager::OnMatchEnded.Unsubscribe(this);
+    matchEnded_ = MultiplayerManager::OnMatchEnded.Subscribe(this, &VersusSummary::OnMatchEnded);
 }
 
 std::string VersusSummary::Line(int match, const VersusMatchResult& result) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/Subscription.h"
+
 struct VersusMatchResult;
 
 // Watches for finished versus matches and writes one JSON line for each (rounds, both halves'
@@ -13,7 +15,6 @@ public:
     using Writer = std::function<void(const std::string& line)>;
 
     explicit VersusSummary(Writer writer);
-    ~VersusSummary();
     VersusSummary(const VersusSummary&) = delete;
     VersusSummary& operator=(const VersusSummary&) = delete;
 
@@ -27,4 +28,5 @@ private:
 
     Writer writer_;
     int finished_ = 0;
+    engine::Subscription matchEnded_;
 };

@@ -45,7 +45,7 @@ Recorded RecordBotGames(int count) {
     RoundReplay round(engine, 2024);
     engine.AddHook(engine::Engine::Phase::FrameStart,
                    [&](float) { out.hookSeconds += benchgame::Seconds(hookStart); });
-    RoundReplay::GameRecorded.Subscribe([&](const engine::Replay& r) { out.games.push_back(r); }, &out);
+    auto watch = RoundReplay::GameRecorded.Subscribe([&](const engine::Replay& r) { out.games.push_back(r); });
     game.LoadMainScene();
     auto fingers = std::shared_ptr<engine::ScriptedInput>(&game.input(), [](engine::ScriptedInput*) {});
     AutoPlayer bot(engine, fingers, "", "");
@@ -56,7 +56,7 @@ Recorded RecordBotGames(int count) {
         out.frameSeconds += benchgame::Seconds(start);
         ++out.frames;
     }
-    RoundReplay::GameRecorded.Unsubscribe(&out);
+    watch.Reset();
     return out;
 }
 

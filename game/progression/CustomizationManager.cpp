@@ -34,10 +34,9 @@ void CustomizationManager::Awake() {
 }
 
 void CustomizationManager::OnEnable() {
-    SaveManager::KeysUpdated.Unsubscribe(this);
-    SaveManager::IngredientUpdated.Unsubscribe(this);
-    SaveManager::KeysUpdated.Subscribe(this, &CustomizationManager::ServerManagerOnKeysUpdated);
-    SaveManager::IngredientUpdated.Subscribe(
+    _subscriptions.Clear();
+    _subscriptions += SaveManager::KeysUpdated.Subscribe(this, &CustomizationManager::ServerManagerOnKeysUpdated);
+    _subscriptions += SaveManager::IngredientUpdated.Subscribe(
         this, &CustomizationManager::PreviewMenuIngredientOnOnNewIngredientSkinSelected);
     ServerManagerOnKeysUpdated(SaveManager::Instance ? SaveManager::Instance->SaveData.Keys : 0);
 }
@@ -47,8 +46,6 @@ void CustomizationManager::Start() {
 }
 
 void CustomizationManager::OnDestroy() {
-    SaveManager::KeysUpdated.Unsubscribe(this);
-    SaveManager::IngredientUpdated.Unsubscribe(this);
     if (Instance == this) Instance = nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Subscriptions.h"
 
 namespace engine {
 class CanvasGroup;
@@ -94,4 +95,6 @@ private:
     std::vector<SkinPtr> _currentSkins;
     CustomizeStage _stage = CustomizeStage::Main;
     int _debugButtonPressCount = 0;
+    // From the first enabling on; a later one starts them over.
+    engine::Subscriptions _subscriptions;
 };

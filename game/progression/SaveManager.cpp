@@ -25,7 +25,7 @@ namespace {
 template <class... Args>
 engine::Event<Args...> WithIdleHandler() {
     engine::Event<Args...> event;
-    event.Subscribe([](Args...) {});
+    event.Subscribe([](Args...) {}).Release();
     return event;
 }
 

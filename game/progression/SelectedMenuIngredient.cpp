@@ -12,13 +12,13 @@ void SelectedMenuIngredient::Start() {
 }
 
 void SelectedMenuIngredient::OnEnable() {
-    SaveManager::IngredientUpdated.Unsubscribe(this);
-    SaveManager::IngredientUpdated.Subscribe(
+    _subscriptions.Clear();
+    _subscriptions += SaveManager::IngredientUpdated.Subscribe(
         this, &SelectedMenuIngredient::PreviewMenuIngredientOnOnNewIngredientSkinSelected);
 }
 
 void SelectedMenuIngredient::OnDisable() {
-    SaveManager::IngredientUpdated.Unsubscribe(this);
+    _subscriptions.Clear();
 }
 
 void SelectedMenuIngredient::PreviewMenuIngredientOnOnNewIngredientSkinSelected(

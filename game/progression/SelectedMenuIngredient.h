@@ -6,6 +6,7 @@
 #include "platform/engine/CloneMap.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Subscriptions.h"
 
 namespace engine {
 class Image;
@@ -31,4 +32,5 @@ public:
 
 private:
     SharedLibrary::SkinType _skin = SharedLibrary::SkinType::Default;
+    engine::Subscriptions _subscriptions;  // while enabled
 };

@@ -19,13 +19,11 @@ void CameraManager::Awake() {
     Instance = this;
     _target = _camera ? _camera->transform().position() : transform().position();
     _defaultSize = _targetSize = _camera ? _camera->orthographicSize : 0;
-    GameManager::OnStateChanged.Subscribe(this, &CameraManager::GameManagerOnOnStateChanged);
-    SwipeManager::OnVerticalSwipe.Subscribe(this, &CameraManager::SwipeManagerOnSwipe);
+    _subscriptions += GameManager::OnStateChanged.Subscribe(this, &CameraManager::GameManagerOnOnStateChanged);
+    _subscriptions += SwipeManager::OnVerticalSwipe.Subscribe(this, &CameraManager::SwipeManagerOnSwipe);
 }
 
 void CameraManager::OnDestroy() {
-    GameManager::OnStateChanged.Unsubscribe(this);
-    SwipeManager::OnVerticalSwipe.Unsubscribe(this);
     if (Instance == this) Instance = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Subscriptions.h"
 
 namespace engine {
 class Camera;
@@ -63,4 +64,5 @@ private:
     float _defaultSize = 0;
     float _targetSize = 0;
     float _sizeVelocity = 0;
+    engine::Subscriptions _subscriptions;
 };

@@ -74,11 +74,11 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnEnable() {
-    SaveManager::KeysUpdated.Subscribe(this, &GameManager::KeysUpdatedHandler);
+    _keysUpdated += SaveManager::KeysUpdated.Subscribe(this, &GameManager::KeysUpdatedHandler);
 }
 
 void GameManager::OnDisable() {
-    SaveManager::KeysUpdated.Unsubscribe(this);
+    _keysUpdated.Clear();
 }
 
 void GameManager::OnDestroy() {

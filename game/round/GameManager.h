@@ -11,6 +11,7 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Subscriptions.h"
 
 namespace audio {
 class AudioClip;
@@ -134,4 +135,5 @@ private:
     bool _comingFromAd = false;
     bool _calledHandleThisRound = false;
     engine::Ref<engine::SceneObject> _topBunSpawn;
+    engine::Subscriptions _keysUpdated;  // while enabled
 };

@@ -16,11 +16,7 @@ void IngredientKey::Init(engine::Transform* ingredient) {
 }
 
 void IngredientKey::Start() {
-    GameManager::OnStateChanged.Subscribe(this, &IngredientKey::GameManagerOnOnStateChanged);
-}
-
-void IngredientKey::OnDestroy() {
-    GameManager::OnStateChanged.Unsubscribe(this);
+    _subscriptions += GameManager::OnStateChanged.Subscribe(this, &IngredientKey::GameManagerOnOnStateChanged);
 }
 
 void IngredientKey::Update() {
@@ -63,6 +59,7 @@ void IngredientKey::Award() {
 
 void IngredientKey::Finish() {
     _finished = true;
-    GameManager::OnStateChanged.Unsubscribe(this);
+    // Its removal waits for the frame's end; a state change meanwhile must not reach it.
+    _subscriptions.Clear();
     engine::Destroy(&sceneObject());
 }

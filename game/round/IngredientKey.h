@@ -7,6 +7,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Subscriptions.h"
 #include "platform/engine/Transform.h"
 
 // A key riding an ingredient: it bursts into the profile when that ingredient is stacked, and
@@ -26,7 +27,6 @@ public:
 
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     void GameManagerOnOnStateChanged(GameState state);
@@ -37,4 +37,5 @@ private:
 
     bool _awarded = false;
     bool _finished = false;
+    engine::Subscriptions _subscriptions;
 };

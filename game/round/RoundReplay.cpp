@@ -34,11 +34,10 @@ struct Applying {
 RoundReplay::RoundReplay(engine::Engine& engine, uint32_t runSeed) : engine_(engine), seeds_(runSeed) {
     Instance = this;
     hook_ = engine_.AddHook(engine::Engine::Phase::FrameStart, [this](float) { FrameStart(); });
-    GameManager::OnStateChanged.Subscribe(this, &RoundReplay::OnStateChanged);
+    stateChanged_ = GameManager::OnStateChanged.Subscribe(this, &RoundReplay::OnStateChanged);
 }
 
 RoundReplay::~RoundReplay() {
-    GameManager::OnStateChanged.Unsubscribe(this);
     engine_.RemoveHook(hook_);
     if (Instance == this) Instance = nullptr;
 }

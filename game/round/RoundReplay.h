@@ -10,6 +10,7 @@
 #include "game/round/GameState.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Replay.h"
+#include "platform/engine/Subscription.h"
 
 namespace engine {
 class Engine;
@@ -110,4 +111,5 @@ private:
     int lastWidth_ = 0, lastHeight_ = 0;
     std::optional<engine::Replay> last_;
     std::string lastError_;
+    engine::Subscription stateChanged_;
 };

@@ -29,11 +29,10 @@ void SpawnManager::Awake() {
     Instance = this;
     CollectCourses();
     ShuffleCourses();
-    GameManager::OnStateChanged.Subscribe(this, &SpawnManager::GameManagerOnOnStateChanged);
+    _subscriptions += GameManager::OnStateChanged.Subscribe(this, &SpawnManager::GameManagerOnOnStateChanged);
 }
 
 void SpawnManager::OnDestroy() {
-    GameManager::OnStateChanged.Unsubscribe(this);
     if (Instance == this) Instance = nullptr;
 }
 

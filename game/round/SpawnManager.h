@@ -13,6 +13,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Subscriptions.h"
 
 namespace engine {
 class Material;
@@ -85,5 +86,6 @@ private:
     // on its own draws only, never on the shuffles before it.
     std::vector<engine::Ref<Course>> _collected;
     engine::Ref<Course> _debugCourse;
+    engine::Subscriptions _subscriptions;
     std::vector<engine::Ref<engine::SceneObject>> _keys;
 };

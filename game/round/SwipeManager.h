@@ -16,7 +16,7 @@ class SwipeManager : public engine::Behaviour<SwipeManager> {
 public:
     static inline engine::Event<SwipeData> OnVerticalSwipe = [] {
         engine::Event<SwipeData> e;
-        e.Subscribe([](SwipeData) {});  // never without a subscriber
+        e.Subscribe([](SwipeData) {}).Release();  // never without a subscriber
         return e;
     }();
 
@@ -24,12 +24,12 @@ public:
     // whose view the stick moves.
     static inline engine::Event<engine::Vec2> OnHeldDragBegan = [] {
         engine::Event<engine::Vec2> e;
-        e.Subscribe([](engine::Vec2) {});
+        e.Subscribe([](engine::Vec2) {}).Release();
         return e;
     }();
     static inline engine::Event<> OnHeldDragEnded = [] {
         engine::Event<> e;
-        e.Subscribe([] {});
+        e.Subscribe([] {}).Release();
         return e;
     }();
     static constexpr float HELD_DRAG_SCREENS = 1.0f;

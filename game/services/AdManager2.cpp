@@ -19,10 +19,9 @@ void AdManager2::Start() {
         return;
     }
     Network->Init(AppKey);
-    Network->AvailabilityChanged.Subscribe(this, &AdManager2::RewardedVideoOnAvailabilityChanged);
-    Network->RewardGranted.Subscribe(this, &AdManager2::RewardedVideoOnRewardGranted);
-    Network->ShowFailed.Subscribe(this, &AdManager2::RewardedVideoOnShowFailed);
-    _subscribed = Network;
+    _subscriptions += Network->AvailabilityChanged.Subscribe(this, &AdManager2::RewardedVideoOnAvailabilityChanged);
+    _subscriptions += Network->RewardGranted.Subscribe(this, &AdManager2::RewardedVideoOnRewardGranted);
+    _subscriptions += Network->ShowFailed.Subscribe(this, &AdManager2::RewardedVideoOnShowFailed);
 }
 
 void AdManager2::Update() {
@@ -31,19 +30,10 @@ void AdManager2::Update() {
 }
 
 void AdManager2::OnDestroy() {
-    // All three handlers go: a network that outlives this component must not call into it.
-    Unsubscribe();
+    // Its three handlers go with it (a network that outlives it must not call into it).
     // Let go of the network now, while the scene can still take back a video's overlay.
     Network.reset();
     if (Instance == this) Instance = nullptr;
-}
-
-void AdManager2::Unsubscribe() {
-    if (!_subscribed) return;
-    _subscribed->AvailabilityChanged.Unsubscribe(this);
-    _subscribed->RewardGranted.Unsubscribe(this);
-    _subscribed->ShowFailed.Unsubscribe(this);
-    _subscribed.reset();
 }
 
 void AdManager2::RemapReferences(const engine::CloneMap& map) {

@@ -9,6 +9,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Subscriptions.h"
 #include "platform/services/RewardedVideo.h"
 
 namespace engine {
@@ -67,8 +68,7 @@ private:
     void RewardedVideoOnRewardGranted(const services::RewardedVideo::Placement& placement);
     void RewardedVideoOnShowFailed(const services::RewardedVideo::Error& error);
     void CompleteReward();
-    void Unsubscribe();
 
-    std::shared_ptr<services::RewardedVideo> _subscribed;
+    engine::Subscriptions _subscriptions;
     bool _payOnResume = false;
 };

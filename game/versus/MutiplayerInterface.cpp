@@ -35,10 +35,11 @@ void MutiplayerInterface::Awake() {
             if (image) image->color = BLACK;
     }
     if (_winLoseText) _winLoseText->sceneObject().SetActive(false);
-    SwipeManager::OnVerticalSwipe.Subscribe(this, &MutiplayerInterface::SwipeManagerOnSwipe);
+    _subscriptions += SwipeManager::OnVerticalSwipe.Subscribe(this, &MutiplayerInterface::SwipeManagerOnSwipe);
     // A stick's drag is pressed in one half as a finger is.
-    SwipeManager::OnHeldDragBegan.Subscribe([this](engine::Vec2 at) { _mouseDownOnScreen = OnMyHalf(at.y); }, this);
-    SwipeManager::OnHeldDragEnded.Subscribe([this] { _mouseDownOnScreen = false; }, this);
+    _subscriptions +=
+        SwipeManager::OnHeldDragBegan.Subscribe([this](engine::Vec2 at) { _mouseDownOnScreen = OnMyHalf(at.y); });
+    _subscriptions += SwipeManager::OnHeldDragEnded.Subscribe([this] { _mouseDownOnScreen = false; });
     // The end buttons answer to this half: a listener copied from the template would act on the
     // template's own (never shown) panels.
     auto bind = [this](const engine::Ref<engine::SceneObject>& object, void (MutiplayerInterface::*action)()) {
@@ -54,9 +55,6 @@ void MutiplayerInterface::Awake() {
 }
 
 void MutiplayerInterface::OnDestroy() {
-    SwipeManager::OnVerticalSwipe.Unsubscribe(this);
-    SwipeManager::OnHeldDragBegan.Unsubscribe(this);
-    SwipeManager::OnHeldDragEnded.Unsubscribe(this);
     if (_hud) engine::Destroy(_hud.get());
 }
 

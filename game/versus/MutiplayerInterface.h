@@ -14,6 +14,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Subscriptions.h"
 #include "platform/net/Player.h"
 
 namespace engine {
@@ -131,5 +132,6 @@ private:
     bool _messageDue = false;   // the end screen has come to its message
     bool _buttonsDue = false;   // the end screen has come to its buttons
     bool _rematchOff = false;
+    engine::Subscriptions _subscriptions;
     void ShowEndButtons();
 };

@@ -5,69 +5,84 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include "platform/engine/Subscription.h"
 
 namespace engine {
 
-// A multicast event. Handlers run in the order they subscribed. Subscribing or unsubscribing
-// while the event is being raised is safe: a handler added during a raise first runs at the
-// next raise, and one removed during a raise is not called again, not even later in this one.
+// A multicast event. Handlers run in the order they subscribed; each stays as long as the
+// Subscription that Subscribe returns. Subscribing or ending a subscription while the event is
+// being raised is safe: a handler added during a raise first runs at the next raise, and one
+// removed during a raise is not called again, not even later in this one.
+// Not copyable (a copy would share the handlers); a moved event keeps its subscriptions.
 template <class... Args>
 class Event {
 public:
     using Handler = std::function<void(Args...)>;
-    using Id = uint64_t;
 
-    Id Subscribe(Handler handler, const void* owner = nullptr) {
-        auto slot = std::make_shared<Slot>(Slot{nextId_++, owner, std::move(handler)});
-        slots_.push_back(slot);
-        return slot->id;
+    Event() = default;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    Event(Event&& other) noexcept : core_(std::exchange(other.core_, std::make_shared<Core>())) {}
+    Event& operator=(Event&& other) noexcept {
+        if (this != &other) {
+            Clear();
+            core_ = std::exchange(other.core_, std::make_shared<Core>());
+        }
+        return *this;
+    }
+    ~Event() = default;
+
+    [[nodiscard]] Subscription Subscribe(Handler handler) {
+        auto slot = std::make_shared<Slot>(Slot{core_->nextId++, std::move(handler)});
+        core_->slots.push_back(slot);
+        return Subscription(core_, slot->id);
     }
     template <class T>
-    Id Subscribe(T* owner, void (T::*method)(Args...)) {
-        return Subscribe([owner, method](Args... args) { (owner->*method)(args...); }, owner);
+    [[nodiscard]] Subscription Subscribe(T* owner, void (T::*method)(Args...)) {
+        return Subscribe([owner, method](Args... args) { (owner->*method)(args...); });
     }
 
-    void Unsubscribe(Id id) {
-        Remove([id](const Slot& s) { return s.id == id; });
-    }
-    // Removes every handler subscribed with this owner.
-    void Unsubscribe(const void* owner) {
-        if (!owner) return;
-        Remove([owner](const Slot& s) { return s.owner == owner; });
-    }
+    // Removes every handler; their subscriptions then end nothing.
     void Clear() {
-        for (auto& s : slots_) s->removed = true;
-        slots_.clear();
+        for (auto& s : core_->slots) s->removed = true;
+        core_->slots.clear();
     }
 
     void Raise(Args... args) {
-        auto snapshot = slots_;
+        auto snapshot = core_->slots;
         for (auto& s : snapshot)
             if (!s->removed) s->handler(args...);
     }
     void operator()(Args... args) { Raise(args...); }
 
-    size_t size() const { return slots_.size(); }
+    size_t size() const { return core_->slots.size(); }
 
 private:
     struct Slot {
-        Id id;
-        const void* owner;
+        uint64_t id;
         Handler handler;
         bool removed = false;
     };
-    template <class Pred>
-    void Remove(Pred pred) {
-        std::erase_if(slots_, [&](const std::shared_ptr<Slot>& s) {
-            if (!pred(*s)) return false;
-            s->removed = true;
-            return true;
-        });
-    }
+    struct Core : detail::EventCore {
+        std::vector<std::shared_ptr<Slot>> slots;
+        uint64_t nextId = 1;
 
-    std::vector<std::shared_ptr<Slot>> slots_;
-    Id nextId_ = 1;
+        void Remove(uint64_t id) override {
+            std::erase_if(slots, [id](const std::shared_ptr<Slot>& s) {
+                if (s->id != id) return false;
+                s->removed = true;
+                return true;
+            });
+        }
+        bool Contains(uint64_t id) const override {
+            return std::any_of(slots.begin(), slots.end(), [id](const auto& s) { return s->id == id; });
+        }
+    };
+
+    std::shared_ptr<Core> core_ = std::make_shared<Core>();
 };
 
 }  // namespace engine

@@ -8,8 +8,9 @@
 
 namespace engine {
 
-// The listener list of a control (a button's click, a field's edit). Unlike Event, a copy is an
-// independent list, so cloning a control template gives the clone its own listeners.
+// The listener list of a control (a button's click, a field's edit). Unlike Event (which is not
+// copied), a copy is an independent list, so cloning a control template gives the clone its own
+// listeners.
 // Listeners run in the order added; adding or removing during Invoke is safe (a listener added
 // then first runs at the next Invoke, one removed is not called again).
 template <class... Args>

@@ -34,8 +34,6 @@ using Poses = std::vector<uint32_t>;
 
 class PoseAtEnd {
 public:
-    PoseAtEnd() { GameManager::OnStateChanged.Subscribe(this, &PoseAtEnd::OnState); }
-    ~PoseAtEnd() { GameManager::OnStateChanged.Unsubscribe(this); }
     Poses poses;
 
 private:
@@ -51,6 +49,7 @@ private:
         poses.push_back(std::bit_cast<uint32_t>(t.rotation()));
         for (engine::Transform* c : t.children()) Walk(*c);
     }
+    engine::Subscription stateChanged_ = GameManager::OnStateChanged.Subscribe(this, &PoseAtEnd::OnState);
 };
 
 struct Played {
@@ -74,7 +73,7 @@ std::optional<Played> Record(uint32_t seed, int rate) {
     RoundReplay round(engine, seed);
     PoseAtEnd end;
     std::optional<engine::Replay> recorded;
-    RoundReplay::GameRecorded.Subscribe([&](const engine::Replay& r) { recorded = r; }, &end);
+    auto watch = RoundReplay::GameRecorded.Subscribe([&](const engine::Replay& r) { recorded = r; });
     SceneRegistry::RegisterAll(engine.scenes());
     if (!engine.scenes().LoadScene(SceneRegistry::MAIN_SCENE)) return std::nullopt;
     engine::Renderer::Get().SetEnabled(false);
@@ -84,7 +83,7 @@ std::optional<Played> Record(uint32_t seed, int rate) {
     std::uniform_real_distribution<float> wobble(-0.0004f, 0.0004f);
     for (int i = 0; i < 200 * 60 && !recorded; ++i)
         engine.Tick(snap.Next(1.0f / static_cast<float>(rate) + wobble(jitter), rate));
-    RoundReplay::GameRecorded.Unsubscribe(&end);
+    watch.Reset();
     if (!recorded) return std::nullopt;
     return Played{*recorded, end.poses};
 }

@@ -33,8 +33,6 @@ class SaveManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { storage::DataDirectories::SetDataDir(temp_.path()); }
     void TearDown() override {
-        SaveManager::KeysUpdated.Unsubscribe(this);
-        SaveManager::IngredientUpdated.Unsubscribe(this);
         StopGame();
         engine::Clock::Set({});
         storage::DataDirectories::SetDataDir({});
@@ -220,7 +218,7 @@ TEST_F(SaveManagerTest, SpendKeyAnnouncesBeforeSavingAndAwardKeyAfter) {
         int onDisk;
     };
     std::vector<Seen> seen;
-    SaveManager::KeysUpdated.Subscribe([&](int keys) { seen.push_back({keys, OnDisk().Keys}); }, this);
+    auto watch = SaveManager::KeysUpdated.Subscribe([&](int keys) { seen.push_back({keys, OnDisk().Keys}); });
 
     manager->AwardKey();
     manager->SpendKey();
@@ -236,7 +234,7 @@ TEST_F(SaveManagerTest, SpendKeyAnnouncesBeforeSavingAndAwardKeyAfter) {
 TEST_F(SaveManagerTest, AwardKeyResetsTheCounterFromTheNextKeyTable) {
     SaveManager* manager = StartGame();
     std::vector<int> announced;
-    SaveManager::KeysUpdated.Subscribe([&](int keys) { announced.push_back(keys); }, this);
+    auto watch = SaveManager::KeysUpdated.Subscribe([&](int keys) { announced.push_back(keys); });
     const int expected[] = {5, 10, 15, 20, 25, 25};
     for (int i = 0; i < 6; ++i) {
         manager->AwardKey();
@@ -264,7 +262,7 @@ TEST_F(SaveManagerTest, UnlockingSpendsAKeyUnlessFreeAndAlwaysSaves) {
     SaveManager* manager = StartGame();
     manager->SaveData.Keys = 3;
     std::vector<int> announced;
-    SaveManager::KeysUpdated.Subscribe([&](int keys) { announced.push_back(keys); }, this);
+    auto watch = SaveManager::KeysUpdated.Subscribe([&](int keys) { announced.push_back(keys); });
     // The catalogue's menu objects follow each unlock: one Normal skin left, then none.
     auto* catalogue = engine::SceneObject::Create("Catalogue")->AddComponent<CustomizationManager>();
     auto rotten = std::make_shared<ScriptableSkin>();
@@ -311,12 +309,10 @@ TEST_F(SaveManagerTest, HeadChefIsEarnedFromTheFortyFourthOwnedPairOn) {
 TEST_F(SaveManagerTest, EquippingSavesThenAnnouncesAndChangesOnlyThatIngredient) {
     SaveManager* manager = StartGame();
     std::vector<std::pair<IngredientType, SkinType>> announced;
-    SaveManager::IngredientUpdated.Subscribe(
-        [&](IngredientType type, SkinType skin) {
-            EXPECT_EQ(OnDisk().SelectedIngredients[static_cast<int>(type)].Skin, skin);
-            announced.emplace_back(type, skin);
-        },
-        this);
+    auto watch = SaveManager::IngredientUpdated.Subscribe([&](IngredientType type, SkinType skin) {
+        EXPECT_EQ(OnDisk().SelectedIngredients[static_cast<int>(type)].Skin, skin);
+        announced.emplace_back(type, skin);
+    });
     manager->UpdateSelectedIngredient(IngredientType::Tomato, SkinType::Glitch);
     SaveData expected = SaveFileCodec::NewProfile();
     expected.SelectedIngredients[5].Skin = SkinType::Glitch;

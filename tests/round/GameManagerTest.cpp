@@ -100,13 +100,13 @@ protected:
         ads->ContinueScreen->SetActive(false);
         games.SetSignedIn(true);
         services::GamesService::SetCurrent(&games);
-        GameManager::OnStateChanged.Subscribe([this](GameState s) { states.push_back(s); }, this);
+        stateChanged = GameManager::OnStateChanged.Subscribe([this](GameState s) { states.push_back(s); });
         holder->SetActive(true);
         engine.Tick(1.0f / 60);  // first frame: MainMenu
     }
     void TearDown() override {
         services::GamesService::SetCurrent(nullptr);
-        GameManager::OnStateChanged.Unsubscribe(this);
+        stateChanged.Reset();
         Time::timeScale = 1;
     }
 
@@ -119,6 +119,7 @@ protected:
     SceneObject* ingredients = nullptr;
     AdManager2* ads = nullptr;
     std::vector<GameState> states;
+    engine::Subscription stateChanged;
     services::ScriptedGamesService games;
     Animator* animator = nullptr;
     Button* options = nullptr;

@@ -141,11 +141,11 @@ TEST_F(IngredientKeyTest, AKeyIsAwardedOnceHoweverManyVictoriesFollowInItsLastFr
     Frames(1);  // the key starts listening at its first frame
     ASSERT_EQ(Keys().size(), 1u);
     int keysUpdated = 0;
-    SaveManager::KeysUpdated.Subscribe([&](int) { ++keysUpdated; }, this);
+    auto watch = SaveManager::KeysUpdated.Subscribe([&](int) { ++keysUpdated; });
     StackCurrent();
     StackCurrent();
     StackCurrent();
-    SaveManager::KeysUpdated.Unsubscribe(this);
+    watch.Reset();
     EXPECT_EQ(Profile().Keys, 1);
     EXPECT_EQ(keysUpdated, 1);
     EXPECT_EQ(Plays("key_pickup").size(), 1u);

@@ -76,12 +76,11 @@ protected:
         game = gameObject->AddComponent<GameManager>();
         game->State = GameState::Nothing;
         spawner = RoundSceneBuilder::Build(sounds, *game);
-        GameManager::OnStateChanged.Subscribe([this](GameState s) { states.push_back(s); }, this);
+        stateChanged = GameManager::OnStateChanged.Subscribe([this](GameState s) { states.push_back(s); });
         gameObject->SetActive(true);
         Frames(1);  // the first frame enters the main menu
     }
     ~RoundPlayScene() override {
-        GameManager::OnStateChanged.Unsubscribe(this);
         engine::Time::Reset();
         engine::Screen::width = engine::Screen::DEFAULT_WIDTH;
         engine::Screen::height = engine::Screen::DEFAULT_HEIGHT;
@@ -130,6 +129,7 @@ protected:
     GameManager* game = nullptr;
     SpawnManager* spawner = nullptr;
     std::vector<GameState> states;
+    engine::Subscription stateChanged;  // last, so the first to go
 };
 
 }  // namespace roundtest

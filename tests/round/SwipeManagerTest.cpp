@@ -19,9 +19,9 @@ protected:
     void SetUp() override {
         engine.Service<InputSystem>().AddSource(script);
         SceneObject::Create("Swipe")->AddComponent<SwipeManager>();
-        SwipeManager::OnVerticalSwipe.Subscribe([this](SwipeData d) { swipes.push_back(d); }, this);
+        swiped = SwipeManager::OnVerticalSwipe.Subscribe([this](SwipeData d) { swipes.push_back(d); });
     }
-    void TearDown() override { SwipeManager::OnVerticalSwipe.Unsubscribe(this); }
+    void TearDown() override { swiped.Reset(); }
     void RunFrames(int n) {
         for (int i = 0; i < n; ++i) engine.Tick(1.0f / 60);
     }
@@ -29,6 +29,7 @@ protected:
     Engine engine;
     std::shared_ptr<ScriptedInput> script = std::make_shared<ScriptedInput>();
     std::vector<SwipeData> swipes;
+    engine::Subscription swiped;
 };
 
 }  // namespace

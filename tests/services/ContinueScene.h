@@ -81,20 +81,13 @@ protected:
         game->State = GameState::Nothing;
         spawner = RoundSceneBuilder::Build(sounds, *game);
         ads = ContinueSceneBuilder::Build(network);
-        GameManager::OnStateChanged.Subscribe(
-            [this](GameState s) {
-                states.push_back(s);
-                seen.push_back(
-                    {s, ads->ContinueScreen && ads->ContinueScreen->activeSelf(), pauseButton->activeSelf()});
-            },
-            this);
+        stateChanged = GameManager::OnStateChanged.Subscribe([this](GameState s) {
+            states.push_back(s);
+            seen.push_back({s, ads->ContinueScreen && ads->ContinueScreen->activeSelf(), pauseButton->activeSelf()});
+        });
         gameObject->SetActive(true);
         Frames(1);  // the first frame enters the main menu
     }
-    ~ContinueScene() override {
-        GameManager::OnStateChanged.Unsubscribe(this);
-    }
-
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine.Tick(FRAME);
     }
@@ -136,6 +129,7 @@ protected:
     engine::SceneObject* pauseButton = nullptr;
     std::vector<GameState> states;
     std::vector<Seen> seen;
+    engine::Subscription stateChanged;  // last, so the first to go
 };
 
 }  // namespace servicestest

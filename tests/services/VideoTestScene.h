@@ -10,6 +10,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Subscriptions.h"
 #include "platform/engine/Time.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/input/InputSystem.h"
@@ -41,26 +42,17 @@ public:
 // "reward:<placement>", "failed:<code>", "closed:rewarded", "closed:early".
 class NetworkLog {
 public:
-    explicit NetworkLog(services::RewardedVideo& network) : network_(network) {
-        network.AvailabilityChanged.Subscribe(
-            [this](bool on) { notes.push_back(on ? "available" : "unavailable"); }, this);
-        network.RewardGranted.Subscribe(
-            [this](const services::RewardedVideo::Placement& p) { notes.push_back("reward:" + p.name); },
-            this);
-        network.ShowFailed.Subscribe(
-            [this](const services::RewardedVideo::Error& e) {
-                notes.push_back("failed:" + std::to_string(static_cast<int>(e.code)));
-                errorTexts.push_back(e.ToString());
-            },
-            this);
-        network.Closed.Subscribe(
-            [this](bool rewarded) { notes.push_back(rewarded ? "closed:rewarded" : "closed:early"); }, this);
-    }
-    ~NetworkLog() {
-        network_.AvailabilityChanged.Unsubscribe(this);
-        network_.RewardGranted.Unsubscribe(this);
-        network_.ShowFailed.Unsubscribe(this);
-        network_.Closed.Unsubscribe(this);
+    explicit NetworkLog(services::RewardedVideo& network) {
+        subscriptions_ +=
+            network.AvailabilityChanged.Subscribe([this](bool on) { notes.push_back(on ? "available" : "unavailable"); });
+        subscriptions_ += network.RewardGranted.Subscribe(
+            [this](const services::RewardedVideo::Placement& p) { notes.push_back("reward:" + p.name); });
+        subscriptions_ += network.ShowFailed.Subscribe([this](const services::RewardedVideo::Error& e) {
+            notes.push_back("failed:" + std::to_string(static_cast<int>(e.code)));
+            errorTexts.push_back(e.ToString());
+        });
+        subscriptions_ += network.Closed.Subscribe(
+            [this](bool rewarded) { notes.push_back(rewarded ? "closed:rewarded" : "closed:early"); });
     }
     int Count(const std::string& note) const {
         int n = 0;
@@ -71,7 +63,7 @@ public:
     std::vector<std::string> errorTexts;
 
 private:
-    services::RewardedVideo& network_;
+    engine::Subscriptions subscriptions_;
 };
 
 // A fresh engine with a portrait screen, the interface's event system and a scripted pointer,

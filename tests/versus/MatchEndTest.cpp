@@ -267,7 +267,7 @@ TEST_F(MatchEndTest, StateCallsOutOfTheStateMachineAreRefusedAndAnUnplayedMatchC
     };
     JoinAndStart();
     int ended = 0;
-    MultiplayerManager::OnMatchEnded.Subscribe([&](const VersusMatchResult&) { ++ended; }, this);
+    auto watch = MultiplayerManager::OnMatchEnded.Subscribe([&](const VersusMatchResult&) { ++ended; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.act(*host);
@@ -285,7 +285,7 @@ TEST_F(MatchEndTest, StateCallsOutOfTheStateMachineAreRefusedAndAnUnplayedMatchC
     // The host goes before any round was on: the guest wins by it, but nothing was played.
     host->Leave();
     ASSERT_TRUE(Play([&] { return ended == 1; }));
-    MultiplayerManager::OnMatchEnded.Unsubscribe(this);
+    watch.Reset();
     EXPECT_EQ(Streak(), STREAK);
     EXPECT_EQ(Halves(), 2);
 }
@@ -315,7 +315,7 @@ TEST_F(MatchEndTest, EachHalfSaysWhatHappenedToWhom) {
         }
         if (SaveManager::Instance) SaveManager::Instance->SaveData.WinStreak = STREAK;
         VersusMatchResult result;
-        MultiplayerManager::OnMatchEnded.Subscribe([&](const VersusMatchResult& r) { result = r; }, this);
+        auto watch = MultiplayerManager::OnMatchEnded.Subscribe([&](const VersusMatchResult& r) { result = r; });
         JoinAndStart();
         OneRound(true, NS::PlayingRound);
         if (HasFatalFailure()) return;
@@ -325,7 +325,7 @@ TEST_F(MatchEndTest, EachHalfSaysWhatHappenedToWhom) {
             host->Leave();
         ASSERT_TRUE(Play([&] { return manager->match().gameFinished(); }));
         ASSERT_TRUE(Play([&] { return mine()->_endButtonsGroup->interactable; }));
-        MultiplayerManager::OnMatchEnded.Unsubscribe(this);
+        watch.Reset();
         EXPECT_EQ(mine()->resultText(), c.yourResult);
         EXPECT_EQ(theirs()->resultText(), c.theirResult);
         EXPECT_EQ(mine()->messageText(), c.yourMessage);

@@ -157,12 +157,10 @@ TEST_F(MatchRulesTest, OnlyATapInPlayingRoundOnTheGameChoosesAndOnlyTheFirst) {
 TEST_F(MatchRulesTest, BothLostMeansBothLosers) {
     VersusMatchResult result;
     int ended = 0;
-    MultiplayerManager::OnMatchEnded.Subscribe(
-        [&](const VersusMatchResult& r) {
-            result = r;
-            ++ended;
-        },
-        this);
+    auto watch = MultiplayerManager::OnMatchEnded.Subscribe([&](const VersusMatchResult& r) {
+        result = r;
+        ++ended;
+    });
     ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::PlayingRound && manager->match()._you.CurrentIngredient; }));
     // Ours goes wide of the stack, down to the kill line.
     auto& mine = manager->match()._you.CurrentIngredient->transform();
@@ -173,7 +171,7 @@ TEST_F(MatchRulesTest, BothLostMeansBothLosers) {
     peer->client.SetLocalPlayerProperties({{"s", false}});
     PeerReady(NS::Dropping);
     ASSERT_TRUE(Play([&] { return ended > 0; }));
-    MultiplayerManager::OnMatchEnded.Unsubscribe(this);
+    watch.Reset();
     EXPECT_EQ(result.you, "LOSER!");
     EXPECT_EQ(result.opponent, "LOSER!");
     EXPECT_FALSE(result.disconnected);
