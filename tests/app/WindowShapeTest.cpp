@@ -14,15 +14,16 @@
 
 #include "app/AutoPlayer.h"
 #include "app/GameSummary.h"
+#include "bench/HeadlessGame.h"
 #include "game/round/GameManager.h"
-#include "game/round/Helpers.h"
 #include "game/round/SpawnManager.h"
 #include "game/scene/ContinueSceneBuilder.h"
 #include "game/scene/GamesScreensBuilder.h"
 #include "game/scene/InterfaceBuilder.h"
-#include "game/scene/ServicesSceneBuilder.h"
 #include "game/scene/RoundSceneBuilder.h"
+#include "game/scene/ServicesSceneBuilder.h"
 #include "game/scene/SkinScreensBuilder.h"
+#include "game/shared/Helpers.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RawImage.h"
-#include "bench/HeadlessGame.h"
 #include "tests/progression/MainSceneFixture.h"
 
 using engine::SceneObject;

@@ -14,6 +14,7 @@
 #include "game/scene/ContentDirectory.h"
 #include "game/scene/ServicesSceneBuilder.h"
 #include "game/services/NotificationManager.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/services/DesktopNotifications.h"
 #include "platform/services/ScriptedNotifications.h"
@@ -88,6 +89,26 @@ TEST_F(NotificationManagerTest, TheCalendarDaySetsWhichReminderAndHowFarAhead) {
         EXPECT_EQ(n.channel, "main");
         EXPECT_EQ(n.smallIcon, "small");
         EXPECT_EQ(n.largeIcon, "large");
+    }
+}
+
+// The reminder is due a day (or a week) after the game's clock, not the machine's.
+TEST_F(NotificationManagerTest, TheReminderIsDueAfterTheGamesClock) {
+    struct ClockPin {
+        ~ClockPin() { engine::Clock::Set({}); }
+    } unpin;
+    const auto moment = std::chrono::system_clock::time_point(std::chrono::seconds(1'900'000'000));
+    engine::Clock::SetFixed(moment);
+    NotificationManager* m = Make(platform);
+    struct Case {
+        int day;
+        std::chrono::hours ahead;
+    } cases[] = {{0, 24h}, {9, 24h * 7}};
+    for (const auto& c : cases) {
+        save->SaveData.DailyDayUnlocked = c.day;
+        m->HandleDailyNotifications();
+        ASSERT_EQ(platform->pending.size(), 1u) << c.day;
+        EXPECT_EQ(platform->pending[0].fireTime, moment + c.ahead) << c.day;
     }
 }
 
