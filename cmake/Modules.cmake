@@ -23,6 +23,6 @@ function(plonkwich_tests name dir)
   endif()
   # Every program fails the test in which a required part is missing.
   add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/RequiredParts.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} platform_engine GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport platform_engine GTest::gtest GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/presentation/HookToCanvasElement.h"
 
-#include "game/round/Helpers.h"
+#include "game/shared/Helpers.h"
 #include "platform/engine/CloneMap.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"

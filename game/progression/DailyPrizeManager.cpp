@@ -5,7 +5,7 @@
 #include "game/progression/DailyPrizeDay.h"
 #include "game/progression/DateTicks.h"
 #include "game/progression/SaveManager.h"
-#include "game/round/Helpers.h"
+#include "game/shared/Helpers.h"
 #include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/tween/Tweens.h"

@@ -3,11 +3,11 @@
 
 #include "game/presentation/SoundManager.h"
 #include "game/round/GameManager.h"
-#include "game/round/Helpers.h"
 #include "game/round/ScoreNumber.h"
 #include "game/round/TastyText.h"
-#include "platform/engine/Log.h"
+#include "game/shared/Helpers.h"
 #include "platform/engine/CosmeticRandom.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Sprite.h"

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "game/progression/SaveManager.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/CosmeticRandom.h"
 #include "platform/engine/Required.h"
 
@@ -62,7 +63,7 @@ void NotificationManager::ScheduleNotification(const NotificationPresets& preset
     NotificationScheduler::Notification n;
     n.title = preset.NotificationTitle;
     n.text = preset.NotificationText;
-    n.fireTime = std::chrono::system_clock::now() + std::chrono::hours(24 * days);
+    n.fireTime = engine::Clock::Now() + std::chrono::hours(24 * days);
     n.repeatInterval = std::chrono::hours(24 * days);
     n.smallIcon = "small";
     n.largeIcon = "large";

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/engine/Clock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Texture.h"
@@ -82,7 +83,7 @@ bool SharePanel::CopyText() {
 std::filesystem::path SharePanel::SavePicture(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    std::time_t now = std::time(nullptr);
+    std::time_t now = std::chrono::system_clock::to_time_t(engine::Clock::Now());
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];

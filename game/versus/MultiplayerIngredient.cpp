@@ -6,8 +6,8 @@
 
 #include "game/round/CameraManager.h"
 #include "game/round/Course.h"
-#include "game/round/Helpers.h"
 #include "game/round/Segment.h"
+#include "game/shared/Helpers.h"
 #include "game/versus/MultiplayerEventCodes.h"
 #include "game/versus/MultiplayerManager.h"
 #include "platform/engine/Log.h"

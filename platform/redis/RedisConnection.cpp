@@ -63,50 +63,50 @@ void Append(redisContext* c, const std::vector<std::string>& args) {
 
 }  // namespace
 
-RedisConnection::RedisConnection(Settings settings) : _settings(std::move(settings)) {
-    _retryMs = _settings.firstRetryMs;
+RedisConnection::RedisConnection(Settings settings) : settings_(std::move(settings)) {
+    retryMs_ = settings_.firstRetryMs;
 }
 
 RedisConnection::~RedisConnection() {
-    if (_context) redisFree(_context);
+    if (context_) redisFree(context_);
 }
 
 bool RedisConnection::Ensure() {
-    if (_context) return true;
+    if (context_) return true;
     const auto now = Clock::now();
-    if (now < _nextAttempt) return false;
-    const std::string where = _settings.host + ":" + std::to_string(_settings.port);
+    if (now < nextAttempt_) return false;
+    const std::string where = settings_.host + ":" + std::to_string(settings_.port);
     redisContext* c =
-        redisConnectWithTimeout(_settings.host.c_str(), _settings.port, Duration(_settings.connectTimeoutMs));
+        redisConnectWithTimeout(settings_.host.c_str(), settings_.port, Duration(settings_.connectTimeoutMs));
     if (!c || c->err) {
         const std::string why = c ? c->errstr : "out of memory";
         if (c) redisFree(c);
-        _lastFailure = why;
-        if (!_reportedDown && _settings.logFaults)
-            Log::Error(_settings.purpose + ": Redis at " + where + " unreachable (" + why + "); retrying");
-        _reportedDown = true;
-        _nextAttempt = now + std::chrono::milliseconds(_retryMs);
-        _retryMs = std::min(_retryMs * 2, _settings.maxRetryMs);
+        lastFailure_ = why;
+        if (!reportedDown_ && settings_.logFaults)
+            Log::Error(settings_.purpose + ": Redis at " + where + " unreachable (" + why + "); retrying");
+        reportedDown_ = true;
+        nextAttempt_ = now + std::chrono::milliseconds(retryMs_);
+        retryMs_ = std::min(retryMs_ * 2, settings_.maxRetryMs);
         return false;
     }
-    redisSetTimeout(c, Duration(_settings.commandTimeoutMs));
-    _context = c;
-    ++_generation;
+    redisSetTimeout(c, Duration(settings_.commandTimeoutMs));
+    context_ = c;
+    ++generation_;
     // Not "back" yet: a stopped Redis's kernel accepts connections too. The first answer says so.
-    _answeredSinceConnect = false;
+    answeredSinceConnect_ = false;
     return true;
 }
 
 void RedisConnection::Lose(const std::string& why) {
-    if (_context) redisFree(_context);
-    _context = nullptr;
-    _lastFailure = why;
-    if (!_reportedDown && _settings.logFaults)
-        Log::Error(_settings.purpose + ": lost Redis at " + _settings.host + ":" +
-                   std::to_string(_settings.port) + " (" + why + "); retrying");
-    _reportedDown = true;
-    _nextAttempt = Clock::now() + std::chrono::milliseconds(_retryMs);
-    _retryMs = std::min(_retryMs * 2, _settings.maxRetryMs);
+    if (context_) redisFree(context_);
+    context_ = nullptr;
+    lastFailure_ = why;
+    if (!reportedDown_ && settings_.logFaults)
+        Log::Error(settings_.purpose + ": lost Redis at " + settings_.host + ":" +
+                   std::to_string(settings_.port) + " (" + why + "); retrying");
+    reportedDown_ = true;
+    nextAttempt_ = Clock::now() + std::chrono::milliseconds(retryMs_);
+    retryMs_ = std::min(retryMs_ * 2, settings_.maxRetryMs);
 }
 
 RedisReply RedisConnection::Command(const std::vector<std::string>& args) {
@@ -121,8 +121,8 @@ std::vector<RedisReply> RedisConnection::Pipeline(const std::vector<std::vector<
     // single answer: one fresh connection is tried at once. A time-out is not: Redis may be busy
     // with the command, and sending it again would only double the wait. (Every command here is
     // safe to repeat but the analytics append, which may then count an event twice.)
-    if (wasUp && !out.empty() && out.front().lost && !up() && _lastLossWasClose) {
-        _nextAttempt = {};
+    if (wasUp && !out.empty() && out.front().lost && !up() && lastLossWasClose_) {
+        nextAttempt_ = {};
         out = Send(commands);
     }
     return out;
@@ -135,16 +135,16 @@ std::vector<RedisReply> RedisConnection::Send(const std::vector<std::vector<std:
         out.assign(commands.size(), RedisReply::Failure("Redis is not connected", true));
         return out;
     }
-    for (const auto& args : commands) Append(_context, args);
-    _commandsSent += static_cast<std::int64_t>(commands.size());
+    for (const auto& args : commands) Append(context_, args);
+    commandsSent_ += static_cast<std::int64_t>(commands.size());
     out.reserve(commands.size());
     for (std::size_t i = 0; i < commands.size(); ++i) {
         void* raw = nullptr;
-        if (redisGetReply(_context, &raw) != REDIS_OK || !raw) {
+        if (redisGetReply(context_, &raw) != REDIS_OK || !raw) {
             const int error = errno;
-            const std::string why = _context->errstr[0] ? _context->errstr : "no answer";
-            _lastLossWasClose = i == 0 && (_context->err == REDIS_ERR_EOF ||
-                                           (_context->err == REDIS_ERR_IO && error != EAGAIN &&
+            const std::string why = context_->errstr[0] ? context_->errstr : "no answer";
+            lastLossWasClose_ = i == 0 && (context_->err == REDIS_ERR_EOF ||
+                                           (context_->err == REDIS_ERR_IO && error != EAGAIN &&
                                             error != EWOULDBLOCK && error != EINTR));
             Lose(why);
             out.resize(commands.size(), RedisReply::Failure("lost Redis: " + why, true));
@@ -152,34 +152,34 @@ std::vector<RedisReply> RedisConnection::Send(const std::vector<std::vector<std:
         }
         out.push_back(Copy(static_cast<redisReply*>(raw)));
         freeReplyObject(raw);
-        if (!_answeredSinceConnect) {
-            _answeredSinceConnect = true;
-            _retryMs = _settings.firstRetryMs;
-            if (_reportedDown && _settings.logFaults)
-                Log::Info(_settings.purpose + ": Redis at " + _settings.host + ":" +
-                          std::to_string(_settings.port) + " is back");
-            _reportedDown = false;
+        if (!answeredSinceConnect_) {
+            answeredSinceConnect_ = true;
+            retryMs_ = settings_.firstRetryMs;
+            if (reportedDown_ && settings_.logFaults)
+                Log::Info(settings_.purpose + ": Redis at " + settings_.host + ":" +
+                          std::to_string(settings_.port) + " is back");
+            reportedDown_ = false;
         }
     }
-    _lastFailure.clear();
+    lastFailure_.clear();
     return out;
 }
 
 bool RedisConnection::Load(RedisScript& script) {
-    if (script._loadedOn == _generation && !script._sha.empty()) return true;
-    RedisReply r = Command({"SCRIPT", "LOAD", script._text});
+    if (script.loadedOn_ == generation_ && !script.sha_.empty()) return true;
+    RedisReply r = Command({"SCRIPT", "LOAD", script.text_});
     if (r.kind != RedisReply::Kind::String) {
-        if (!r.lost) Log::Error(_settings.purpose + ": Redis refused a script: " + r.text);
+        if (!r.lost) Log::Error(settings_.purpose + ": Redis refused a script: " + r.text);
         return false;
     }
-    script._sha = r.text;
-    script._loadedOn = _generation;
+    script.sha_ = r.text;
+    script.loadedOn_ = generation_;
     return true;
 }
 
 std::vector<std::string> RedisConnection::EvalArgs(const RedisScript& script,
                                                    const std::vector<std::string>& args) const {
-    std::vector<std::string> command{"EVALSHA", script._sha, "0"};
+    std::vector<std::string> command{"EVALSHA", script.sha_, "0"};
     command.insert(command.end(), args.begin(), args.end());
     return command;
 }
@@ -205,7 +205,7 @@ std::vector<RedisReply> RedisConnection::EvalMany(RedisScript& script,
             return r.kind == RedisReply::Kind::Error && r.text.rfind("NOSCRIPT", 0) == 0;
         });
         if (!forgotten) return replies;
-        script._loadedOn = 0;
+        script.loadedOn_ = 0;
     }
     return std::vector<RedisReply>(argLists.size(),
                                    RedisReply::Failure("Redis keeps forgetting a script", false));

@@ -40,9 +40,9 @@ public:
 
     // Connects when not connected and the back-off allows it; true when connected.
     bool Ensure();
-    bool up() const { return _context != nullptr; }
+    bool up() const { return context_ != nullptr; }
     // Counts up on every new connection (a caller re-fills what a restarted Redis lost).
-    unsigned generation() const { return _generation; }
+    unsigned generation() const { return generation_; }
 
     RedisReply Command(const std::vector<std::string>& args);
     // Sends all the commands at once and reads their answers in order: one round trip.
@@ -52,13 +52,13 @@ public:
                                      const std::vector<std::vector<std::string>>& argLists);
 
     // When the back-off next lets a connection be tried.
-    Clock::time_point nextAttempt() const { return _nextAttempt; }
+    Clock::time_point nextAttempt() const { return nextAttempt_; }
     // Why the last command failed ("" after a success).
-    const std::string& lastFailure() const { return _lastFailure; }
+    const std::string& lastFailure() const { return lastFailure_; }
 
     // Commands sent since the start, for measurements.
-    std::int64_t commandsSent() const { return _commandsSent; }
-    const Settings& settings() const { return _settings; }
+    std::int64_t commandsSent() const { return commandsSent_; }
+    const Settings& settings() const { return settings_; }
 
 private:
     void Lose(const std::string& why);
@@ -66,16 +66,16 @@ private:
     bool Load(RedisScript& script);
     std::vector<std::string> EvalArgs(const RedisScript& script, const std::vector<std::string>& args) const;
 
-    Settings _settings;
-    redisContext* _context = nullptr;
-    unsigned _generation = 0;
-    bool _reportedDown = false;
-    bool _answeredSinceConnect = false;
-    bool _lastLossWasClose = false;  // the connection was closed under us, not timed out
-    std::string _lastFailure;
-    Clock::time_point _nextAttempt{};
-    int _retryMs = 0;
-    std::int64_t _commandsSent = 0;
+    Settings settings_;
+    redisContext* context_ = nullptr;
+    unsigned generation_ = 0;
+    bool reportedDown_ = false;
+    bool answeredSinceConnect_ = false;
+    bool lastLossWasClose_ = false;  // the connection was closed under us, not timed out
+    std::string lastFailure_;
+    Clock::time_point nextAttempt_{};
+    int retryMs_ = 0;
+    std::int64_t commandsSent_ = 0;
 };
 
 }  // namespace redis

@@ -9,14 +9,14 @@ namespace redis {
 // digest after that; a Redis that restarted and forgot it is given it again.
 class RedisScript {
 public:
-    explicit RedisScript(std::string text) : _text(std::move(text)) {}
-    const std::string& text() const { return _text; }
+    explicit RedisScript(std::string text) : text_(std::move(text)) {}
+    const std::string& text() const { return text_; }
 
 private:
     friend class RedisConnection;
-    std::string _text;
-    std::string _sha;        // as the connection last loaded it
-    unsigned _loadedOn = 0;  // the connection's generation it was loaded on
+    std::string text_;
+    std::string sha_;        // as the connection last loaded it
+    unsigned loadedOn_ = 0;  // the connection's generation it was loaded on
 };
 
 }  // namespace redis

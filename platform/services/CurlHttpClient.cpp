@@ -50,25 +50,25 @@ bool KnownMethod(const std::string& m) {
 CurlHttpClient::CurlHttpClient() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    _multi = curl_multi_init();
+    multi_ = curl_multi_init();
 }
 
 CurlHttpClient::~CurlHttpClient() {
-    for (auto& [id, t] : _transfers) curl_multi_remove_handle(Multi(_multi), t->easy);
-    _transfers.clear();
-    curl_multi_cleanup(Multi(_multi));
+    for (auto& [id, t] : transfers_) curl_multi_remove_handle(Multi(multi_), t->easy);
+    transfers_.clear();
+    curl_multi_cleanup(Multi(multi_));
 }
 
 HttpClient::RequestId CurlHttpClient::Send(HttpRequest request, Callback callback) {
     auto t = std::make_unique<Transfer>();
-    t->id = _nextId++;
+    t->id = nextId_++;
     t->request = std::move(request);
     t->callback = std::move(callback);
     const HttpRequest& r = t->request;
 
     const bool schemeOk = r.url.rfind("http://", 0) == 0 || r.url.rfind("https://", 0) == 0;
     t->easy = curl_easy_init();
-    if (!t->easy || !_multi || !schemeOk || !KnownMethod(r.method)) {
+    if (!t->easy || !multi_ || !schemeOk || !KnownMethod(r.method)) {
         // Fails on the next Poll like any other failure, never from inside Send.
         t->response.error = !schemeOk ? "only http and https links are fetched"
                             : !KnownMethod(r.method) ? "unsupported method " + r.method
@@ -76,7 +76,7 @@ HttpClient::RequestId CurlHttpClient::Send(HttpRequest request, Callback callbac
         if (t->easy) curl_easy_cleanup(t->easy);
         t->easy = nullptr;
         RequestId id = t->id;
-        _transfers.emplace(id, std::move(t));
+        transfers_.emplace(id, std::move(t));
         return id;
     }
     CURL* e = t->easy;
@@ -110,18 +110,18 @@ HttpClient::RequestId CurlHttpClient::Send(HttpRequest request, Callback callbac
         t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
     }
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-    curl_multi_add_handle(Multi(_multi), e);
+    curl_multi_add_handle(Multi(multi_), e);
 
     RequestId id = t->id;
-    _transfers.emplace(id, std::move(t));
+    transfers_.emplace(id, std::move(t));
     return id;
 }
 
 void CurlHttpClient::Cancel(RequestId id) {
-    auto it = _transfers.find(id);
-    if (it == _transfers.end()) return;
-    if (it->second->easy) curl_multi_remove_handle(Multi(_multi), it->second->easy);
-    _transfers.erase(it);
+    auto it = transfers_.find(id);
+    if (it == transfers_.end()) return;
+    if (it->second->easy) curl_multi_remove_handle(Multi(multi_), it->second->easy);
+    transfers_.erase(it);
 }
 
 void CurlHttpClient::Finish(Transfer& t, int code) {
@@ -139,31 +139,31 @@ void CurlHttpClient::Finish(Transfer& t, int code) {
 }
 
 void CurlHttpClient::Poll() {
-    if (_transfers.empty()) return;
+    if (transfers_.empty()) return;
     std::vector<std::unique_ptr<Transfer>> done;
     // Requests that could not start fail here, on the main thread's poll like the rest.
-    for (auto it = _transfers.begin(); it != _transfers.end();) {
+    for (auto it = transfers_.begin(); it != transfers_.end();) {
         if (!it->second->easy) {
             done.push_back(std::move(it->second));
-            it = _transfers.erase(it);
+            it = transfers_.erase(it);
         } else {
             ++it;
         }
     }
     int running = 0;
-    curl_multi_perform(Multi(_multi), &running);
+    curl_multi_perform(Multi(multi_), &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(Multi(_multi), &left)) {
+    while (CURLMsg* msg = curl_multi_info_read(Multi(multi_), &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         Transfer* t = nullptr;
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
         if (!t) continue;
         Finish(*t, msg->data.result);
-        curl_multi_remove_handle(Multi(_multi), t->easy);
-        auto it = _transfers.find(t->id);
-        if (it != _transfers.end()) {
+        curl_multi_remove_handle(Multi(multi_), t->easy);
+        auto it = transfers_.find(t->id);
+        if (it != transfers_.end()) {
             done.push_back(std::move(it->second));
-            _transfers.erase(it);
+            transfers_.erase(it);
         }
     }
     // Callbacks last: they may send or cancel other requests.

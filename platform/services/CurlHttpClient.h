@@ -21,16 +21,16 @@ public:
     RequestId Send(HttpRequest request, Callback callback) override;
     void Cancel(RequestId id) override;
     void Poll() override;
-    std::size_t InFlight() const override { return _transfers.size(); }
+    std::size_t InFlight() const override { return transfers_.size(); }
 
     struct Transfer;  // one request's curl state; defined in the .cpp
 
 private:
     void Finish(Transfer& transfer, int curlCode);
 
-    void* _multi = nullptr;  // CURLM*, kept out of this header
-    RequestId _nextId = 1;
-    std::map<RequestId, std::unique_ptr<Transfer>> _transfers;
+    void* multi_ = nullptr;  // CURLM*, kept out of this header
+    RequestId nextId_ = 1;
+    std::map<RequestId, std::unique_ptr<Transfer>> transfers_;
 };
 
 }  // namespace services

@@ -66,9 +66,9 @@ bool RunProgram(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-DesktopNotifications::DesktopNotifications(Options options) : _options(std::move(options)) {
+DesktopNotifications::DesktopNotifications(Options options) : options_(std::move(options)) {
     // What an earlier run left pending is still pending; the timer, if one was made, still runs.
-    auto file = storage::FileReader::Read(_options.dataDir / FILE_NAME, MAX_FILE_BYTES);
+    auto file = storage::FileReader::Read(options_.dataDir / FILE_NAME, MAX_FILE_BYTES);
     if (file.status == storage::FileReader::Status::Ok) {
         json doc = json::parse(file.bytes, nullptr, false);
         auto text = [&](const char* key) {
@@ -90,86 +90,86 @@ DesktopNotifications::DesktopNotifications(Options options) : _options(std::move
             n.smallIcon = text("smallIcon");
             n.largeIcon = text("largeIcon");
             n.channel = text("channel");
-            _pending = n;
-            _timerOk = text("timer") == "scheduled";
-            _persistedTimer = _timerOk;
+            pending_ = n;
+            timerOk_ = text("timer") == "scheduled";
+            persistedTimer_ = timerOk_;
         } else {
-            engine::Log::Error("reminders: " + (_options.dataDir / FILE_NAME).string() +
+            engine::Log::Error("reminders: " + (options_.dataDir / FILE_NAME).string() +
                                " is not a reminder; it is ignored");
         }
     } else if (file.status != storage::FileReader::Status::Missing) {
-        engine::Log::Error("reminders: " + (_options.dataDir / FILE_NAME).string() + " cannot be read: " + file.error);
+        engine::Log::Error("reminders: " + (options_.dataDir / FILE_NAME).string() + " cannot be read: " + file.error);
     }
-    _worker = std::thread([this] { Worker(); });
+    worker_ = std::thread([this] { Worker(); });
 }
 
 DesktopNotifications::~DesktopNotifications() {
     {
-        std::lock_guard lock(_mutex);
-        _stopping = true;
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
-    _wake.notify_all();
-    _worker.join();
-    if (_shown) g_object_unref(G_OBJECT(_shown));
+    wake_.notify_all();
+    worker_.join();
+    if (shown_) g_object_unref(G_OBJECT(shown_));
 }
 
 void DesktopNotifications::RegisterChannel(const Channel& channel) {
     // The desktop has no channels; keep it for the notification's category.
-    _channels.push_back(channel);
+    channels_.push_back(channel);
 }
 
 void DesktopNotifications::CancelAll() {
     CloseShown();
-    ++_generation;
-    _pending.reset();
-    _timerOk = false;
-    _timerFailed = false;
+    ++generation_;
+    pending_.reset();
+    timerOk_ = false;
+    timerFailed_ = false;
     std::error_code ec;
-    std::filesystem::remove(_options.dataDir / FILE_NAME, ec);
-    std::string systemctl = FindProgram(_options.systemctl);
+    std::filesystem::remove(options_.dataDir / FILE_NAME, ec);
+    std::string systemctl = FindProgram(options_.systemctl);
     if (!systemctl.empty())
-        Run({{systemctl, "--user", "--quiet", "stop", _options.unitName + ".timer", _options.unitName + ".service"},
+        Run({{systemctl, "--user", "--quiet", "stop", options_.unitName + ".timer", options_.unitName + ".service"},
              false,
-             _generation});
+             generation_});
 }
 
 int DesktopNotifications::Schedule(const Notification& notification) {
-    ++_generation;
-    _pending = notification;
-    _timerOk = false;
-    _timerFailed = false;
-    std::string notifySend = FindProgram(_options.notifySend);
-    std::string systemdRun = FindProgram(_options.systemdRun);
+    ++generation_;
+    pending_ = notification;
+    timerOk_ = false;
+    timerFailed_ = false;
+    std::string notifySend = FindProgram(options_.notifySend);
+    std::string systemdRun = FindProgram(options_.systemdRun);
     if (notifySend.empty() || systemdRun.empty()) {
-        _timerFailed = true;
+        timerFailed_ = true;
     } else {
-        auto argv = TimerCommand(_options, notification, _options.now(), notifySend);
+        auto argv = TimerCommand(options_, notification, options_.now(), notifySend);
         argv[0] = systemdRun;
-        Run({std::move(argv), true, _generation});
+        Run({std::move(argv), true, generation_});
     }
     Persist();
-    return _nextId++;
+    return nextId_++;
 }
 
 void DesktopNotifications::Poll() {
-    if (_timerFailed && !_loggedNoTimer) {
-        _loggedNoTimer = true;
+    if (timerFailed_ && !loggedNoTimer_) {
+        loggedNoTimer_ = true;
         engine::Log::Info(std::string("reminders: the user's service manager took no timer (no systemd user "
                                       "instance or no notify-send); the reminder is kept") +
-                          (_options.showInProcess ? " and shown if it falls due while the game runs" : ""));
+                          (options_.showInProcess ? " and shown if it falls due while the game runs" : ""));
     }
-    if (_pending && _timerOk != _persistedTimer) Persist();
-    if (!_pending || _timerOk || !_options.showInProcess) return;
-    auto now = _options.now();
-    if (_pending->fireTime > now) return;
-    ShowNow(*_pending);
-    if (_pending->repeatInterval.count() > 0) {
-        while (_pending->fireTime <= now) _pending->fireTime += _pending->repeatInterval;
+    if (pending_ && timerOk_ != persistedTimer_) Persist();
+    if (!pending_ || timerOk_ || !options_.showInProcess) return;
+    auto now = options_.now();
+    if (pending_->fireTime > now) return;
+    ShowNow(*pending_);
+    if (pending_->repeatInterval.count() > 0) {
+        while (pending_->fireTime <= now) pending_->fireTime += pending_->repeatInterval;
         Persist();
     } else {
-        _pending.reset();
+        pending_.reset();
         std::error_code ec;
-        std::filesystem::remove(_options.dataDir / FILE_NAME, ec);
+        std::filesystem::remove(options_.dataDir / FILE_NAME, ec);
     }
 }
 
@@ -184,12 +184,12 @@ bool DesktopNotifications::ShowNow(const Notification& n) {
         if (error) g_error_free(error);
         CloseShown();
         if (shown)
-            _shown = note;  // kept, so the next cancel can take it off the screen
+            shown_ = note;  // kept, so the next cancel can take it off the screen
         else
             g_object_unref(G_OBJECT(note));
     }
-    if (!shown && !_loggedNoLibnotify) {
-        _loggedNoLibnotify = true;
+    if (!shown && !loggedNoLibnotify_) {
+        loggedNoLibnotify_ = true;
         engine::Log::Info("reminders: the desktop's notification service did not answer; \"" + n.title +
                           "\" was not shown");
     }
@@ -197,26 +197,26 @@ bool DesktopNotifications::ShowNow(const Notification& n) {
 }
 
 void DesktopNotifications::CloseShown() {
-    if (!_shown) return;
-    auto* note = static_cast<NotifyNotification*>(_shown);
+    if (!shown_) return;
+    auto* note = static_cast<NotifyNotification*>(shown_);
     notify_notification_close(note, nullptr);
     g_object_unref(G_OBJECT(note));
-    _shown = nullptr;
+    shown_ = nullptr;
 }
 
 void DesktopNotifications::Persist() {
-    if (!_pending) return;
-    json doc = {{"title", _pending->title},
-                {"text", _pending->text},
-                {"fireAt", ToSeconds(_pending->fireTime)},
-                {"repeatSeconds", _pending->repeatInterval.count()},
-                {"smallIcon", _pending->smallIcon},
-                {"largeIcon", _pending->largeIcon},
-                {"channel", _pending->channel},
-                {"timer", _timerOk ? "scheduled" : "none"}};
-    _persistedTimer = _timerOk;
-    if (!storage::AtomicFile::Write(_options.dataDir / FILE_NAME, doc.dump(2)))
-        engine::Log::Error("reminders: could not keep the reminder in " + (_options.dataDir / FILE_NAME).string());
+    if (!pending_) return;
+    json doc = {{"title", pending_->title},
+                {"text", pending_->text},
+                {"fireAt", ToSeconds(pending_->fireTime)},
+                {"repeatSeconds", pending_->repeatInterval.count()},
+                {"smallIcon", pending_->smallIcon},
+                {"largeIcon", pending_->largeIcon},
+                {"channel", pending_->channel},
+                {"timer", timerOk_ ? "scheduled" : "none"}};
+    persistedTimer_ = timerOk_;
+    if (!storage::AtomicFile::Write(options_.dataDir / FILE_NAME, doc.dump(2)))
+        engine::Log::Error("reminders: could not keep the reminder in " + (options_.dataDir / FILE_NAME).string());
 }
 
 std::vector<std::string> DesktopNotifications::TimerCommand(const Options& options, const Notification& n,
@@ -256,36 +256,36 @@ std::string DesktopNotifications::FindProgram(const std::string& program) {
 
 void DesktopNotifications::Run(Command command) {
     {
-        std::lock_guard lock(_mutex);
-        _commands.push_back(std::move(command));
+        std::lock_guard lock(mutex_);
+        commands_.push_back(std::move(command));
     }
-    _wake.notify_one();
+    wake_.notify_one();
 }
 
 void DesktopNotifications::Drain() {
-    std::unique_lock lock(_mutex);
-    _idle.wait(lock, [this] { return _commands.empty() && !_busy; });
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return commands_.empty() && !busy_; });
 }
 
 void DesktopNotifications::Worker() {
-    std::unique_lock lock(_mutex);
+    std::unique_lock lock(mutex_);
     while (true) {
-        _wake.wait(lock, [this] { return _stopping || !_commands.empty(); });
-        if (_commands.empty()) break;  // stopping, and everything asked for has run
-        Command command = std::move(_commands.front());
-        _commands.pop_front();
-        _busy = true;
+        wake_.wait(lock, [this] { return stopping_ || !commands_.empty(); });
+        if (commands_.empty()) break;  // stopping, and everything asked for has run
+        Command command = std::move(commands_.front());
+        commands_.pop_front();
+        busy_ = true;
         lock.unlock();
         bool ok = RunProgram(command.argv);
         lock.lock();
-        _busy = false;
-        if (command.isTimer && command.generation == _generation) {
-            _timerOk = ok;
-            _timerFailed = !ok;
+        busy_ = false;
+        if (command.isTimer && command.generation == generation_) {
+            timerOk_ = ok;
+            timerFailed_ = !ok;
         }
-        if (_commands.empty()) _idle.notify_all();
+        if (commands_.empty()) idle_.notify_all();
     }
-    _idle.notify_all();
+    idle_.notify_all();
 }
 
 }  // namespace services

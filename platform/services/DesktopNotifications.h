@@ -47,11 +47,11 @@ public:
     int Schedule(const Notification& notification) override;
     void Poll() override;
 
-    const std::optional<Notification>& pending() const { return _pending; }
+    const std::optional<Notification>& pending() const { return pending_; }
     // Waits until the programs asked for so far have run (for tests and the end of a run).
     void Drain();
     // True once the service manager has taken the latest reminder.
-    bool timerScheduled() const { return _timerOk.load(); }
+    bool timerScheduled() const { return timerOk_.load(); }
 
     // The argument vector that hands `n` to systemd's user instance (`now` to make it relative).
     static std::vector<std::string> TimerCommand(const Options& options, const Notification& n, Clock::time_point now,
@@ -71,25 +71,25 @@ private:
     bool ShowNow(const Notification& n);
     void CloseShown();
 
-    Options _options;
-    std::optional<Notification> _pending;
-    std::vector<Channel> _channels;
-    int _nextId = 1;
-    bool _loggedNoTimer = false;
-    bool _loggedNoLibnotify = false;
-    void* _shown = nullptr;  // the NotifyNotification this game last showed, closed by CancelAll
-    std::atomic<std::uint64_t> _generation{0};
-    bool _persistedTimer = false;
-    std::atomic<bool> _timerOk{false};
-    std::atomic<bool> _timerFailed{false};
+    Options options_;
+    std::optional<Notification> pending_;
+    std::vector<Channel> channels_;
+    int nextId_ = 1;
+    bool loggedNoTimer_ = false;
+    bool loggedNoLibnotify_ = false;
+    void* shown_ = nullptr;  // the NotifyNotification this game last showed, closed by CancelAll
+    std::atomic<std::uint64_t> generation_{0};
+    bool persistedTimer_ = false;
+    std::atomic<bool> timerOk_{false};
+    std::atomic<bool> timerFailed_{false};
 
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::condition_variable _idle;
-    std::deque<Command> _commands;
-    bool _busy = false;
-    bool _stopping = false;
-    std::thread _worker;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Command> commands_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread worker_;
 };
 
 }  // namespace services

@@ -70,22 +70,22 @@ public:
     // refused a score because it cannot play this build's replays; empty again when a score is
     // ranked. A report queued in an earlier run sets it too when it is answered.
     static constexpr const char* UPDATE_TO_RANK = "update the game to rank";
-    const std::string& RankNotice() const { return _rankNotice; }
+    const std::string& RankNotice() const { return rankNotice_; }
 
     // The service of the running game (set by its owner), or none.
-    static GamesService* Current() { return _current; }
-    static void SetCurrent(GamesService* service) { _current = service; }
+    static GamesService* Current() { return current_; }
+    static void SetCurrent(GamesService* service) { current_ = service; }
 
 protected:
     // A score report's answer: `refusedForBuild` when the service has no verifier for our build.
     void ScoreAnswered(bool ranked, bool refusedForBuild) {
-        if (refusedForBuild) _rankNotice = UPDATE_TO_RANK;
-        else if (ranked) _rankNotice.clear();
+        if (refusedForBuild) rankNotice_ = UPDATE_TO_RANK;
+        else if (ranked) rankNotice_.clear();
     }
 
 private:
-    std::string _rankNotice;
-    static inline GamesService* _current = nullptr;
+    std::string rankNotice_;
+    static inline GamesService* current_ = nullptr;
 };
 
 }  // namespace services

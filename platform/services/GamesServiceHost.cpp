@@ -14,15 +14,15 @@
 namespace services {
 
 GamesServiceHost::GamesServiceHost() {
-    _current = this;
+    current_ = this;
 }
 
 GamesServiceHost::~GamesServiceHost() {
-    if (GamesService::Current() == _service.get()) GamesService::SetCurrent(nullptr);
-    _service.reset();  // cancels its transfers before the server goes
-    _http.reset();     // closes kept-alive connections, so the server's handlers end at once
-    _embedded.Stop();
-    if (_current == this) _current = nullptr;
+    if (GamesService::Current() == service_.get()) GamesService::SetCurrent(nullptr);
+    service_.reset();  // cancels its transfers before the server goes
+    http_.reset();     // closes kept-alive connections, so the server's handlers end at once
+    embedded_.Stop();
+    if (current_ == this) current_ = nullptr;
 }
 
 bool GamesServiceHost::Configure(const std::optional<std::string>& serverFlag, std::string* error,
@@ -33,9 +33,9 @@ bool GamesServiceHost::Configure(const std::optional<std::string>& serverFlag, s
     };
     const std::optional<std::string> url = gamesUrl ? gamesUrl : fromEnv(kGamesUrlVariable);
     const std::optional<std::string> server = serverFlag ? serverFlag : fromEnv(net::RoomService::kEnvironmentVariable);
-    _useEmbedded = !url && !server;
-    _baseUrl.clear();
-    if (_useEmbedded) return true;
+    useEmbedded_ = !url && !server;
+    baseUrl_.clear();
+    if (useEmbedded_) return true;
     std::optional<GamesAddress> address;
     if (url) {
         address = GamesAddress::Parse(*url);
@@ -55,12 +55,12 @@ bool GamesServiceHost::Configure(const std::optional<std::string>& serverFlag, s
         if (error) *error = "games service: " + *refusal;
         return false;
     }
-    _baseUrl = address->BaseUrl();
+    baseUrl_ = address->BaseUrl();
     return true;
 }
 
 void GamesServiceHost::Start(const std::filesystem::path& dataDir, std::function<std::string()> nickname) {
-    if (_useEmbedded && !_embedded.running()) {
+    if (useEmbedded_ && !embedded_.running()) {
         GamesServerSettings settings;
         settings.database = dataDir / DATABASE_FILE;
         // The game holds a few connections at once (sign-in, reports, analytics, the version check),
@@ -71,25 +71,25 @@ void GamesServiceHost::Start(const std::filesystem::path& dataDir, std::function
         settings.verifierProgram = ReplayVerifier::FindProgram();
         settings.verifierWorkers = 1;
         std::string error;
-        if (_embedded.Start(settings, &error)) {
-            _baseUrl = "http://127.0.0.1:" + std::to_string(_embedded.port());
-            engine::Log::Info("games service: started in this process at " + _baseUrl);
+        if (embedded_.Start(settings, &error)) {
+            baseUrl_ = "http://127.0.0.1:" + std::to_string(embedded_.port());
+            engine::Log::Info("games service: started in this process at " + baseUrl_);
         } else {
             engine::Log::Error("games service: " + error);
         }
     }
     HttpGamesService::Options options;
-    options.baseUrl = _baseUrl;
+    options.baseUrl = baseUrl_;
     options.accountDir = dataDir;
     options.nickname = std::move(nickname);
     options.reportQueueFile = dataDir / HttpGamesService::REPORT_QUEUE_FILE;
-    _service = std::make_unique<HttpGamesService>(*_http, std::move(options));
-    GamesService::SetCurrent(_service.get());
+    service_ = std::make_unique<HttpGamesService>(*http_, std::move(options));
+    GamesService::SetCurrent(service_.get());
 }
 
 bool GamesServiceHost::Drain(std::chrono::milliseconds limit, const std::function<bool()>& alsoBusy) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    auto busy = [&] { return (_service && _service->Pending() > 0) || (alsoBusy && alsoBusy()); };
+    auto busy = [&] { return (service_ && service_->Pending() > 0) || (alsoBusy && alsoBusy()); };
     while (busy() && std::chrono::steady_clock::now() < until) {
         Poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -98,8 +98,8 @@ bool GamesServiceHost::Drain(std::chrono::milliseconds limit, const std::functio
 }
 
 void GamesServiceHost::Poll() {
-    _http->Poll();
-    if (_service) _service->Poll();
+    http_->Poll();
+    if (service_) service_->Poll();
 }
 
 }  // namespace services

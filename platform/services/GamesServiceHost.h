@@ -47,21 +47,21 @@ public:
     // analytics queue) keeps it waiting too. Returns whether nothing was left.
     bool Drain(std::chrono::milliseconds limit, const std::function<bool()>& alsoBusy = {});
 
-    GamesService& service() { return *_service; }
-    HttpClient& http() { return *_http; }
+    GamesService& service() { return *service_; }
+    HttpClient& http() { return *http_; }
     // Where the service answers, e.g. "http://127.0.0.1:39741"; empty when none could start.
-    const std::string& baseUrl() const { return _baseUrl; }
-    bool embedded() const { return _embedded.running(); }
+    const std::string& baseUrl() const { return baseUrl_; }
+    bool embedded() const { return embedded_.running(); }
 
-    static GamesServiceHost* Current() { return _current; }
+    static GamesServiceHost* Current() { return current_; }
 
 private:
-    std::unique_ptr<CurlHttpClient> _http = std::make_unique<CurlHttpClient>();
-    GamesServer _embedded;
-    std::unique_ptr<HttpGamesService> _service;
-    std::string _baseUrl;
-    bool _useEmbedded = true;
-    static inline GamesServiceHost* _current = nullptr;
+    std::unique_ptr<CurlHttpClient> http_ = std::make_unique<CurlHttpClient>();
+    GamesServer embedded_;
+    std::unique_ptr<HttpGamesService> service_;
+    std::string baseUrl_;
+    bool useEmbedded_ = true;
+    static inline GamesServiceHost* current_ = nullptr;
 };
 
 }  // namespace services

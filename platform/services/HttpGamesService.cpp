@@ -61,8 +61,8 @@ bool Passing(const HttpResponse& r) {
 }  // namespace
 
 HttpGamesService::HttpGamesService(HttpClient& http, Options options)
-    : _http(http), _options(std::move(options)), _reports(ReportQueueOptions(_options)) {
-    const std::size_t left = _reports.Load([](json& doc) {
+    : http_(http), options_(std::move(options)), reports_(ReportQueueOptions(options_)) {
+    const std::size_t left = reports_.Load([](json& doc) {
         return ReportKind(doc["report"]) && doc.contains("body") && doc["body"].is_object();
     });
     if (left) engine::Log::Info("games service: " + std::to_string(left) + " reports left by an earlier run");
@@ -77,59 +77,59 @@ std::chrono::milliseconds HttpGamesService::Backoff::Fail(const Options& o, std:
 }
 
 HttpGamesService::~HttpGamesService() {
-    *_alive = false;
-    for (auto id : _sent) _http.Cancel(id);
+    *alive_ = false;
+    for (auto id : sent_) http_.Cancel(id);
 }
 
 std::string HttpGamesService::NameToSend() const {
-    std::string name = _options.nickname ? PlayerName::Clean(_options.nickname(), MAX_NAME_BYTES) : std::string();
+    std::string name = options_.nickname ? PlayerName::Clean(options_.nickname(), MAX_NAME_BYTES) : std::string();
     if (name.empty()) name = "Chef " + playerId().substr(0, 4);
     return name;
 }
 
 std::size_t HttpGamesService::Pending() const {
-    return _sent.size() + _later.size() + _tokenWaiting.size() + _authWaiting.size() +
-           (ReportsDue() ? _reports.size() : 0);
+    return sent_.size() + later_.size() + tokenWaiting_.size() + authWaiting_.size() +
+           (ReportsDue() ? reports_.size() : 0);
 }
 
 void HttpGamesService::Poll() {
-    auto work = std::move(_later);
-    _later.clear();
+    auto work = std::move(later_);
+    later_.clear();
     for (auto& w : work) w();
-    if (_signInWanted && _signInRetries && !_signedIn && !_signingIn && _options.now() >= _signInBackoff.next)
+    if (signInWanted_ && signInRetries_ && !signedIn_ && !signingIn_ && options_.now() >= signInBackoff_.next)
         StartSignIn();
     DeliverReports();
 }
 
 void HttpGamesService::Authenticate(AuthenticateCallback callback) {
-    _signInWanted = true;
-    _authWaiting.push_back(std::move(callback));
+    signInWanted_ = true;
+    authWaiting_.push_back(std::move(callback));
     StartSignIn();
 }
 
 void HttpGamesService::StartSignIn() {
-    if (_signingIn) return;
-    _signingIn = true;
+    if (signingIn_) return;
+    signingIn_ = true;
     std::string error;
-    if (!_account) _account = DeviceAccount::LoadOrCreate(_options.accountDir, &error);
-    if (!_account || _options.baseUrl.empty()) {
+    if (!account_) account_ = DeviceAccount::LoadOrCreate(options_.accountDir, &error);
+    if (!account_ || options_.baseUrl.empty()) {
         if (error.empty()) error = "no games service is configured";
         Later([this, error] { FinishSignIn(false, error); });
         return;
     }
     HttpRequest request;
     request.method = "POST";
-    request.url = _options.baseUrl + "/v1/signin";
+    request.url = options_.baseUrl + "/v1/signin";
     request.headers = {{"Content-Type", "application/json"}};
-    request.body = json{{"player", _account->player}, {"secret", _account->secret}, {"name", NameToSend()}}.dump();
-    request.timeoutMs = _options.signInTimeoutMs;
-    request.connectTimeoutMs = std::min(_options.signInTimeoutMs, 2000);
+    request.body = json{{"player", account_->player}, {"secret", account_->secret}, {"name", NameToSend()}}.dump();
+    request.timeoutMs = options_.signInTimeoutMs;
+    request.connectTimeoutMs = std::min(options_.signInTimeoutMs, 2000);
     request.maxResponseBytes = MAX_ANSWER_BYTES;
-    auto alive = _alive;
+    auto alive = alive_;
     auto id = std::make_shared<HttpClient::RequestId>(0);
-    *id = _http.Send(std::move(request), [this, alive, id](const HttpResponse& r) {
+    *id = http_.Send(std::move(request), [this, alive, id](const HttpResponse& r) {
         if (!*alive) return;
-        std::erase(_sent, *id);
+        std::erase(sent_, *id);
         json doc = ParseObject(r);
         auto token = doc.is_object() ? doc.find("token") : doc.end();
         auto expires = doc.is_object() ? doc.find("expiresIn") : doc.end();
@@ -140,36 +140,36 @@ void HttpGamesService::StartSignIn() {
                          !r.ok() && r.status != 401 && Passing(r));
             return;
         }
-        _token = token->get<std::string>();
-        _expires = Clock::now() + std::chrono::seconds(std::max<std::int64_t>(0, expires->get<std::int64_t>()));
+        token_ = token->get<std::string>();
+        expires_ = Clock::now() + std::chrono::seconds(std::max<std::int64_t>(0, expires->get<std::int64_t>()));
         FinishSignIn(true, {});
     });
-    _sent.push_back(*id);
+    sent_.push_back(*id);
 }
 
 void HttpGamesService::FinishSignIn(bool success, const std::string& error, bool tryAgain) {
-    _signingIn = false;
-    _signInRetries = !success && tryAgain;
+    signingIn_ = false;
+    signInRetries_ = !success && tryAgain;
     if (success) {
-        if (_signInBackoff.failures > 0)
-            engine::Log::Info("games service: signed in after " + std::to_string(_signInBackoff.failures + 1) +
+        if (signInBackoff_.failures > 0)
+            engine::Log::Info("games service: signed in after " + std::to_string(signInBackoff_.failures + 1) +
                               " tries");
-        _signedIn = true;
-        _signInBackoff.Reset();
+        signedIn_ = true;
+        signInBackoff_.Reset();
     } else {
-        _token.clear();
+        token_.clear();
     }
-    if (!success && _signInRetries && !_signedIn) {
-        const auto wait = _signInBackoff.Fail(_options, _options.maxSignInRetry);
+    if (!success && signInRetries_ && !signedIn_) {
+        const auto wait = signInBackoff_.Fail(options_, options_.maxSignInRetry);
         engine::Log::Info("games service: sign-in failed: " + error + "; trying again in " +
                           std::to_string(wait.count() / 1000.0).substr(0, 4) + " s");
     } else if (!success) {
         engine::Log::Info("games service: sign-in failed: " + error);
     }
-    auto callbacks = std::move(_authWaiting);
-    _authWaiting.clear();
-    auto waiting = std::move(_tokenWaiting);
-    _tokenWaiting.clear();
+    auto callbacks = std::move(authWaiting_);
+    authWaiting_.clear();
+    auto waiting = std::move(tokenWaiting_);
+    tokenWaiting_.clear();
     for (auto& w : waiting) {
         if (success) {
             Send(std::move(w));
@@ -185,11 +185,11 @@ void HttpGamesService::FinishSignIn(bool success, const std::string& error, bool
 
 void HttpGamesService::Authorised(std::string method, std::string path, std::string body, Then then, bool renewed) {
     Waiting w{std::move(method), std::move(path), std::move(body), std::move(then), renewed};
-    if (!_signedIn && _signingIn) {
-        _tokenWaiting.push_back(std::move(w));  // sent as soon as the first sign-in answers
+    if (!signedIn_ && signingIn_) {
+        tokenWaiting_.push_back(std::move(w));  // sent as soon as the first sign-in answers
         return;
     }
-    if (!_signedIn) {
+    if (!signedIn_) {
         // Calls made while signed out fail at once: the player has no session here. (Reports wait in
         // their queue and are only sent once signed in.)
         Later([then = std::move(w.then)] {
@@ -199,8 +199,8 @@ void HttpGamesService::Authorised(std::string method, std::string path, std::str
         });
         return;
     }
-    if (_token.empty() || Clock::now() + RENEW_EARLY >= _expires) {
-        _tokenWaiting.push_back(std::move(w));
+    if (token_.empty() || Clock::now() + RENEW_EARLY >= expires_) {
+        tokenWaiting_.push_back(std::move(w));
         StartSignIn();
         return;
     }
@@ -210,28 +210,28 @@ void HttpGamesService::Authorised(std::string method, std::string path, std::str
 void HttpGamesService::Send(Waiting w) {
     HttpRequest request;
     request.method = w.method;
-    request.url = _options.baseUrl + w.path;
-    request.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + _token}};
+    request.url = options_.baseUrl + w.path;
+    request.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token_}};
     request.body = w.body;
-    request.timeoutMs = _options.requestTimeoutMs;
-    request.connectTimeoutMs = std::min(_options.requestTimeoutMs, 2000);
+    request.timeoutMs = options_.requestTimeoutMs;
+    request.connectTimeoutMs = std::min(options_.requestTimeoutMs, 2000);
     request.maxResponseBytes = MAX_ANSWER_BYTES;
-    auto alive = _alive;
+    auto alive = alive_;
     auto id = std::make_shared<HttpClient::RequestId>(0);
-    *id = _http.Send(std::move(request), [this, alive, id, w = std::move(w)](const HttpResponse& r) mutable {
+    *id = http_.Send(std::move(request), [this, alive, id, w = std::move(w)](const HttpResponse& r) mutable {
         if (!*alive) return;
-        std::erase(_sent, *id);
+        std::erase(sent_, *id);
         if (r.status == 401 && !w.renewed) {
             // The server restarted or the token ran out early: sign in again, once.
-            _token.clear();
+            token_.clear();
             w.renewed = true;
-            _tokenWaiting.push_back(std::move(w));
+            tokenWaiting_.push_back(std::move(w));
             StartSignIn();
             return;
         }
         w.then(r);
     });
-    _sent.push_back(*id);
+    sent_.push_back(*id);
 }
 
 void HttpGamesService::ReportAchievement(const std::string& id, double progress, Done done) {
@@ -253,36 +253,36 @@ void HttpGamesService::ReportScore(std::int64_t score, const std::string& leader
 }
 
 void HttpGamesService::QueueReport(const std::string& kind, const json& body, Done done) {
-    if (!_reports.Push(json{{"report", kind}, {"body", body}}.dump())) {
+    if (!reports_.Push(json{{"report", kind}, {"body", body}}.dump())) {
         Later([done = std::move(done)] {
             if (done) done(false);
         });
         return;
     }
-    if (done) _reportDone[_reports.entries().back().seq] = std::move(done);
+    if (done) reportDone_[reports_.entries().back().seq] = std::move(done);
     // Reports the bound pushed out get no answer any more.
-    const std::uint64_t oldest = _reports.entries().front().seq;
-    while (!_reportDone.empty() && _reportDone.begin()->first < oldest) _reportDone.erase(_reportDone.begin());
+    const std::uint64_t oldest = reports_.entries().front().seq;
+    while (!reportDone_.empty() && reportDone_.begin()->first < oldest) reportDone_.erase(reportDone_.begin());
     DeliverReports();
 }
 
 bool HttpGamesService::ReportsDue() const {
-    return !_reportOut && _signedIn && !_reports.empty() && _options.now() >= _reportBackoff.next;
+    return !reportOut_ && signedIn_ && !reports_.empty() && options_.now() >= reportBackoff_.next;
 }
 
 void HttpGamesService::DeliverReports() {
-    _reports.Sync();
+    reports_.Sync();
     if (!ReportsDue()) return;
-    const auto& front = _reports.entries().front();
+    const auto& front = reports_.entries().front();
     const std::uint64_t seq = front.seq;
     json doc = json::parse(front.json, nullptr, false);
     if (!doc.is_object() || !ReportKind(doc["report"]) || !doc.contains("body")) {
-        _reports.PopThrough(seq);  // cannot happen to what Push and Load took; never blocks the rest
+        reports_.PopThrough(seq);  // cannot happen to what Push and Load took; never blocks the rest
         return;
     }
     const std::string kind = doc["report"].get<std::string>();
-    _reportOut = true;
-    auto alive = _alive;
+    reportOut_ = true;
+    auto alive = alive_;
     Authorised("POST", "/v1/players/" + playerId() + "/" + kind, doc["body"].dump(),
                [this, alive, seq, kind](const HttpResponse& r) {
                    if (*alive) ReportAnswered(seq, kind, r);
@@ -290,23 +290,23 @@ void HttpGamesService::DeliverReports() {
 }
 
 void HttpGamesService::ReportAnswered(std::uint64_t seq, const std::string& kind, const HttpResponse& r) {
-    _reportOut = false;
+    reportOut_ = false;
     const bool ok = r.ok();
     if (!ok && Passing(r)) {
-        const auto wait = _reportBackoff.Fail(_options, _options.maxRetry);
+        const auto wait = reportBackoff_.Fail(options_, options_.maxRetry);
         engine::Log::Info("games service: " + kind + " report not answered: " + Why(r) + "; " +
-                          std::to_string(_reports.size()) + " kept, next try in " +
+                          std::to_string(reports_.size()) + " kept, next try in " +
                           std::to_string(wait.count() / 1000.0).substr(0, 4) + " s");
         return;
     }
     if (!ok) engine::Log::Info("games service: " + kind + " report refused: " + Why(r) + "; it is dropped");
     if (kind == "scores") ScoreAnswered(ok, r.status == 409);
-    _reportBackoff.Reset();
-    _reports.PopThrough(seq);
+    reportBackoff_.Reset();
+    reports_.PopThrough(seq);
     Done done;
-    if (auto it = _reportDone.find(seq); it != _reportDone.end()) {
+    if (auto it = reportDone_.find(seq); it != reportDone_.end()) {
         done = std::move(it->second);
-        _reportDone.erase(it);
+        reportDone_.erase(it);
     }
     if (done) done(ok);
     DeliverReports();

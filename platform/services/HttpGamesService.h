@@ -51,7 +51,7 @@ public:
     ~HttpGamesService() override;
 
     void Authenticate(AuthenticateCallback callback) override;
-    bool IsAuthenticated() const override { return _signedIn; }
+    bool IsAuthenticated() const override { return signedIn_; }
     void ReportAchievement(const std::string& id, double progress, Done done) override;
     void ReportScore(std::int64_t score, const std::string& leaderboard, Done done,
                      const std::string& replay = {}) override;
@@ -63,9 +63,9 @@ public:
     // Runs the answers that were decided without the network; the HttpClient is polled by its owner.
     void Poll() override;
 
-    const std::string& playerId() const { return _account ? _account->player : _noPlayer; }
+    const std::string& playerId() const { return account_ ? account_->player : noPlayer_; }
     // Reports kept until the service answers them.
-    std::size_t queuedReports() const { return _reports.size(); }
+    std::size_t queuedReports() const { return reports_.size(); }
     // The name sent with sign-in: the nickname if usable, else one made from the player id.
     std::string NameToSend() const;
 
@@ -93,28 +93,28 @@ private:
     // Sends with the session token, renewing it first when it has run out.
     void Authorised(std::string method, std::string path, std::string body, Then then, bool renewed = false);
     void Send(Waiting request);
-    void Later(std::function<void()> work) { _later.push_back(std::move(work)); }
+    void Later(std::function<void()> work) { later_.push_back(std::move(work)); }
 
-    HttpClient& _http;
-    Options _options;
-    std::optional<DeviceAccount> _account;
-    std::string _token;
-    std::chrono::steady_clock::time_point _expires{};
-    bool _signedIn = false;
-    bool _signingIn = false;
-    bool _signInWanted = false;   // someone asked: keep trying while signed out
-    bool _signInRetries = false;  // the last failure may pass (no answer, a busy server)
-    Backoff _signInBackoff;
-    JsonLinesQueue _reports;
-    std::map<std::uint64_t, Done> _reportDone;
-    bool _reportOut = false;
-    Backoff _reportBackoff;
-    std::vector<AuthenticateCallback> _authWaiting;
-    std::vector<Waiting> _tokenWaiting;
-    std::vector<std::function<void()>> _later;
-    std::vector<HttpClient::RequestId> _sent;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
-    static inline const std::string _noPlayer;
+    HttpClient& http_;
+    Options options_;
+    std::optional<DeviceAccount> account_;
+    std::string token_;
+    std::chrono::steady_clock::time_point expires_{};
+    bool signedIn_ = false;
+    bool signingIn_ = false;
+    bool signInWanted_ = false;   // someone asked: keep trying while signed out
+    bool signInRetries_ = false;  // the last failure may pass (no answer, a busy server)
+    Backoff signInBackoff_;
+    JsonLinesQueue reports_;
+    std::map<std::uint64_t, Done> reportDone_;
+    bool reportOut_ = false;
+    Backoff reportBackoff_;
+    std::vector<AuthenticateCallback> authWaiting_;
+    std::vector<Waiting> tokenWaiting_;
+    std::vector<std::function<void()>> later_;
+    std::vector<HttpClient::RequestId> sent_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    static inline const std::string noPlayer_;
 };
 
 }  // namespace services

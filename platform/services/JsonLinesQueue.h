@@ -49,22 +49,22 @@ public:
     // Writes the file again if drops or replacements left it behind the queue.
     void Sync();
 
-    const std::deque<Entry>& entries() const { return _entries; }
-    std::size_t size() const { return _entries.size(); }
-    bool empty() const { return _entries.empty(); }
-    std::uint64_t dropped() const { return _dropped; }
-    const Options& options() const { return _options; }
+    const std::deque<Entry>& entries() const { return entries_; }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    std::uint64_t dropped() const { return dropped_; }
+    const Options& options() const { return options_; }
 
 private:
     void Rewrite();
     void Append(const std::string& line);
 
-    Options _options;
-    std::deque<Entry> _entries;
-    std::uint64_t _nextSeq = 1;
-    std::uint64_t _dropped = 0;
-    bool _dirty = false;
-    std::FILE* _file = nullptr;
+    Options options_;
+    std::deque<Entry> entries_;
+    std::uint64_t nextSeq_ = 1;
+    std::uint64_t dropped_ = 0;
+    bool dirty_ = false;
+    std::FILE* file_ = nullptr;
 };
 
 }  // namespace services

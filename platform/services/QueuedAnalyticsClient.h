@@ -57,11 +57,11 @@ public:
     void SendNow() override;
     bool Delivering() const override;
 
-    std::size_t queued() const { return _queue.size(); }
-    std::uint64_t dropped() const { return _queue.dropped(); }
-    bool sending() const { return _inFlight; }
+    std::size_t queued() const { return queue_.size(); }
+    std::uint64_t dropped() const { return queue_.dropped(); }
+    bool sending() const { return inFlight_; }
     // The id of the batch being sent or to be sent again; empty when none is formed.
-    const std::string& batchId() const { return _batch.id; }
+    const std::string& batchId() const { return batch_.id; }
 
     // The queue file's key for the batch an event belongs to; never sent.
     static constexpr const char* BATCH_KEY = "_batch";
@@ -76,15 +76,15 @@ private:
     void Sent(bool ok, std::size_t count, const char* why);
     std::int64_t UnixTime() const;
 
-    Options _options;
-    JsonLinesQueue _queue;
-    Batch _batch;
-    bool _inFlight = false;
-    bool _failedSignedOut = false;  // the last batch was refused while the service was signed out
-    std::uint64_t _droppedLogged = 0;
-    int _failures = 0;
-    Clock::time_point _nextTry{};
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    Options options_;
+    JsonLinesQueue queue_;
+    Batch batch_;
+    bool inFlight_ = false;
+    bool failedSignedOut_ = false;  // the last batch was refused while the service was signed out
+    std::uint64_t droppedLogged_ = 0;
+    int failures_ = 0;
+    Clock::time_point nextTry_{};
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace services

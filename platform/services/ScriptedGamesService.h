@@ -25,8 +25,8 @@ public:
     std::map<std::string, LeaderboardPage> leaderboards;
 
     void Authenticate(AuthenticateCallback callback) override;
-    bool IsAuthenticated() const override { return _signedIn; }
-    void SetSignedIn(bool on) { _signedIn = on; }
+    bool IsAuthenticated() const override { return signedIn_; }
+    void SetSignedIn(bool on) { signedIn_ = on; }
     void ReportAchievement(const std::string& id, double progress, Done done) override;
     // Not 0: every score report is refused with this HTTP status (409: no verifier for our build).
     int scoreRefusal = 0;
@@ -37,13 +37,13 @@ public:
     void LoadAchievements(AchievementsCallback callback) override;
     void LoadLeaderboard(const std::string& leaderboard, LeaderboardCallback callback) override;
     void SubmitEvents(const std::string& batch, const std::vector<std::string>& events, Done done) override;
-    std::size_t Pending() const override { return _later.size() + _signIns.size(); }
+    std::size_t Pending() const override { return later_.size() + signIns_.size(); }
     void Poll() override;
 
 private:
-    bool _signedIn = false;
-    std::vector<AuthenticateCallback> _signIns;
-    std::vector<std::function<void()>> _later;
+    bool signedIn_ = false;
+    std::vector<AuthenticateCallback> signIns_;
+    std::vector<std::function<void()>> later_;
 };
 
 }  // namespace services

@@ -20,10 +20,10 @@ public:
     RequestId Send(HttpRequest request, Callback callback) override;
     void Cancel(RequestId id) override;
     void Poll() override;
-    std::size_t InFlight() const override { return _open.size(); }
+    std::size_t InFlight() const override { return open_.size(); }
 
     // Every request sent so far, oldest first (answered ones too).
-    const std::deque<Sent>& sent() const { return _sent; }
+    const std::deque<Sent>& sent() const { return sent_; }
     // Delivers `response` to request `id` at the next Poll; false if it is not open.
     bool Answer(RequestId id, HttpResponse response);
     // Answers the oldest open request.
@@ -35,9 +35,9 @@ private:
         bool answered = false;
         HttpResponse response;
     };
-    RequestId _nextId = 1;
-    std::deque<Sent> _sent;
-    std::map<RequestId, Open> _open;
+    RequestId nextId_ = 1;
+    std::deque<Sent> sent_;
+    std::map<RequestId, Open> open_;
 };
 
 }  // namespace services

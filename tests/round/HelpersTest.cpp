@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "RoundTestScene.h"
-#include "game/round/Helpers.h"
+#include "game/shared/Helpers.h"
 #include "platform/engine/Coroutine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"

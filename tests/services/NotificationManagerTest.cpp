@@ -14,6 +14,7 @@
 #include "game/scene/ContentDirectory.h"
 #include "game/scene/ServicesSceneBuilder.h"
 #include "game/services/NotificationManager.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/services/DesktopNotifications.h"
 #include "platform/services/ScriptedNotifications.h"
@@ -21,7 +22,6 @@
 
 using services::DesktopNotifications;
 using services::ScriptedNotifications;
-using servicestest::LogLines;
 using namespace std::chrono_literals;
 
 namespace {
@@ -91,6 +91,26 @@ TEST_F(NotificationManagerTest, TheCalendarDaySetsWhichReminderAndHowFarAhead) {
     }
 }
 
+// The reminder is due a day (or a week) after the game's clock, not the machine's.
+TEST_F(NotificationManagerTest, TheReminderIsDueAfterTheGamesClock) {
+    struct ClockPin {
+        ~ClockPin() { engine::Clock::Set({}); }
+    } unpin;
+    const auto moment = std::chrono::system_clock::time_point(std::chrono::seconds(1'900'000'000));
+    engine::Clock::SetFixed(moment);
+    NotificationManager* m = Make(platform);
+    struct Case {
+        int day;
+        std::chrono::hours ahead;
+    } cases[] = {{0, 24h}, {9, 24h * 7}};
+    for (const auto& c : cases) {
+        save->SaveData.DailyDayUnlocked = c.day;
+        m->HandleDailyNotifications();
+        ASSERT_EQ(platform->pending.size(), 1u) << c.day;
+        EXPECT_EQ(platform->pending[0].fireTime, moment + c.ahead) << c.day;
+    }
+}
+
 // With D days claimed the next prize is day D + 1, and that is what the shipped reminder says;
 // once all nine are claimed, no calendar reminder is left.
 TEST_F(NotificationManagerTest, TheShippedReminderAnnouncesTheDayThatComesNext) {
@@ -135,7 +155,7 @@ TEST_F(NotificationManagerTest, ListsTooShortOrAFailingPlatformLeaveNothingAndRa
         EXPECT_TRUE(platform->pending.empty()) << day;
     }
     platform->failing = true;
-    LogLines log;
+    LogCapture log;
     EXPECT_NO_THROW(shortLists->Initialize());
     EXPECT_TRUE(log.errors.empty());
 }
@@ -165,7 +185,7 @@ TEST_F(NotificationManagerTest, AClaimAndARelaunchLeaveExactlyOnePendingReminder
 }
 
 TEST_F(NotificationManagerTest, WithoutATimerTheScheduleIsKeptAndTheGameSaysSoOnce) {
-    LogLines log;
+    LogCapture log;
     auto desktop = std::make_shared<DesktopNotifications>(Desktop());
     NotificationManager* m = Make(desktop);
     for (int i = 0; i < 3; ++i) {
@@ -218,7 +238,7 @@ TEST_F(NotificationManagerTest, TheTimerProgramGetsTheReminderAndARefusalIsNoted
         auto desktop = std::make_shared<DesktopNotifications>(options);
         NotificationManager* m = Make(desktop);
         save->SaveData.DailyDayUnlocked = 0;
-        LogLines log;
+        LogCapture log;
         m->HandleDailyNotifications();
         desktop->Drain();
         desktop->Poll();

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "game/round/GameManager.h"
 #include "game/services/SharePanel.h"
 #include "game/services/SocialManager.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Texture.h"
 #include "platform/runtime/Runtime.h"
@@ -167,6 +170,30 @@ TEST_F(ShareAndRateTest, TheSharePanelCopiesSavesAndOpens) {
     std::filesystem::path blocked = dir / "file";
     { std::ofstream(blocked) << "x"; }
     EXPECT_TRUE(panel.SavePicture(blocked / "Pictures").empty());
+    std::filesystem::remove_all(dir);
+}
+
+// The saved picture is named after the game's clock, so a pinned clock names it.
+TEST_F(ShareAndRateTest, TheSavedPictureIsNamedAfterTheGamesClock) {
+    struct ClockPin {
+        ~ClockPin() { engine::Clock::Set({}); }
+    } unpin;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("plonkwich-stamp-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::path picture = dir / "shot.png";
+    ASSERT_TRUE(engine::Texture::Create(2, 2, engine::Color{0, 1, 0, 1})->SavePng(picture.string()));
+    std::tm local{};
+    local.tm_year = 2031 - 1900, local.tm_mon = 5, local.tm_mday = 15, local.tm_hour = 13, local.tm_min = 4,
+    local.tm_sec = 5, local.tm_isdst = -1;
+    engine::Clock::SetFixed(std::chrono::system_clock::from_time_t(std::mktime(&local)));
+    SharePanel panel;
+    panel.Open({.subject = "s", .title = "t", .filePath = picture.string()});
+
+    auto first = panel.SavePicture(dir / "Pictures");
+    auto second = panel.SavePicture(dir / "Pictures");
+    EXPECT_EQ(first.filename(), "Plonkwich 2031-06-15 13.04.05.png");
+    EXPECT_EQ(second.filename(), "Plonkwich 2031-06-15 13.04.05 (2).png") << "the same moment again";
     std::filesystem::remove_all(dir);
 }
 

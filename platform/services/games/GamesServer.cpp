@@ -69,7 +69,7 @@ GamesServer::~GamesServer() {
 
 bool GamesServer::Start(const GamesServerSettings& settings, std::string* error) {
     Stop();
-    _settings = settings;
+    settings_ = settings;
     std::string why;
     auto catalogue =
         GamesCatalogue::Load(settings.catalogue.empty() ? GamesCatalogue::DefaultFile() : settings.catalogue, &why);
@@ -77,30 +77,30 @@ bool GamesServer::Start(const GamesServerSettings& settings, std::string* error)
         if (error) *error = "games service catalogue: " + why;
         return false;
     }
-    _catalogue = std::move(*catalogue);
+    catalogue_ = std::move(*catalogue);
     if (settings.redisPort != 0)
-        _store = RedisGamesStore::Open(settings.redisHost, settings.redisPort, &why);
+        store_ = RedisGamesStore::Open(settings.redisHost, settings.redisPort, &why);
     else
-        _store = GamesStore::Open(settings.database, &why);
-    if (!_store) {
+        store_ = GamesStore::Open(settings.database, &why);
+    if (!store_) {
         if (error) *error = "games service store: " + why;
         return false;
     }
     if (settings.verifyScores && !settings.verifierProgram.empty()) {
-        _verifier = std::make_unique<ReplayVerifier>();
+        verifier_ = std::make_unique<ReplayVerifier>();
         ReplayVerifier::Settings v{settings.verifierProgram,      settings.verifierWorkers,
                                    settings.verifierCpuSeconds,   settings.verifierMemoryMb,
                                    settings.verifierWallSeconds, settings.verifierJobsPerWorker};
-        if (!_verifier->Start(v, &why)) {
+        if (!verifier_->Start(v, &why)) {
             // Serving goes on; scores are refused until a verifier runs.
             engine::Log::Error("games service: no replay verifier: " + why + "; scores are refused");
-            _verifier.reset();
+            verifier_.reset();
         }
     } else if (settings.verifyScores) {
         engine::Log::Error("games service: no verifier program is configured; scores are refused");
     }
-    _sessions = std::make_unique<SessionTable>(std::chrono::seconds(settings.sessionSeconds), settings.maxSessions);
-    _limiter = std::make_unique<RateLimiter>(settings.requestsPerSecond, settings.requestBurst);
+    sessions_ = std::make_unique<SessionTable>(std::chrono::seconds(settings.sessionSeconds), settings.maxSessions);
+    limiter_ = std::make_unique<RateLimiter>(settings.requestsPerSecond, settings.requestBurst);
     Routes();
     HttpFrontSettings front;
     front.bindAddress = settings.bindAddress;
@@ -119,31 +119,31 @@ bool GamesServer::Start(const GamesServerSettings& settings, std::string* error)
     front.trustedProxies = settings.trustedProxies;
     // The rate limit is checked on the network thread: a client over its rate costs no handler.
     auto screen = [this](const HttpServerRequest& req, HttpServerResponse& res) {
-        if (_limiter->Allow(ClientKey(req))) return false;
+        if (limiter_->Allow(ClientKey(req))) return false;
         res.set_header("Retry-After", "1");
         Refuse(res, 429, "too many requests; slow down");
         return true;
     };
-    auto handle = [this](const HttpServerRequest& req, HttpServerResponse& res) { _routes.Dispatch(req, res); };
-    if (!_front.Start(front, handle, screen, &why)) {
+    auto handle = [this](const HttpServerRequest& req, HttpServerResponse& res) { routes_.Dispatch(req, res); };
+    if (!front_.Start(front, handle, screen, &why)) {
         if (error) *error = "games service: " + why;
-        _store.reset();
+        store_.reset();
         return false;
     }
     return true;
 }
 
 void GamesServer::Stop() {
-    _front.Stop();  // waits for handlers still running, so the store can go
-    _verifier.reset();
-    _store.reset();
+    front_.Stop();  // waits for handlers still running, so the store can go
+    verifier_.reset();
+    store_.reset();
 }
 
 void GamesServer::Routes() {
-    _routes = {};
+    routes_ = {};
     auto route = [this](const char* method, const std::string& pattern,
                         void (GamesServer::*handler)(const HttpServerRequest&, HttpServerResponse&)) {
-        _routes.Add(method, pattern, [this, handler](const HttpServerRequest& req, HttpServerResponse& res) {
+        routes_.Add(method, pattern, [this, handler](const HttpServerRequest& req, HttpServerResponse& res) {
             (this->*handler)(req, res);
         });
     };
@@ -166,7 +166,7 @@ std::optional<SessionTable::Player> GamesServer::Authorise(const HttpServerReque
         Refuse(res, 401, "sign in first: no session token");
         return std::nullopt;
     }
-    auto session = _sessions->Find(header.substr(prefix.size()));
+    auto session = sessions_->Find(header.substr(prefix.size()));
     if (!session) {
         Refuse(res, 401, "unknown or expired session token");
         return std::nullopt;
@@ -193,7 +193,7 @@ void GamesServer::SignIn(const HttpServerRequest& req, HttpServerResponse& res) 
                       "\"name\" must be 1 to " + std::to_string(GamesServerSettings::MAX_NAME_BYTES) +
                           " bytes of UTF-8 with no control or format characters");
     std::int64_t row = 0;
-    switch (_store->SignInPlayer(*id, Secrets::Sha256("plonkwich-device:" + *secret), *name, Now(), &row)) {
+    switch (store_->SignInPlayer(*id, Secrets::Sha256("plonkwich-device:" + *secret), *name, Now(), &row)) {
     case GamesStorage::SignIn::WrongSecret:
         return Refuse(res, 401, "the secret does not match this player");
     case GamesStorage::SignIn::Failed:
@@ -202,9 +202,9 @@ void GamesServer::SignIn(const HttpServerRequest& req, HttpServerResponse& res) 
     case GamesStorage::SignIn::Matched:
         break;
     }
-    auto token = _sessions->Open({row, *id});
+    auto token = sessions_->Open({row, *id});
     if (!token) return Refuse(res, 503, "no session could be opened");
-    Answer(res, 200, json{{"token", *token}, {"expiresIn", _sessions->lifetime().count()}, {"player", *id}});
+    Answer(res, 200, json{{"token", *token}, {"expiresIn", sessions_->lifetime().count()}, {"player", *id}});
 }
 
 void GamesServer::Unlock(const HttpServerRequest& req, HttpServerResponse& res) {
@@ -214,9 +214,9 @@ void GamesServer::Unlock(const HttpServerRequest& req, HttpServerResponse& res) 
     if (!body) return;
     auto id = TextField(*body, "achievement");
     if (!id || !GamesCatalogue::ValidId(*id)) return Refuse(res, 400, "\"achievement\" must be an identifier");
-    if (!_catalogue.FindAchievement(*id)) return Refuse(res, 404, "no achievement \"" + *id + "\"");
+    if (!catalogue_.FindAchievement(*id)) return Refuse(res, 404, "no achievement \"" + *id + "\"");
     bool isNew = false;
-    auto unlocked = _store->UnlockAchievement(who->row, *id, Now(), &isNew);
+    auto unlocked = store_->UnlockAchievement(who->row, *id, Now(), &isNew);
     if (!unlocked) return Refuse(res, 503, "the store is not available");
     Answer(res, 200, json{{"achievement", *id}, {"unlockedAt", unlocked->at}, {"new", isNew}});
 }
@@ -224,7 +224,7 @@ void GamesServer::Unlock(const HttpServerRequest& req, HttpServerResponse& res) 
 void GamesServer::ListAchievements(const HttpServerRequest& req, HttpServerResponse& res) {
     auto who = Authorise(req, res);
     if (!who) return;
-    auto list = _store->Achievements(who->row);
+    auto list = store_->Achievements(who->row);
     if (!list) return Refuse(res, 503, "the store is not available");
     json out = json::array();
     for (const auto& a : *list) out.push_back({{"id", a.achievement}, {"unlockedAt", a.at}});
@@ -238,7 +238,7 @@ void GamesServer::ReportScore(const HttpServerRequest& req, HttpServerResponse& 
     if (!body) return;
     auto board = TextField(*body, "leaderboard");
     if (!board || !GamesCatalogue::ValidId(*board)) return Refuse(res, 400, "\"leaderboard\" must be an identifier");
-    if (!_catalogue.FindLeaderboard(*board)) return Refuse(res, 404, "no leaderboard \"" + *board + "\"");
+    if (!catalogue_.FindLeaderboard(*board)) return Refuse(res, 404, "no leaderboard \"" + *board + "\"");
     auto score = body->find("score");
     if (score == body->end() || !score->is_number_integer())
         return Refuse(res, 400, "\"score\" must be a whole number");
@@ -250,13 +250,13 @@ void GamesServer::ReportScore(const HttpServerRequest& req, HttpServerResponse& 
     const std::int64_t claimed = score->get<std::int64_t>();
     std::string replay;
     json granted = json::array();
-    if (_settings.verifyScores) {
+    if (settings_.verifyScores) {
         auto field = body->find("replay");
         if (field == body->end() || !field->is_string())
             return Refuse(res, 400, "a score needs its game's replay (\"replay\", base64)");
         const std::string& text = field->get_ref<const std::string&>();
-        if (text.size() > (_settings.maxReplayBytes + 2) / 3 * 4)
-            return Refuse(res, 413, "the replay is longer than " + std::to_string(_settings.maxReplayBytes) + " bytes");
+        if (text.size() > (settings_.maxReplayBytes + 2) / 3 * 4)
+            return Refuse(res, 413, "the replay is longer than " + std::to_string(settings_.maxReplayBytes) + " bytes");
         auto bytes = Base64::Decode(text);
         if (!bytes) return Refuse(res, 400, "\"replay\" must be base64");
         std::string why;
@@ -267,30 +267,30 @@ void GamesServer::ReportScore(const HttpServerRequest& req, HttpServerResponse& 
             Refuse(res, status, reason);
         };
         if (!game) return refuse(422, why);
-        if (!_verifier || !_verifier->running()) return refuse(503, "scores cannot be verified now; try again later");
-        if (engine::ReplayCodec::Hex(game->simulation) != _verifier->simulation())
+        if (!verifier_ || !verifier_->running()) return refuse(503, "scores cannot be verified now; try again later");
+        if (engine::ReplayCodec::Hex(game->simulation) != verifier_->simulation())
             return refuse(409, "update the game to rank: this service ranks the games of release " +
-                                   std::to_string(_verifier->release()) + " (yours is " +
+                                   std::to_string(verifier_->release()) + " (yours is " +
                                    std::to_string(game->release) + ", or another build of it)");
-        ReplayVerifier::Verdict verdict = _verifier->Verify(*bytes);
+        ReplayVerifier::Verdict verdict = verifier_->Verify(*bytes);
         if (verdict.kind == ReplayVerifier::Verdict::Kind::Failed) return refuse(503, verdict.reason);
         if (verdict.kind == ReplayVerifier::Verdict::Kind::Unplayable) return refuse(422, verdict.reason);
-        const bool height = _catalogue.IdForRole("HighestBurger") == *board;
+        const bool height = catalogue_.IdForRole("HighestBurger") == *board;
         const std::int64_t proved = height ? verdict.height : verdict.score;
         if (proved != claimed)
             return refuse(422, "the replay gives " + std::string(height ? "a height of " : "a score of ") +
                                    std::to_string(proved) + ", not " + std::to_string(claimed));
         // What the game grants at its end follows from the game as played, not from the report.
         for (const std::string& a : verdict.achievements) {
-            if (!_catalogue.FindAchievement(a)) continue;
+            if (!catalogue_.FindAchievement(a)) continue;
             bool isNew = false;
-            if (_store->UnlockAchievement(who->row, a, Now(), &isNew) && isNew) granted.push_back(a);
+            if (store_->UnlockAchievement(who->row, a, Now(), &isNew) && isNew) granted.push_back(a);
         }
         replay = std::move(*bytes);
     }
-    auto best = _store->ReportScore(who->row, *board, claimed, Now());
+    auto best = store_->ReportScore(who->row, *board, claimed, Now());
     if (!best) return Refuse(res, 503, "the store is not available");
-    if (best->improved && !replay.empty() && !_store->KeepReplay(who->row, *board, replay))
+    if (best->improved && !replay.empty() && !store_->KeepReplay(who->row, *board, replay))
         engine::Log::Error("games service: the replay of a best on " + *board + " could not be kept");
     Answer(res, 200, json{{"leaderboard", *board}, {"best", best->score}, {"improved", best->improved},
                           {"achievements", granted}});
@@ -300,8 +300,8 @@ void GamesServer::Leaderboard(const HttpServerRequest& req, HttpServerResponse& 
     const std::string board = req.matches[1];
     auto who = Authorise(req, res, false);  // the path names a board, not a player
     if (!who) return;
-    if (!_catalogue.FindLeaderboard(board)) return Refuse(res, 404, "no leaderboard \"" + board + "\"");
-    auto page = _store->Leaderboard(board, who->row);
+    if (!catalogue_.FindLeaderboard(board)) return Refuse(res, 404, "no leaderboard \"" + board + "\"");
+    auto page = store_->Leaderboard(board, who->row);
     if (!page) return Refuse(res, 503, "the store is not available");
     auto row = [](const GamesStorage::Row& r) {
         return json{{"rank", r.rank}, {"name", r.name}, {"score", r.score}, {"you", r.you}};
@@ -316,9 +316,9 @@ void GamesServer::EntryReplay(const HttpServerRequest& req, HttpServerResponse& 
     const int position = std::stoi(req.matches[2]);
     auto who = Authorise(req, res, false);
     if (!who) return;
-    if (!_catalogue.FindLeaderboard(board)) return Refuse(res, 404, "no leaderboard \"" + board + "\"");
+    if (!catalogue_.FindLeaderboard(board)) return Refuse(res, 404, "no leaderboard \"" + board + "\"");
     if (position < 1 || position > 10) return Refuse(res, 404, "only the top ten's replays are served");
-    auto replay = _store->EntryReplay(board, position);
+    auto replay = store_->EntryReplay(board, position);
     if (!replay) return Refuse(res, 404, "that entry has no replay");
     Answer(res, 200, json{{"leaderboard", board}, {"position", position}, {"replay", Base64::Encode(*replay)}});
 }
@@ -337,19 +337,19 @@ void GamesServer::Analytics(const HttpServerRequest& req, HttpServerResponse& re
     }
     auto events = body->find("events");
     if (events == body->end() || !events->is_array() || events->empty() ||
-        events->size() > _settings.maxEventsPerBatch)
-        return Refuse(res, 400, "\"events\" must be a list of 1 to " + std::to_string(_settings.maxEventsPerBatch));
+        events->size() > settings_.maxEventsPerBatch)
+        return Refuse(res, 400, "\"events\" must be a list of 1 to " + std::to_string(settings_.maxEventsPerBatch));
     std::vector<GamesStorage::Event> batch;
     for (const auto& e : *events) {
         auto name = e.is_object() ? TextField(e, "name") : std::nullopt;
         if (!name || !GamesCatalogue::ValidId(*name))
             return Refuse(res, 400, "every event must be an object with an identifier \"name\"");
         std::string text = e.dump();
-        if (text.size() > _settings.maxEventBytes)
-            return Refuse(res, 400, "an event is longer than " + std::to_string(_settings.maxEventBytes) + " bytes");
+        if (text.size() > settings_.maxEventBytes)
+            return Refuse(res, 400, "an event is longer than " + std::to_string(settings_.maxEventBytes) + " bytes");
         batch.push_back({*name, std::move(text)});
     }
-    const auto stored = _store->StoreEvents(who->row, batchId, batch, Now());
+    const auto stored = store_->StoreEvents(who->row, batchId, batch, Now());
     if (stored == GamesStorage::Stored::Failed) return Refuse(res, 503, "the store is not available");
     json answer{{"stored", stored == GamesStorage::Stored::New ? batch.size() : 0}};
     if (!batchId.empty()) answer["batch"] = batchId;
@@ -359,7 +359,7 @@ void GamesServer::Analytics(const HttpServerRequest& req, HttpServerResponse& re
 
 void GamesServer::Version(const HttpServerRequest&, HttpServerResponse& res) {
     // A spreadsheet cell feed's shape: the number is the first "inputValue", followed by a comma.
-    const std::string v = std::to_string(_settings.newestVersion);
+    const std::string v = std::to_string(settings_.newestVersion);
     json cell = {{"inputValue", v}, {"numericValue", v + ".0"}, {"row", "1"}, {"col", "1"}};
     Answer(res, 200, json{{"feed", {{"entry", json::array({json{{"gs$cell", cell}}})}}}});
 }

@@ -44,15 +44,15 @@ public:
     // Opens the store, binds the port and starts serving. False (with `error`) if any step fails.
     bool Start(const GamesServerSettings& settings, std::string* error = nullptr);
     void Stop();
-    bool running() const { return _front.running(); }
-    std::uint16_t port() const { return _front.port(); }
+    bool running() const { return front_.running(); }
+    std::uint16_t port() const { return front_.port(); }
     // Re-reads the HTTPS certificate and key (after a renewal); false, keeping the old, on error.
-    bool ReloadCertificate(std::string* error = nullptr) { return _front.ReloadCertificate(error); }
-    bool tls() const { return _front.tls(); }
-    HttpFront::Counters counters() const { return _front.counters(); }
-    GamesStorage* store() { return _store.get(); }
+    bool ReloadCertificate(std::string* error = nullptr) { return front_.ReloadCertificate(error); }
+    bool tls() const { return front_.tls(); }
+    HttpFront::Counters counters() const { return front_.counters(); }
+    GamesStorage* store() { return store_.get(); }
     // The verifier pool, when scores are verified and it started.
-    ReplayVerifier* verifier() { return _verifier.get(); }
+    ReplayVerifier* verifier() { return verifier_.get(); }
 
 private:
     void Routes();
@@ -69,14 +69,14 @@ private:
     void Analytics(const HttpServerRequest& req, HttpServerResponse& res);
     void Version(const HttpServerRequest& req, HttpServerResponse& res);
 
-    GamesServerSettings _settings;
-    GamesCatalogue _catalogue;
-    std::unique_ptr<GamesStorage> _store;
-    std::unique_ptr<SessionTable> _sessions;
-    std::unique_ptr<RateLimiter> _limiter;
-    HttpRoutes _routes;
-    std::unique_ptr<ReplayVerifier> _verifier;
-    HttpFront _front;
+    GamesServerSettings settings_;
+    GamesCatalogue catalogue_;
+    std::unique_ptr<GamesStorage> store_;
+    std::unique_ptr<SessionTable> sessions_;
+    std::unique_ptr<RateLimiter> limiter_;
+    HttpRoutes routes_;
+    std::unique_ptr<ReplayVerifier> verifier_;
+    HttpFront front_;
 };
 
 }  // namespace services

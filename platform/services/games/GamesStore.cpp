@@ -148,25 +148,25 @@ struct Use {
 class Transaction {
 public:
     Transaction(sqlite3_stmt* begin, sqlite3_stmt* commit, sqlite3_stmt* rollback)
-        : _commit(commit), _rollback(rollback) {
-        _open = Use(begin).Done();
+        : commit_(commit), rollback_(rollback) {
+        open_ = Use(begin).Done();
     }
     ~Transaction() {
-        if (_open) Use(_rollback).Done();
+        if (open_) Use(rollback_).Done();
     }
-    bool open() const { return _open; }
+    bool open() const { return open_; }
     bool Commit() {
-        if (!_open) return false;
-        _open = false;
-        if (Use(_commit).Done()) return true;
-        Use(_rollback).Done();
+        if (!open_) return false;
+        open_ = false;
+        if (Use(commit_).Done()) return true;
+        Use(rollback_).Done();
         return false;
     }
 
 private:
-    sqlite3_stmt* _commit;
-    sqlite3_stmt* _rollback;
-    bool _open = false;
+    sqlite3_stmt* commit_;
+    sqlite3_stmt* rollback_;
+    bool open_ = false;
 };
 
 }  // namespace
@@ -176,16 +176,16 @@ std::unique_ptr<GamesStore> GamesStore::Open(const std::filesystem::path& file, 
     // -shm files the database file's mode; files an older build left readable are closed up too.
     if (!KeepPrivate(file, error)) return nullptr;
     std::unique_ptr<GamesStore> store(new GamesStore());
-    int rc = sqlite3_open_v2(file.c_str(), &store->_db,
+    int rc = sqlite3_open_v2(file.c_str(), &store->db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        if (error) *error = file.string() + ": " + (store->_db ? sqlite3_errmsg(store->_db) : "cannot open");
+        if (error) *error = file.string() + ": " + (store->db_ ? sqlite3_errmsg(store->db_) : "cannot open");
         return nullptr;
     }
-    sqlite3_busy_timeout(store->_db, 2000);  // another process on the same file
+    sqlite3_busy_timeout(store->db_, 2000);  // another process on the same file
     if (!store->Exec("PRAGMA journal_mode=WAL") || !store->Exec("PRAGMA synchronous=FULL") ||
         !store->Exec("PRAGMA foreign_keys=ON") || !store->Exec(SCHEMA) || !store->Prepare(error)) {
-        if (error && error->empty()) *error = file.string() + ": " + sqlite3_errmsg(store->_db);
+        if (error && error->empty()) *error = file.string() + ": " + sqlite3_errmsg(store->db_);
         return nullptr;
     }
     return store;
@@ -215,33 +215,33 @@ bool GamesStore::KeepPrivate(const std::filesystem::path& file, std::string* err
 }
 
 GamesStore::~GamesStore() {
-    for (auto* s : _statements) sqlite3_finalize(s);
-    if (_db) sqlite3_close(_db);
+    for (auto* s : statements_) sqlite3_finalize(s);
+    if (db_) sqlite3_close(db_);
 }
 
 bool GamesStore::Exec(const char* sql) {
-    return sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool GamesStore::Prepare(std::string* error) {
     for (int i = 0; i < STATEMENT_COUNT; ++i) {
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v3(_db, SQL[i], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-            if (error) *error = std::string("cannot prepare \"") + SQL[i] + "\": " + sqlite3_errmsg(_db);
+        if (sqlite3_prepare_v3(db_, SQL[i], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+            if (error) *error = std::string("cannot prepare \"") + SQL[i] + "\": " + sqlite3_errmsg(db_);
             return false;
         }
-        _statements.push_back(s);
+        statements_.push_back(s);
     }
     return true;
 }
 
 sqlite3_stmt* GamesStore::Statement(int which) {
-    return _statements[static_cast<std::size_t>(which)];
+    return statements_[static_cast<std::size_t>(which)];
 }
 
 GamesStore::SignIn GamesStore::SignInPlayer(const std::string& publicId, const std::string& secretHash,
                                             const std::string& name, std::int64_t now, std::int64_t* row) {
-    std::lock_guard guard(_lock);
+    std::lock_guard guard(lock_);
     Transaction tx(Statement(BEGIN), Statement(COMMIT), Statement(ROLLBACK));
     if (!tx.open()) return SignIn::Failed;
     std::int64_t key = 0;
@@ -260,7 +260,7 @@ GamesStore::SignIn GamesStore::SignInPlayer(const std::string& publicId, const s
     if (result == SignIn::Created) {
         if (!Use(Statement(ADD_PLAYER)).Text(1, publicId).Blob(2, secretHash).Text(3, name).Int(4, now).Done())
             return SignIn::Failed;
-        key = sqlite3_last_insert_rowid(_db);
+        key = sqlite3_last_insert_rowid(db_);
     } else if (!Use(Statement(RENAME_PLAYER)).Int(1, key).Text(2, name).Done()) {
         return SignIn::Failed;
     }
@@ -271,9 +271,9 @@ GamesStore::SignIn GamesStore::SignInPlayer(const std::string& publicId, const s
 
 std::optional<GamesStore::Unlocked> GamesStore::UnlockAchievement(std::int64_t player, const std::string& achievement,
                                                                   std::int64_t now, bool* isNew) {
-    std::lock_guard guard(_lock);
+    std::lock_guard guard(lock_);
     if (!Use(Statement(UNLOCK)).Int(1, player).Text(2, achievement).Int(3, now).Done()) return std::nullopt;
-    const bool added = sqlite3_changes(_db) > 0;
+    const bool added = sqlite3_changes(db_) > 0;
     Use find(Statement(FIND_UNLOCK));
     if (find.Int(1, player).Text(2, achievement).Step() != SQLITE_ROW) return std::nullopt;
     if (isNew) *isNew = added;
@@ -281,7 +281,7 @@ std::optional<GamesStore::Unlocked> GamesStore::UnlockAchievement(std::int64_t p
 }
 
 std::optional<std::vector<GamesStore::Unlocked>> GamesStore::Achievements(std::int64_t player) {
-    std::lock_guard guard(_lock);
+    std::lock_guard guard(lock_);
     std::vector<Unlocked> out;
     Use list(Statement(LIST_UNLOCKS));
     list.Int(1, player);
@@ -301,7 +301,7 @@ bool GamesStore::FindScore(const std::string& board, std::int64_t player, std::o
 
 std::optional<GamesStore::Best> GamesStore::ReportScore(std::int64_t player, const std::string& board,
                                                         std::int64_t score, std::int64_t now) {
-    std::lock_guard guard(_lock);
+    std::lock_guard guard(lock_);
     std::optional<std::int64_t> old;
     // Read first without a write lock: most reports do not beat the player's best.
     if (!FindScore(board, player, old)) return std::nullopt;
@@ -326,13 +326,13 @@ std::optional<GamesStore::Best> GamesStore::ReportScore(std::int64_t player, con
 }
 
 bool GamesStore::KeepReplay(std::int64_t player, const std::string& board, const std::string& replay) {
-    std::lock_guard guard(_lock);
+    std::lock_guard guard(lock_);
     return Use(Statement(KEEP_REPLAY)).Text(1, board).Int(2, player).Blob(3, replay).Done();
 }
 
 std::optional<std::string> GamesStore::EntryReplay(const std::string& board, int position) {
     if (position < 1) return std::nullopt;
-    std::lock_guard guard(_lock);
+    std::lock_guard guard(lock_);
     Use find(Statement(ENTRY_REPLAY));
     if (find.Text(1, board).Int(2, position - 1).Step() != SQLITE_ROW) return std::nullopt;
     if (sqlite3_column_type(find.s, 0) == SQLITE_NULL) return std::nullopt;
@@ -340,7 +340,7 @@ std::optional<std::string> GamesStore::EntryReplay(const std::string& board, int
 }
 
 std::optional<GamesStore::Page> GamesStore::Leaderboard(const std::string& board, std::int64_t player, int limit) {
-    std::lock_guard guard(_lock);
+    std::lock_guard guard(lock_);
     Page page;
     {
         Use top(Statement(TOP));
@@ -377,13 +377,13 @@ std::optional<GamesStore::Page> GamesStore::Leaderboard(const std::string& board
 
 GamesStore::Stored GamesStore::StoreEvents(std::int64_t player, const std::string& batch,
                                            const std::vector<Event>& events, std::int64_t now) {
-    std::lock_guard guard(_lock);
+    std::lock_guard guard(lock_);
     Transaction tx(Statement(BEGIN), Statement(COMMIT), Statement(ROLLBACK));
     if (!tx.open()) return Stored::Failed;
     // The batch's id and its events commit together: a batch is either stored with its id or not at all.
     if (!batch.empty()) {
         if (!Use(Statement(ADD_BATCH)).Int(1, player).Text(2, batch).Int(3, now).Done()) return Stored::Failed;
-        if (sqlite3_changes(_db) == 0) return Stored::Again;
+        if (sqlite3_changes(db_) == 0) return Stored::Again;
     }
     for (const auto& e : events)
         if (!Use(Statement(ADD_EVENT)).Int(1, player).Int(2, now).Text(3, e.name).Text(4, e.json).Done())
@@ -392,7 +392,7 @@ GamesStore::Stored GamesStore::StoreEvents(std::int64_t player, const std::strin
 }
 
 std::int64_t GamesStore::CountEvents(const std::string& name) {
-    std::lock_guard guard(_lock);
+    std::lock_guard guard(lock_);
     Use count(Statement(name.empty() ? COUNT_EVENTS : COUNT_NAMED_EVENTS));
     if (!name.empty()) count.Text(1, name);
     return count.Step() == SQLITE_ROW ? count.Column(0) : -1;

@@ -58,9 +58,9 @@ private:
     // database failed. The caller holds the lock.
     bool FindScore(const std::string& board, std::int64_t player, std::optional<std::int64_t>& score);
 
-    std::mutex _lock;
-    sqlite3* _db = nullptr;
-    std::vector<sqlite3_stmt*> _statements;
+    std::mutex lock_;
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> statements_;
 };
 
 }  // namespace services

@@ -188,14 +188,14 @@ template <class Stream>
 class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 public:
     Connection(HttpFront::Impl& front, Stream stream, std::string peer, std::shared_ptr<asio::ssl::context> tls)
-        : _front(front), _stream(std::move(stream)), _peer(std::move(peer)), _tls(std::move(tls)),
-          _idle(_stream.get_executor()) {}
-    ~Connection() { _front.Release(_peer); }
+        : front_(front), stream_(std::move(stream)), peer_(std::move(peer)), tls_(std::move(tls)),
+          idle_(stream_.get_executor()) {}
+    ~Connection() { front_.Release(peer_); }
 
     void Begin() {
         if constexpr (IsTls()) {
-            Lowest().expires_after(std::chrono::seconds(_front.settings.headSeconds));
-            _stream.async_handshake(asio::ssl::stream_base::server,
+            Lowest().expires_after(std::chrono::seconds(front_.settings.headSeconds));
+            stream_.async_handshake(asio::ssl::stream_base::server,
                                     [self = this->shared_from_this()](beast::error_code ec) {
                                         if (ec) return self->Closed(ec);
                                         self->WaitForRequest();
@@ -207,24 +207,24 @@ public:
 
 private:
     static constexpr bool IsTls() { return !std::is_same_v<Stream, beast::tcp_stream>; }
-    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(_stream); }
+    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
 
     void Closed(beast::error_code ec) {
-        if (ec == beast::error::timeout) ++_front.counters.closedSlow;
+        if (ec == beast::error::timeout) ++front_.counters.closedSlow;
     }
 
     // Nothing under way: wait for a request's first byte, for at most the idle time.
     void WaitForRequest() {
-        if (_buffer.size() > 0) return BeginRequest();  // pipelined: already here
-        const auto idle = std::chrono::seconds(_front.settings.idleSeconds);
+        if (buffer_.size() > 0) return BeginRequest();  // pipelined: already here
+        const auto idle = std::chrono::seconds(front_.settings.idleSeconds);
         if constexpr (IsTls()) {
             // Bytes may wait decrypted inside the TLS layer, so read a little rather than poll.
             Lowest().expires_after(idle);
-            _stream.async_read_some(_buffer.prepare(1024), [self = this->shared_from_this()](beast::error_code ec,
+            stream_.async_read_some(buffer_.prepare(1024), [self = this->shared_from_this()](beast::error_code ec,
                                                                                              std::size_t n) {
-                if (ec == beast::error::timeout) ++self->_front.counters.closedIdle;
+                if (ec == beast::error::timeout) ++self->front_.counters.closedIdle;
                 if (ec) return;
-                self->_buffer.commit(n);
+                self->buffer_.commit(n);
                 self->BeginRequest();
             });
         } else {
@@ -236,19 +236,19 @@ private:
             // Whichever of the two ends first decides. A stalled network thread can find both
             // ready in one turn, when the timer can no longer be cancelled: it then must not close
             // a connection whose request has begun.
-            _waiting = true;
-            _idle.expires_after(idle);
-            _idle.async_wait([self = this->shared_from_this()](beast::error_code ec) {
-                if (ec || !self->_waiting) return;  // cancelled, or the request began
-                self->_waiting = false;
-                ++self->_front.counters.closedIdle;
+            waiting_ = true;
+            idle_.expires_after(idle);
+            idle_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+                if (ec || !self->waiting_) return;  // cancelled, or the request began
+                self->waiting_ = false;
+                ++self->front_.counters.closedIdle;
                 beast::error_code ignored;
                 self->Lowest().socket().close(ignored);
             });
             Lowest().socket().async_wait(tcp::socket::wait_read, [self = this->shared_from_this()](beast::error_code ec) {
-                const bool first = self->_waiting;
-                self->_waiting = false;
-                self->_idle.cancel();
+                const bool first = self->waiting_;
+                self->waiting_ = false;
+                self->idle_.cancel();
                 if (ec || !first) return;  // closed, or closed as idle
                 self->BeginRequest();
             });
@@ -256,12 +256,12 @@ private:
     }
 
     void BeginRequest() {
-        _firstByte = Clock::now();
-        _parser.emplace();
-        _parser->header_limit(static_cast<std::uint32_t>(_front.settings.maxHeadBytes));
-        _parser->body_limit(_front.settings.maxBodyBytes);
-        Lowest().expires_at(_firstByte + std::chrono::seconds(_front.settings.headSeconds));
-        http::async_read_header(_stream, _buffer, *_parser,
+        firstByte_ = Clock::now();
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(front_.settings.maxHeadBytes));
+        parser_->body_limit(front_.settings.maxBodyBytes);
+        Lowest().expires_at(firstByte_ + std::chrono::seconds(front_.settings.headSeconds));
+        http::async_read_header(stream_, buffer_, *parser_,
                                 [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                                     if (ec) return self->ReadFailed(ec);
                                     self->ReadBody();
@@ -269,18 +269,18 @@ private:
     }
 
     void ReadBody() {
-        if (_parser->is_done()) return Received();
-        Lowest().expires_at(_firstByte + std::chrono::seconds(_front.settings.bodySeconds));
+        if (parser_->is_done()) return Received();
+        Lowest().expires_at(firstByte_ + std::chrono::seconds(front_.settings.bodySeconds));
         auto read = [self = this->shared_from_this()] {
-            http::async_read(self->_stream, self->_buffer, *self->_parser,
+            http::async_read(self->stream_, self->buffer_, *self->parser_,
                              [self](beast::error_code ec, std::size_t) {
                                  if (ec) return self->ReadFailed(ec);
                                  self->Received();
                              });
         };
-        if (beast::iequals(_parser->get()[http::field::expect], "100-continue")) {
+        if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
             auto go = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
-            http::async_write(_stream, *go, [read, go](beast::error_code ec, std::size_t) {
+            http::async_write(stream_, *go, [read, go](beast::error_code ec, std::size_t) {
                 if (!ec) read();
             });
             return;
@@ -308,14 +308,14 @@ private:
 
     void Received() {
         Lowest().expires_never();
-        auto msg = _parser->release();
-        _parser.reset();
-        ++_front.counters.requests;
+        auto msg = parser_->release();
+        parser_.reset();
+        ++front_.counters.requests;
         HttpServerRequest req;
         req.method = std::string(msg.method_string());
         const std::string_view target(msg.target().data(), msg.target().size());
         req.path = std::string(target.substr(0, target.find('?')));
-        req.remote_addr = _front.ClientAddress(_peer, msg);
+        req.remote_addr = front_.ClientAddress(peer_, msg);
         for (const auto& field : msg) {
             std::string name(field.name_string());
             for (auto& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
@@ -325,27 +325,27 @@ private:
         req.body = std::move(msg.body());
 
         HttpServerResponse res;
-        if (_front.screen && _front.screen(req, res)) return Send(std::move(res), keepAlive);
-        if (_front.queued.load() >= _front.settings.maxQueuedRequests) {
-            ++_front.counters.refusedForQueue;
+        if (front_.screen && front_.screen(req, res)) return Send(std::move(res), keepAlive);
+        if (front_.queued.load() >= front_.settings.maxQueuedRequests) {
+            ++front_.counters.refusedForQueue;
             res.status = 503;
             res.body = JsonError("the service is busy; try again shortly");
             res.set_header("Retry-After", "1");
             return Send(std::move(res), keepAlive);
         }
-        ++_front.queued;
-        asio::post(*_front.pool, [self = this->shared_from_this(), req = std::move(req), keepAlive]() mutable {
+        ++front_.queued;
+        asio::post(*front_.pool, [self = this->shared_from_this(), req = std::move(req), keepAlive]() mutable {
             HttpServerResponse out;
             try {
-                self->_front.handler(req, out);
+                self->front_.handler(req, out);
             } catch (const std::exception& e) {
                 engine::Log::Error(std::string("games service: a request failed: ") + e.what());
                 out = {};
                 out.status = 500;
                 out.body = JsonError("internal error");
             }
-            --self->_front.queued;
-            asio::post(self->_stream.get_executor(), [self, out = std::move(out), keepAlive]() mutable {
+            --self->front_.queued;
+            asio::post(self->stream_.get_executor(), [self, out = std::move(out), keepAlive]() mutable {
                 self->Send(std::move(out), keepAlive);
             });
         });
@@ -353,24 +353,24 @@ private:
 
     void Send(HttpServerResponse res, bool keepAlive) {
         const bool slowDown = res.status == 429;
-        _answer.emplace(static_cast<http::status>(res.status), 11);
-        auto& a = *_answer;
+        answer_.emplace(static_cast<http::status>(res.status), 11);
+        auto& a = *answer_;
         a.set(http::field::content_type, res.contentType);
         for (const auto& [name, value] : res.headers) a.insert(name, value);
         a.body() = std::move(res.body);
         a.keep_alive(keepAlive);
         a.prepare_payload();
-        Lowest().expires_after(std::chrono::seconds(_front.settings.writeSeconds));
-        http::async_write(_stream, a, [self = this->shared_from_this(), keepAlive, slowDown](beast::error_code ec,
+        Lowest().expires_after(std::chrono::seconds(front_.settings.writeSeconds));
+        http::async_write(stream_, a, [self = this->shared_from_this(), keepAlive, slowDown](beast::error_code ec,
                                                                                              std::size_t) {
-            self->_answer.reset();
+            self->answer_.reset();
             if (ec) return self->Closed(ec);
             if (!keepAlive) return self->Finish();
             if (!slowDown) return self->WaitForRequest();
             // Told to slow down: its next request is not read for the Retry-After second, so a
             // client that asks again at once costs the network thread nothing meanwhile.
-            self->_idle.expires_after(std::chrono::seconds(1));
-            self->_idle.async_wait([self](beast::error_code e) {
+            self->idle_.expires_after(std::chrono::seconds(1));
+            self->idle_.async_wait([self](beast::error_code e) {
                 if (!e) self->WaitForRequest();
             });
         });
@@ -381,7 +381,7 @@ private:
     void Finish() {
         Lowest().expires_after(std::chrono::seconds(2));
         if constexpr (IsTls()) {
-            _stream.async_shutdown([self = this->shared_from_this()](beast::error_code) {});
+            stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) {});
         } else {
             beast::error_code ignored;
             Lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -390,58 +390,58 @@ private:
     }
 
     void Drain() {
-        _buffer.clear();
-        Lowest().async_read_some(_buffer.prepare(4096), [self = this->shared_from_this()](beast::error_code ec,
+        buffer_.clear();
+        Lowest().async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](beast::error_code ec,
                                                                                          std::size_t n) {
-            self->_drained += n;
-            if (ec || self->_drained > 1024 * 1024) return;
+            self->drained_ += n;
+            if (ec || self->drained_ > 1024 * 1024) return;
             self->Drain();
         });
     }
 
-    HttpFront::Impl& _front;
-    Stream _stream;
-    std::string _peer;
-    std::shared_ptr<asio::ssl::context> _tls;  // the certificate this connection was accepted under
-    asio::steady_timer _idle;
-    beast::flat_buffer _buffer;
-    std::optional<http::request_parser<http::string_body>> _parser;
-    std::optional<http::response<http::string_body>> _answer;
-    Clock::time_point _firstByte;
-    std::size_t _drained = 0;
-    bool _waiting = false;  // for a plain connection's first byte, under the idle deadline
+    HttpFront::Impl& front_;
+    Stream stream_;
+    std::string peer_;
+    std::shared_ptr<asio::ssl::context> tls_;  // the certificate this connection was accepted under
+    asio::steady_timer idle_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<http::response<http::string_body>> answer_;
+    Clock::time_point firstByte_;
+    std::size_t drained_ = 0;
+    bool waiting_ = false;  // for a plain connection's first byte, under the idle deadline
 };
 
 // A connection refused before any request: told why, its request read and dropped, then closed.
 class Refusal : public std::enable_shared_from_this<Refusal> {
 public:
     Refusal(HttpFront::Impl& front, tcp::socket socket, std::string text)
-        : _front(front), _stream(std::move(socket)), _text(std::move(text)) {
-        ++_front.lingering;
+        : front_(front), stream_(std::move(socket)), text_(std::move(text)) {
+        ++front_.lingering;
     }
-    ~Refusal() { --_front.lingering; }
+    ~Refusal() { --front_.lingering; }
 
     void Begin() {
-        _stream.expires_after(std::chrono::seconds(1));
-        asio::async_write(_stream, asio::buffer(_text), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        stream_.expires_after(std::chrono::seconds(1));
+        asio::async_write(stream_, asio::buffer(text_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return;
             beast::error_code ignored;
-            self->_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+            self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
             self->Drain();
         });
     }
 
 private:
     void Drain() {
-        _stream.async_read_some(asio::buffer(_scratch), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        stream_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (!ec) self->Drain();
         });
     }
 
-    HttpFront::Impl& _front;
-    beast::tcp_stream _stream;
-    std::string _text;
-    char _scratch[1024];
+    HttpFront::Impl& front_;
+    beast::tcp_stream stream_;
+    std::string text_;
+    char scratch_[1024];
 };
 
 }  // namespace
@@ -503,7 +503,7 @@ void HttpFront::Impl::OnAccepted(tcp::socket socket) {
     }
 }
 
-HttpFront::HttpFront() : _impl(std::make_unique<Impl>()) {}
+HttpFront::HttpFront() : impl_(std::make_unique<Impl>()) {}
 
 HttpFront::~HttpFront() {
     Stop();
@@ -511,7 +511,7 @@ HttpFront::~HttpFront() {
 
 bool HttpFront::Start(const HttpFrontSettings& settings, Handler handler, Screen screen, std::string* error) {
     Stop();
-    auto& m = *_impl;
+    auto& m = *impl_;
     m.settings = settings;
     m.handler = std::move(handler);
     m.screen = std::move(screen);
@@ -588,7 +588,7 @@ bool HttpFront::Start(const HttpFrontSettings& settings, Handler handler, Screen
 }
 
 void HttpFront::Stop() {
-    auto& m = *_impl;
+    auto& m = *impl_;
     if (!m.thread.joinable()) return;
     m.acceptIo->stop();
     m.acceptThread.join();
@@ -610,19 +610,19 @@ void HttpFront::Stop() {
 }
 
 bool HttpFront::running() const {
-    return _impl->thread.joinable();
+    return impl_->thread.joinable();
 }
 
 std::uint16_t HttpFront::port() const {
-    return _impl->port;
+    return impl_->port;
 }
 
 bool HttpFront::tls() const {
-    return _impl->settings.tls();
+    return impl_->settings.tls();
 }
 
 bool HttpFront::ReloadCertificate(std::string* error) {
-    auto& m = *_impl;
+    auto& m = *impl_;
     if (!m.settings.tls()) {
         if (error) *error = "this server has no certificate";
         return false;
@@ -646,7 +646,7 @@ bool HttpFront::ReloadCertificate(std::string* error) {
 }
 
 HttpFront::Counters HttpFront::counters() const {
-    auto& m = *_impl;
+    auto& m = *impl_;
     Counters c;
     c.accepted = m.counters.accepted;
     c.refusedForAddress = m.counters.refusedForAddress;

@@ -56,7 +56,7 @@ public:
     struct Impl;  // the network side, in HttpFront.cpp only
 
 private:
-    std::unique_ptr<Impl> _impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace services

@@ -4,12 +4,12 @@
 namespace services {
 
 void HttpRoutes::Add(std::string method, const std::string& pattern, Handler handler) {
-    _routes.push_back({std::move(method), std::regex(pattern), std::move(handler)});
+    routes_.push_back({std::move(method), std::regex(pattern), std::move(handler)});
 }
 
 void HttpRoutes::Dispatch(HttpServerRequest req, HttpServerResponse& res) const {
     std::string allowed;
-    for (const auto& route : _routes) {
+    for (const auto& route : routes_) {
         std::smatch m;
         if (!std::regex_match(req.path, m, route.pattern)) continue;
         if (route.method != req.method) {

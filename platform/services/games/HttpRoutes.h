@@ -28,7 +28,7 @@ private:
         std::regex pattern;
         Handler handler;
     };
-    std::vector<Route> _routes;
+    std::vector<Route> routes_;
 };
 
 }  // namespace services

@@ -16,7 +16,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     RateLimiter(double rate, double burst, std::size_t maxClients = 100'000)
-        : _rate(rate), _burst(burst), _maxClients(maxClients) {}
+        : rate_(rate), burst_(burst), maxClients_(maxClients) {}
 
     // Takes one request's token; false when the client is over its limit.
     bool Allow(const std::string& client, Clock::time_point now = Clock::now());
@@ -28,11 +28,11 @@ private:
     };
     void Sweep(Clock::time_point now);
 
-    double _rate;
-    double _burst;
-    std::size_t _maxClients;
-    std::mutex _lock;
-    std::unordered_map<std::string, Bucket> _buckets;
+    double rate_;
+    double burst_;
+    std::size_t maxClients_;
+    std::mutex lock_;
+    std::unordered_map<std::string, Bucket> buckets_;
 };
 
 }  // namespace services

@@ -51,19 +51,19 @@ std::int64_t Number(const RedisReply& r) {
 }  // namespace
 
 RedisGamesStore::RedisGamesStore(const std::string& host, std::uint16_t port)
-    : _redis(redis::RedisConnection::Settings{host, port, "games service"}),
-      _signIn(kSignIn),
-      _report(kReport) {}
+    : redis_(redis::RedisConnection::Settings{host, port, "games service"}),
+      signIn_(kSignIn),
+      report_(kReport) {}
 
 std::unique_ptr<RedisGamesStore> RedisGamesStore::Open(const std::string& host, std::uint16_t port,
                                                        std::string* error) {
     std::unique_ptr<RedisGamesStore> store(new RedisGamesStore(host, port));
-    if (store->_redis.Command({"PING"}).text != "PONG") {
+    if (store->redis_.Command({"PING"}).text != "PONG") {
         if (error) *error = "Redis at " + host + ":" + std::to_string(port) + " does not answer";
         return nullptr;
     }
     // Scores are only safe in a Redis that writes them down.
-    const RedisReply aof = store->_redis.Command({"CONFIG", "GET", "appendonly"});
+    const RedisReply aof = store->redis_.Command({"CONFIG", "GET", "appendonly"});
     if (aof.kind == RedisReply::Kind::Array && aof.elements.size() == 2 && aof.elements[1].text != "yes")
         engine::Log::Error("games service: Redis at " + host + ":" + std::to_string(port) +
                            " runs without its append-only file; a restart may lose accepted scores");
@@ -73,8 +73,8 @@ std::unique_ptr<RedisGamesStore> RedisGamesStore::Open(const std::string& host, 
 GamesStorage::SignIn RedisGamesStore::SignInPlayer(const std::string& publicId, const std::string& secretHash,
                                                    const std::string& name, std::int64_t now,
                                                    std::int64_t* row) {
-    std::lock_guard lock(_lock);
-    const RedisReply r = _redis.Eval(_signIn, {kPrefix, publicId, secretHash, name, std::to_string(now)});
+    std::lock_guard lock(lock_);
+    const RedisReply r = redis_.Eval(signIn_, {kPrefix, publicId, secretHash, name, std::to_string(now)});
     if (r.kind != RedisReply::Kind::Array || r.elements.size() != 2) return SignIn::Failed;
     switch (r.elements[0].integer) {
         case 0:
@@ -93,10 +93,10 @@ GamesStorage::SignIn RedisGamesStore::SignInPlayer(const std::string& publicId, 
 std::optional<GamesStorage::Unlocked> RedisGamesStore::UnlockAchievement(std::int64_t player,
                                                                          const std::string& achievement,
                                                                          std::int64_t now, bool* isNew) {
-    std::lock_guard lock(_lock);
+    std::lock_guard lock(lock_);
     const std::string key = kPrefix + "ach:" + std::to_string(player);
     const auto replies =
-        _redis.Pipeline({{"HSETNX", key, achievement, std::to_string(now)}, {"HGET", key, achievement}});
+        redis_.Pipeline({{"HSETNX", key, achievement, std::to_string(now)}, {"HGET", key, achievement}});
     if (replies[0].kind != RedisReply::Kind::Integer || replies[1].kind != RedisReply::Kind::String)
         return std::nullopt;
     if (isNew) *isNew = replies[0].integer == 1;
@@ -104,8 +104,8 @@ std::optional<GamesStorage::Unlocked> RedisGamesStore::UnlockAchievement(std::in
 }
 
 std::optional<std::vector<GamesStorage::Unlocked>> RedisGamesStore::Achievements(std::int64_t player) {
-    std::lock_guard lock(_lock);
-    const RedisReply r = _redis.Command({"HGETALL", kPrefix + "ach:" + std::to_string(player)});
+    std::lock_guard lock(lock_);
+    const RedisReply r = redis_.Command({"HGETALL", kPrefix + "ach:" + std::to_string(player)});
     if (r.kind != RedisReply::Kind::Array) return std::nullopt;
     std::vector<Unlocked> out;
     for (std::size_t i = 0; i + 1 < r.elements.size(); i += 2)
@@ -119,37 +119,37 @@ std::optional<std::vector<GamesStorage::Unlocked>> RedisGamesStore::Achievements
 
 std::optional<GamesStorage::Best> RedisGamesStore::ReportScore(std::int64_t player, const std::string& board,
                                                                std::int64_t score, std::int64_t) {
-    std::lock_guard lock(_lock);
+    std::lock_guard lock(lock_);
     const RedisReply r =
-        _redis.Eval(_report, {kPrefix, board, std::to_string(player), std::to_string(score)});
+        redis_.Eval(report_, {kPrefix, board, std::to_string(player), std::to_string(score)});
     if (r.kind != RedisReply::Kind::Array || r.elements.size() != 2) return std::nullopt;
     return Best{r.elements[0].integer, r.elements[1].integer == 1};
 }
 
 bool RedisGamesStore::KeepReplay(std::int64_t player, const std::string& board, const std::string& replay) {
-    std::lock_guard lock(_lock);
+    std::lock_guard lock(lock_);
     // Beside the board, in the same Redis: any server of the set-up can answer for it.
-    auto replies = _redis.Pipeline({{"HSET", kPrefix + "replays:" + board, std::to_string(player), replay}});
+    auto replies = redis_.Pipeline({{"HSET", kPrefix + "replays:" + board, std::to_string(player), replay}});
     return !replies.empty() && replies[0].kind == RedisReply::Kind::Integer;
 }
 
 std::optional<std::string> RedisGamesStore::EntryReplay(const std::string& board, int position) {
     if (position < 1) return std::nullopt;
-    std::lock_guard lock(_lock);
+    std::lock_guard lock(lock_);
     const std::string at = std::to_string(position - 1);
-    auto entry = _redis.Pipeline({{"ZREVRANGE", kPrefix + "board:" + board, at, at}});
+    auto entry = redis_.Pipeline({{"ZREVRANGE", kPrefix + "board:" + board, at, at}});
     if (entry.empty() || entry[0].kind != RedisReply::Kind::Array || entry[0].elements.empty()) return std::nullopt;
-    auto replay = _redis.Pipeline({{"HGET", kPrefix + "replays:" + board, entry[0].elements[0].text}});
+    auto replay = redis_.Pipeline({{"HGET", kPrefix + "replays:" + board, entry[0].elements[0].text}});
     if (replay.empty() || replay[0].kind != RedisReply::Kind::String) return std::nullopt;
     return replay[0].text;
 }
 
 std::optional<GamesStorage::Page> RedisGamesStore::Leaderboard(const std::string& board, std::int64_t player,
                                                                int limit) {
-    std::lock_guard lock(_lock);
+    std::lock_guard lock(lock_);
     const std::string key = kPrefix + "board:" + board;
     const std::string me = std::to_string(player);
-    auto replies = _redis.Pipeline(
+    auto replies = redis_.Pipeline(
         {{"ZREVRANGE", key, "0", std::to_string(std::max(limit, 1) - 1), "WITHSCORES"}, {"ZSCORE", key, me}});
     if (replies[0].kind != RedisReply::Kind::Array || replies[0].lost) return std::nullopt;
     Page page;
@@ -173,7 +173,7 @@ std::optional<GamesStorage::Page> RedisGamesStore::Leaderboard(const std::string
     names.push_back(me);
     more.push_back(names);
     if (myScore) more.push_back({"ZCOUNT", key, "(" + std::to_string(*myScore), "+inf"});
-    auto answers = _redis.Pipeline(more);
+    auto answers = redis_.Pipeline(more);
     if (answers[0].kind != RedisReply::Kind::Array || answers[0].elements.size() != rows.size() + 1)
         return std::nullopt;
     for (std::size_t i = 0; i < rows.size(); ++i) page.top[i].name = answers[0].elements[i].text;
@@ -191,13 +191,13 @@ std::optional<GamesStorage::Page> RedisGamesStore::Leaderboard(const std::string
 RedisGamesStore::Stored RedisGamesStore::StoreEvents(std::int64_t player, const std::string& batch,
                                                      const std::vector<Event>& events, std::int64_t now) {
     if (events.empty()) return Stored::New;
-    std::lock_guard lock(_lock);
+    std::lock_guard lock(lock_);
     // The batch's mark is set first and only if absent; should the events then fail to go in,
     // the mark goes too, so the client's next try stores them.
     const std::string mark = kPrefix + "batch:" + std::to_string(player) + ":" + batch;
     if (!batch.empty()) {
         const RedisReply set =
-            _redis.Command({"SET", mark, std::to_string(now), "NX", "EX", std::to_string(BATCH_MARK_SECONDS)});
+            redis_.Command({"SET", mark, std::to_string(now), "NX", "EX", std::to_string(BATCH_MARK_SECONDS)});
         if (!set.ok()) return Stored::Failed;
         if (set.nil()) return Stored::Again;
     }
@@ -209,16 +209,16 @@ RedisGamesStore::Stored RedisGamesStore::StoreEvents(std::int64_t player, const 
     }
     commands.push_back(push);
     commands.push_back({"LTRIM", kPrefix + "events", std::to_string(-MAX_EVENTS), "-1"});
-    const auto replies = _redis.Pipeline(commands);
+    const auto replies = redis_.Pipeline(commands);
     if (std::all_of(replies.begin(), replies.end(), [](const RedisReply& r) { return r.ok(); })) return Stored::New;
-    if (!batch.empty()) _redis.Command({"DEL", mark});
+    if (!batch.empty()) redis_.Command({"DEL", mark});
     return Stored::Failed;
 }
 
 std::int64_t RedisGamesStore::CountEvents(const std::string& name) {
-    std::lock_guard lock(_lock);
-    if (name.empty()) return Number(_redis.Command({"LLEN", kPrefix + "events"}));
-    return Number(_redis.Command({"HGET", kPrefix + "event-counts", name}));
+    std::lock_guard lock(lock_);
+    if (name.empty()) return Number(redis_.Command({"LLEN", kPrefix + "events"}));
+    return Number(redis_.Command({"HGET", kPrefix + "event-counts", name}));
 }
 
 }  // namespace services

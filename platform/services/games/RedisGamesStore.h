@@ -49,10 +49,10 @@ public:
 private:
     RedisGamesStore(const std::string& host, std::uint16_t port);
 
-    std::mutex _lock;
-    redis::RedisConnection _redis;
-    redis::RedisScript _signIn;
-    redis::RedisScript _report;
+    std::mutex lock_;
+    redis::RedisConnection redis_;
+    redis::RedisScript signIn_;
+    redis::RedisScript report_;
 };
 
 }  // namespace services

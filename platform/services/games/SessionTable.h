@@ -18,7 +18,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     SessionTable(std::chrono::seconds lifetime, std::size_t maxSessions)
-        : _lifetime(lifetime), _maxSessions(maxSessions) {}
+        : lifetime_(lifetime), maxSessions_(maxSessions) {}
 
     struct Player {
         std::int64_t row = 0;   // the store's key
@@ -28,7 +28,7 @@ public:
     std::optional<std::string> Open(const Player& player, Clock::time_point now = Clock::now());
     // The player a live token belongs to.
     std::optional<Player> Find(const std::string& token, Clock::time_point now = Clock::now());
-    std::chrono::seconds lifetime() const { return _lifetime; }
+    std::chrono::seconds lifetime() const { return lifetime_; }
 
 private:
     struct Session {
@@ -37,11 +37,11 @@ private:
     };
     void Sweep(Clock::time_point now);
 
-    std::chrono::seconds _lifetime;
-    std::size_t _maxSessions;
-    std::mutex _lock;
-    std::unordered_map<std::string, Session> _byHash;
-    std::unordered_map<std::int64_t, std::string> _hashByPlayer;
+    std::chrono::seconds lifetime_;
+    std::size_t maxSessions_;
+    std::mutex lock_;
+    std::unordered_map<std::string, Session> byHash_;
+    std::unordered_map<std::int64_t, std::string> hashByPlayer_;
 };
 
 }  // namespace services

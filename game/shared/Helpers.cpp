@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/round/Helpers.h"
+#include "game/shared/Helpers.h"
 
 #include <vector>
 
