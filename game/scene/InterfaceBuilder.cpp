@@ -14,6 +14,7 @@
 #include "game/scene/InterfacePalette.h"
 #include "game/scene/MenuDressingBuilder.h"
 #include "game/scene/Widgets.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Sprite.h"
@@ -97,7 +98,7 @@ void InterfaceBuilder::MainMenu(RectTransform& root, Interface& ui) {
                    MUSTARD, false, ThemeColor::Secondary);
     Button* play = Widgets::MakeButton(PLAY_BUTTON, *menu, BOTTOM, {0, 330}, {600, 210}, "PLAY", TOMATO, 110);
     play->onClick.AddListener([] {
-        if (GameManager::Instance) GameManager::Instance->Play();
+        if (engine::Require<GameManager>()) GameManager::Instance->Play();
     });
     ui.playButton = play;
     // The menu's top row keeps to the portrait column, over the title, in any window.
@@ -173,10 +174,10 @@ void InterfaceBuilder::SettingsPanel(RectTransform& root, Interface& ui, Setting
         if (panel) ShowPanel(panel.get(), false);
     });
     sound->onClick.AddListener([] {
-        if (SettingsManager::Instance) SettingsManager::Instance->ToggleSound();
+        if (engine::Require<SettingsManager>()) SettingsManager::Instance->ToggleSound();
     });
     vibrate->onClick.AddListener([] {
-        if (SettingsManager::Instance) SettingsManager::Instance->ToggleVibrate();
+        if (engine::Require<SettingsManager>()) SettingsManager::Instance->ToggleVibrate();
     });
     if (settingsManager) {
         settingsManager->_soundOff = soundOff;
@@ -233,18 +234,18 @@ void InterfaceBuilder::PauseMenu(Interface& ui) {
         if (hintGroup) hintGroup->alpha = on ? 0.0f : 1.0f;
     };
     ui.pauseButton->onClick.AddListener([pauseRef, showPause] {
-        if (!GameManager::Instance || !pauseRef) return;
+        if (!engine::Require<GameManager>() || !pauseRef) return;
         const bool pause = !GameManager::Instance->Paused();
         GameManager::Instance->SetPaused(pause);
         showPause(pause);
     });
     resume->onClick.AddListener([pauseRef, showPause] {
-        if (!GameManager::Instance || !pauseRef) return;
+        if (!engine::Require<GameManager>() || !pauseRef) return;
         GameManager::Instance->SetPaused(false);
         showPause(false);
     });
     toMenu->onClick.AddListener([pauseRef, showPause] {
-        if (!GameManager::Instance || !pauseRef) return;
+        if (!engine::Require<GameManager>() || !pauseRef) return;
         showPause(false);
         GameManager::Instance->Menu();
     });
@@ -274,14 +275,14 @@ void InterfaceBuilder::EndMenu(RectTransform& root, Interface& ui, GameManager& 
         Widgets::MakeButton("ShareButton", *end, BOTTOM, {250, 130}, {420, 160}, "SHARE", LETTUCE);
     share->interactable = false;
     again->onClick.AddListener([] {
-        if (GameManager::Instance) GameManager::Instance->Play();
+        if (engine::Require<GameManager>()) GameManager::Instance->Play();
     });
     // The game just played, again, in a window of its own.
     Button* watch =
         Widgets::MakeButton(END_WATCH_BUTTON, *end, BOTTOM, {0, 560}, {420, 130}, "WATCH", SLATE, 70);
     watch->onClick.AddListener([] { RoundReplay::WatchRequested.Raise(std::string()); });
     endMenu->onClick.AddListener([] {
-        if (GameManager::Instance) GameManager::Instance->MenuFromShare();
+        if (engine::Require<GameManager>()) GameManager::Instance->MenuFromShare();
     });
     ui.endPlayButton = again;
     ui.endMenuButton = endMenu;

@@ -17,6 +17,7 @@
 #include "game/services/SharePanel.h"
 #include "game/services/SocialManager.h"
 #include "game/services/VersionManager.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/services/GamesServiceHost.h"
 #include "platform/services/UserFolders.h"
@@ -77,15 +78,15 @@ void BuildRatePanel(RectTransform& root, SocialManager& social) {
         if (ref) ref->SetActive(false);
     };
     rate->onClick.AddListener([close] {
-        if (SocialManager::Instance) SocialManager::Instance->Rate();
+        if (engine::Require<SocialManager>()) SocialManager::Instance->Rate();
         close();
     });
     later->onClick.AddListener([close] {
-        if (SocialManager::Instance) SocialManager::Instance->MaybeLaterRate();
+        if (engine::Require<SocialManager>()) SocialManager::Instance->MaybeLaterRate();
         close();
     });
     never->onClick.AddListener([close] {
-        if (SocialManager::Instance) SocialManager::Instance->NoThanksRate();
+        if (engine::Require<SocialManager>()) SocialManager::Instance->NoThanksRate();
         close();
     });
     social._ratePanel = ref;
@@ -221,7 +222,7 @@ void ServicesSceneBuilder::Build(SceneParts& parts, SceneBackends backends) {
     if (Button* button = ui.shareButton.get()) {
         button->interactable = true;
         button->onClick.AddListener([] {
-            if (SocialManager::Instance) SocialManager::Instance->FacebookShare();
+            if (engine::Require<SocialManager>()) SocialManager::Instance->FacebookShare();
         });
     }
 

@@ -11,6 +11,7 @@
 #include "game/scene/ThemeLibrary.h"
 #include "game/scene/Widgets.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
@@ -85,8 +86,9 @@ void AddThemeButton(RectTransform& parent) {
     Widgets::Themed(rect->sceneObject(), ThemeColor::Secondary);
     auto* button = rect->sceneObject().AddComponent<engine::Button>();
     button->onClick.AddListener([] {
+        // No sounds in the theme's test scene.
         if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
-        if (ThemeManager::Instance) ThemeManager::Instance->ToggleTheme();
+        if (engine::Require<ThemeManager>()) ThemeManager::Instance->ToggleTheme();
     });
 
     auto* iconRect = RectTransform::Create("Icon", &rect->transform());

@@ -79,14 +79,15 @@ engine::Scene& Templates() {
     return engine::Engine::Get().templates();
 }
 
-MultiplayerManager* Manager() {
-    return MultiplayerManager::Instance;
+// The versus menu, if the mode is in the scene by then.
+VersusLobby* Lobby() {
+    return MultiplayerManager::Instance ? MultiplayerManager::Instance->_lobby.get() : nullptr;
 }
 
-// A click on `button` calls `action` on the manager, if there is one by then.
-void OnClick(Button* button, void (MultiplayerManager::*action)()) {
+// A click on `button` calls `action` on the menu, if there is one by then.
+void OnClick(Button* button, void (VersusLobby::*action)()) {
     button->onClick.AddListener([action] {
-        if (MultiplayerManager* m = Manager()) (m->*action)();
+        if (VersusLobby* m = Lobby()) (m->*action)();
     });
 }
 
@@ -109,8 +110,9 @@ engine::InputField* MakeInput(const std::string& name, RectTransform& parent, Ve
     field->contentType = type;
     field->characterLimit = limit;
     Text* text = Widgets::MakeText("Text", *rect, CENTER, {0, 0}, size - Vec2{40, 20}, "", 64, INK, true);
-    Text* placeholder = Widgets::MakeText("Placeholder", *rect, CENTER, {0, 0}, size - Vec2{40, 20}, hint, 54,
-                                          Color{INK.r, INK.g, INK.b, 0.45f});
+    Text* placeholder =
+        Widgets::MakeText("Placeholder", *rect, CENTER, {0, 0}, size - Vec2{40, 20}, hint, 54,
+                                   Color{INK.r, INK.g, INK.b, 0.45f});
     field->textComponent = text;
     field->placeholder = placeholder;
     return field;
@@ -163,7 +165,7 @@ struct Menu {
     SceneObject* canvas = nullptr;
 };
 
-Menu BuildMenu(MultiplayerManager& m) {
+Menu BuildMenu(VersusLobby& m) {
     Menu menu;
     auto* canvasObject = SceneObject::Create(VersusSceneBuilder::MENU_CANVAS);
     auto* canvas = canvasObject->AddComponent<engine::Canvas>();
@@ -192,13 +194,13 @@ Menu BuildMenu(MultiplayerManager& m) {
           52)
         ->wrap = true;
     OnClick(Widgets::MakeButton("OfflineBack", *offline, CENTER, {0, -150}, {480, 160}, "BACK", SLATE),
-            &MultiplayerManager::LeaveMultiplayer);
+            &VersusLobby::LeaveMultiplayer);
     m._offlineMessage = &offline->sceneObject();
 
     RectTransform* loading = Widgets::Panel("Loading", *group);
     Label("LoadingText", *loading, CENTER, {0, 60}, {900, 120}, "Connecting...", 64, true);
     OnClick(Widgets::MakeButton("LoadingBack", *loading, CENTER, {0, -150}, {480, 160}, "BACK", SLATE),
-            &MultiplayerManager::LeaveMultiplayer);
+            &VersusLobby::LeaveMultiplayer);
     m._loadingContent = &loading->sceneObject();
 
     // Connected: nickname, the two kinds of match, the board.
@@ -207,7 +209,7 @@ Menu BuildMenu(MultiplayerManager& m) {
     RectTransform* nameSet = Widgets::Panel("UsernameSet", *ready);
     Text* name = Label("Username", *nameSet, TOP, {-90, -500}, {700, 100}, "Player", 70, true);
     OnClick(Widgets::MakeButton("EditName", *nameSet, TOP, {360, -500}, {170, 110}, "EDIT", SLATE, 44),
-            &MultiplayerManager::ChangeUsername);
+            &VersusLobby::ChangeUsername);
     m._usernameText = name;
     m._usernameSetParent = &nameSet->sceneObject();
     RectTransform* nameEdit = Widgets::Panel("ChangeUsername", *ready);
@@ -215,17 +217,17 @@ Menu BuildMenu(MultiplayerManager& m) {
         MakeInput("UsernameInput", *nameEdit, {0, 0}, {700, 120}, engine::InputField::ContentType::Name, 16, "your name");
     RectTransform::Of(nameInput->sceneObject()).SetFixed(TOP, {-90, -500}, {700, 120});
     OnClick(Widgets::MakeButton("SaveName", *nameEdit, TOP, {360, -500}, {170, 110}, "OK", LETTUCE, 50),
-            &MultiplayerManager::SetUsername);
+            &VersusLobby::SetUsername);
     m._usernameInput = nameInput;
     m._changeUsernameParent = &nameEdit->sceneObject();
     nameEdit->sceneObject().SetActive(false);
     m._roomCountText = Label("RoomCount", *ready, TOP, {0, -600}, {900, 70}, "", 44, false, ThemeColor::Secondary);
     OnClick(Widgets::MakeButton(VersusSceneBuilder::RANDOM_BUTTON, *ready, CENTER, {0, 180}, {640, 190},
-                                "RANDOM MATCH", TOMATO, 70),
-            &MultiplayerManager::VsRandom);
+                                         "RANDOM MATCH", TOMATO, 70),
+            &VersusLobby::VsRandom);
     OnClick(Widgets::MakeButton(VersusSceneBuilder::FRIEND_BUTTON, *ready, CENTER, {0, -40}, {640, 170},
-                                "PLAY A FRIEND", LETTUCE, 64),
-            &MultiplayerManager::VsFriendButtonClicked);
+                                         "PLAY A FRIEND", LETTUCE, 64),
+            &VersusLobby::VsFriendButtonClicked);
     // The board: the player's own versus figures.
     auto* board = RectTransform::Create("StatBoard", &ready->transform());
     board->SetFixed(BOTTOM, {0, 330}, {800, 300});
@@ -238,7 +240,7 @@ Menu BuildMenu(MultiplayerManager& m) {
     m._failedStatsText->SetActive(false);
     m._statViewPrefab = StatRowTemplate();
     OnClick(Widgets::MakeButton("VersusBack", *ready, BOTTOM, {0, 130}, {420, 140}, "BACK", SLATE),
-            &MultiplayerManager::LeaveMultiplayer);
+            &VersusLobby::LeaveMultiplayer);
 
     // Waiting for a random opponent.
     RectTransform* random = Widgets::Panel("JoiningRandom", *group);
@@ -247,7 +249,7 @@ Menu BuildMenu(MultiplayerManager& m) {
           false, ThemeColor::Secondary);
     Button* cancel = Widgets::MakeButton("SearchBack", *random, CENTER, {0, -200}, {480, 160}, "BACK", SLATE);
     cancel->onClick.AddListener([] {
-        if (MultiplayerManager* mm = Manager()) {
+        if (VersusLobby* mm = Lobby()) {
             mm->LeaveRoom();
             mm->LeaveMultiplayer();
         }
@@ -259,10 +261,10 @@ Menu BuildMenu(MultiplayerManager& m) {
     m._vsFriendContent = &friendPanel->sceneObject();
     RectTransform* question = Widgets::Panel("FriendQuestion", *friendPanel);
     OnClick(Widgets::MakeButton(VersusSceneBuilder::CREATE_CODE_BUTTON, *question, CENTER, {0, 160},
-                                {640, 180}, "MAKE A CODE", MUSTARD, 66),
-            &MultiplayerManager::CreateFriendRoomClicked);
+                                         {640, 180}, "MAKE A CODE", MUSTARD, 66),
+            &VersusLobby::CreateFriendRoomClicked);
     Button* enter = Widgets::MakeButton(VersusSceneBuilder::ENTER_CODE_BUTTON, *question, CENTER, {0, -60},
-                                        {640, 180}, "ENTER A CODE", LETTUCE, 66);
+                                                 {640, 180}, "ENTER A CODE", LETTUCE, 66);
     m._friendQuestionContent = &question->sceneObject();
     RectTransform* create = Widgets::Panel("CreateFriendRoom", *friendPanel);
     Label("CodeHint", *create, CENTER, {0, 250}, {900, 80}, "Tell your friend this code:", 46);
@@ -272,11 +274,11 @@ Menu BuildMenu(MultiplayerManager& m) {
     RectTransform* join = Widgets::Panel("JoinFriendRoom", *friendPanel);
     Label("JoinHint", *join, CENTER, {0, 250}, {900, 80}, "Type your friend's code:", 46);
     m._codeInput = MakeInput(VersusSceneBuilder::CODE_INPUT, *join, {0, 110}, {520, 170},
-                             engine::InputField::ContentType::Alphanumeric, MultiplayerManager::FRIEND_CODE_LENGTH,
+                             engine::InputField::ContentType::Alphanumeric, VersusLobby::FRIEND_CODE_LENGTH,
                              "ABCD");
     OnClick(Widgets::MakeButton(VersusSceneBuilder::JOIN_CODE_BUTTON, *join, CENTER, {0, -80}, {480, 160},
-                                "JOIN", TOMATO),
-            &MultiplayerManager::JoinFriendRoomClicked);
+                                         "JOIN", TOMATO),
+            &VersusLobby::JoinFriendRoomClicked);
     m._joinFriendRoomContent = &join->sceneObject();
     // "Enter a code" only opens the typing panel; JOIN sends what was typed.
     enter->onClick.AddListener([joinRef = engine::Ref<SceneObject>(&join->sceneObject()),
@@ -287,7 +289,7 @@ Menu BuildMenu(MultiplayerManager& m) {
     Button* friendBack =
         Widgets::MakeButton("FriendBack", *friendPanel, BOTTOM, {0, 130}, {420, 140}, "BACK", SLATE);
     friendBack->onClick.AddListener([] {
-        if (MultiplayerManager* mm = Manager()) {
+        if (VersusLobby* mm = Lobby()) {
             mm->LeaveRoom();
             mm->LeaveMultiplayer();
         }
@@ -300,7 +302,7 @@ Menu BuildMenu(MultiplayerManager& m) {
 
 // ---------------------------------------------------------------- a match
 
-SceneObject* BuildOverlay(MultiplayerManager& m) {
+SceneObject* BuildOverlay(VersusMatch& m) {
     auto* overlay = SceneObject::Create("Versus Overlay");
     auto* canvas = overlay->AddComponent<engine::Canvas>();
     canvas->sortingOrder = 15;
@@ -416,7 +418,7 @@ MutiplayerInterface* BuildInterfaceTemplate(const audio::SoundLibrary& sounds) {
     resultShadow->effectDistance = {4, -6};
     // Shown later, so it keeps this colour in both themes: one that reads on either.
     Text* gone = Widgets::MakeText("Disconnected", *half, CENTER, {0, -90}, {1000, 80},
-                                   MutiplayerInterface::OPPONENT_LEFT, 50, TOMATO, true);
+                                            MutiplayerInterface::OPPONENT_LEFT, 50, TOMATO, true);
     gone->sceneObject().SetActive(false);
     iface->_disconnectedMessage = &gone->sceneObject();
 
@@ -443,15 +445,15 @@ MutiplayerInterface* BuildInterfaceTemplate(const audio::SoundLibrary& sounds) {
     buttonsGroup->alpha = 0;
     buttonsGroup->interactable = buttonsGroup->blocksRaycasts = false;
     iface->_endButtonsGroup = buttonsGroup;
-    Button* again = Widgets::MakeButton(VersusSceneBuilder::PLAY_AGAIN_BUTTON, *buttons, BOTTOM, {-230, 40},
-                                        {420, 140}, "PLAY AGAIN", TOMATO, 56);
+    Button* again = Widgets::MakeButton(VersusSceneBuilder::PLAY_AGAIN_BUTTON, *buttons, BOTTOM,
+                                                 {-230, 40}, {420, 140}, "PLAY AGAIN", TOMATO, 56);
     Button* menu = Widgets::MakeButton(VersusSceneBuilder::MENU_BUTTON, *buttons, BOTTOM, {230, 40},
-                                       {420, 140}, "MENU", SLATE, 56);
+                                                {420, 140}, "MENU", SLATE, 56);
     // Each half binds its own copies of the two (at creation).
     iface->_playAgainButton = &again->sceneObject();
     iface->_menuButton = &menu->sceneObject();
     Text* waiting = Widgets::MakeText("WaitingForFriend", *half, BOTTOM, {0, 90}, {900, 80},
-                                      "Waiting for your friend...", 48, TOMATO, true);
+                                               "Waiting for your friend...", 48, TOMATO, true);
     waiting->sceneObject().SetActive(false);
     iface->_waitingForFriendPanel = &waiting->sceneObject();
     return iface;
@@ -541,35 +543,41 @@ MultiplayerManager* VersusSceneBuilder::Build(const audio::SoundLibrary& sounds,
 
     auto* holder = SceneObject::Create("MultiplayerManager");
     holder->SetActive(false);  // configured before it wakes
+    // The owner first: it listens to the room service before the match's objects do.
     auto* manager = holder->AddComponent<MultiplayerManager>();
+    auto* lobby = holder->AddComponent<VersusLobby>();
+    auto* match = holder->AddComponent<VersusMatch>();
     auto* view = holder->AddComponent<net::NetworkView>();
     view->ViewId = MANAGER_VIEW_ID;
     view->Synchronization = net::SyncMode::Off;
-    manager->_view = view;
-    manager->_templates = registry;
-    manager->_localChooseSound = sounds.Find("choose_local");
-    manager->_opponentChooseSound = sounds.Find("choose_opponent");
+    manager->_lobby = lobby;
+    manager->_match = match;
+    lobby->_match = match;
+    match->_view = view;
+    match->_templates = registry;
+    match->_localChooseSound = sounds.Find("choose_local");
+    match->_opponentChooseSound = sounds.Find("choose_opponent");
 
-    Menu menu = BuildMenu(*manager);
-    manager->_multiplayerOverlay = BuildOverlay(*manager);
-    manager->_interfacePrefab = BuildInterfaceTemplate(sounds);
-    manager->_courseParent = &SceneObject::Create("Versus Courses")->transform();
-    manager->_ingredientParent = &SceneObject::Create("Versus Ingredients")->transform();
+    Menu menu = BuildMenu(*lobby);
+    match->_multiplayerOverlay = BuildOverlay(*match);
+    match->_interfacePrefab = BuildInterfaceTemplate(sounds);
+    match->_courseParent = &SceneObject::Create("Versus Courses")->transform();
+    match->_ingredientParent = &SceneObject::Create("Versus Ingredients")->transform();
     if (SpawnManager* spawner = parts.spawner) {
-        manager->_lineMaterial = spawner->_lineMaterial;
-        manager->_mainLineColor = spawner->_mainLineColor;
+        match->_lineMaterial = spawner->_lineMaterial;
+        match->_mainLineColor = spawner->_mainLineColor;
     }
     // The single-player parts that step aside while a match runs.
     SceneObject* interface = parts.ui.canvas ? &parts.ui.canvas->sceneObject() : nullptr;
     for (SceneObject* o : {interface, parts.camera, parts.bottomBun, parts.coursePath, parts.scoreCanvas})
-        if (o) manager->_objectsToDisableForMulti.emplace_back(o);
-    manager->_objectsToDisableForMulti.emplace_back(menu.canvas);
+        if (o) match->_objectsToDisableForMulti.emplace_back(o);
+    match->_objectsToDisableForMulti.emplace_back(menu.canvas);
     holder->SetActive(true);
 
     // The main menu's VERSUS button opens the mode.
     if (Button* b = parts.ui.versusButton.get()) {
         b->interactable = true;
-        OnClick(b, &MultiplayerManager::StartMultiplayer);
+        OnClick(b, &VersusLobby::StartMultiplayer);
     }
     parts.versus = manager;
     return manager;

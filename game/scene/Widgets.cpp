@@ -8,6 +8,7 @@
 #include "game/presentation/ThemeElement.h"
 #include "game/scene/Anchors.h"
 #include "game/scene/InterfacePalette.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/TextureFactory.h"
@@ -71,7 +72,7 @@ Button* Widgets::MakeButton(const std::string& name, RectTransform& parent, Vec2
     shadow->effectDistance = {0, -10};
     auto* button = rect->sceneObject().AddComponent<Button>();
     button->onClick.AddListener([] {
-        if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
+        if (engine::Require<SoundManager>()) SoundManager::Instance->PlayInterfaceClick();
     });
     // A screen's way out is what Escape and a controller's B press.
     button->backControl = label == "BACK" || label == "DONE";
