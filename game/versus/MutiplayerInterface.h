@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,15 @@ public:
     engine::Ref<engine::RectTransform> _half;
 
     bool ControllingCamera = false;
+
+    // What the end buttons ask for; the match that made the half answers them.
+    struct EndAnswers {
+        std::function<bool()> friendMatch;    // a rematch waits for the friend; else a new search
+        std::function<void()> searchAgain;
+        std::function<void()> waitForFriend;
+        std::function<void()> menu;
+    };
+    EndAnswers Answers;
 
     void Init(const net::PlayerHandle& player);
     void SetNewHighestIngredient(engine::Transform* newHighest);
