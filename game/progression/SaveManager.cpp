@@ -57,12 +57,14 @@ void SaveManager::Awake() {
         return;
     }
     Instance = this;
+    SavedProfile::Current = this;
     Load();
     engine::DontDestroyOnLoad(&sceneObject());
 }
 
 void SaveManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    if (SavedProfile::Current == this) SavedProfile::Current = nullptr;
 }
 
 void SaveManager::SpendKey() {

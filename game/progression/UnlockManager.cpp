@@ -8,7 +8,6 @@
 #include "game/progression/CustomizationManager.h"
 #include "game/progression/SaveManager.h"
 #include "game/progression/SkinEffectBase.h"
-#include "game/round/GameManager.h"
 #include "game/services/AdManager2.h"
 #include "game/services/GameAnalyticsManager.h"
 #include "platform/engine/Log.h"
@@ -82,7 +81,7 @@ void UnlockManager::ResetScreen() {
 }
 
 void UnlockManager::UnlockNew() {
-    if (GameManager::Instance) GameManager::Instance->DestroyTutorialArrow();
+    RoundHintDismissed.Raise();
     if (SaveManager::Instance) SaveManager::Instance->TurnOffFirstRun();
     ResetScreen();
     if (CustomizationManager::Instance) _skinToUnlock = CustomizationManager::Instance->GetSkinToUnlock();

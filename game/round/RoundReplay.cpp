@@ -33,6 +33,7 @@ struct Applying {
 
 RoundReplay::RoundReplay(engine::Engine& engine, uint32_t runSeed) : engine_(engine), seeds_(runSeed) {
     Instance = this;
+    RoundRecorder::Current = this;
     hook_ = engine_.AddHook(engine::Engine::Phase::FrameStart, [this](float) { FrameStart(); });
     stateChanged_ = GameManager::OnStateChanged.Subscribe(this, &RoundReplay::OnStateChanged);
 }
@@ -40,6 +41,7 @@ RoundReplay::RoundReplay(engine::Engine& engine, uint32_t runSeed) : engine_(eng
 RoundReplay::~RoundReplay() {
     engine_.RemoveHook(hook_);
     if (Instance == this) Instance = nullptr;
+    if (RoundRecorder::Current == this) RoundRecorder::Current = nullptr;
 }
 
 bool RoundReplay::Deferred() const {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "game/round/GameManager.h"
 #include "game/scene/Anchors.h"
 #include "game/scene/ContentDirectory.h"
 #include "game/scene/ContentReport.h"
@@ -234,7 +235,8 @@ void ServicesSceneBuilder::Build() {
             if (auto* button = share->GetComponent<Button>()) {
                 button->interactable = true;
                 button->onClick.AddListener([] {
-                    if (SocialManager::Instance) SocialManager::Instance->FacebookShare();
+                    if (SocialManager::Instance)
+                        SocialManager::Instance->FacebookShare(GameManager::Instance ? GameManager::Instance->score : 0);
                 });
             }
     }

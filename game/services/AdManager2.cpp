@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/services/AdManager2.h"
 
-#include "game/round/GameManager.h"
-#include "game/round/RoundReplay.h"
+#include "game/services/RoundRecorder.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -102,10 +101,10 @@ void AdManager2::ToggleContinueObjects(bool on) {
 }
 
 void AdManager2::NoThanksClicked() {
-    if (RoundReplay::Instance && !RoundReplay::Instance->RequestDecline()) return;
+    if (RoundRecorder::Current && !RoundRecorder::Current->RequestDecline()) return;
     ToggleContinueObjects(true);
     if (ContinueScreen) ContinueScreen->SetActive(false);
-    if (GameManager::Instance) GameManager::Instance->ChangeState(GameState::GameOver);
+    ContinueDeclined.Raise();
 }
 
 void AdManager2::CheckNoInternet() {
@@ -117,5 +116,5 @@ void AdManager2::CheckNoInternet() {
 }
 
 void AdManager2::ShowVideoAd() {
-    if (GameManager::Instance) GameManager::Instance->ContinueHandlePlay();
+    VideoEnded.Raise();
 }

@@ -1,22 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "game/services/SocialManager.h"
 
-#include "game/round/RoundReplay.h"
-#include "platform/engine/ReplayCodec.h"
-
 #include <exception>
 
-#include "game/progression/SaveManager.h"
-#include "game/round/GameManager.h"
-#include "game/round/ScoreManager.h"
 #include "game/services/AchievementsScreen.h"
 #include "game/services/LeaderboardsScreen.h"
 #include "game/services/NativeManager.h"
+#include "game/services/RoundRecorder.h"
+#include "game/services/SavedProfile.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ReplayCodec.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/services/GamesService.h"
 #include "platform/services/games/GamesCatalogue.h"
-#include "platform/render/ScreenCapture.h"
 #include "platform/storage/DataDirectories.h"
 #include "platform/storage/SettingsStore.h"
 
@@ -41,7 +38,7 @@ void SocialManager::Start() {
     if (_gameCenterIcon) _gameCenterIcon->SetActive(platform == "iOS");
     // With no splash before the main scene, the launch's one attempt is made here.
     if (NativeManager::Instance && !NativeManager::Instance->LoginAttempted()) NativeManager::Instance->CallLogin({});
-    if (SaveManager::Instance && SaveManager::Instance->SaveData.AutoLogin) CallLogin([](bool) {});
+    if (SavedProfile::Current && SavedProfile::Current->AutoLogin()) CallLogin([](bool) {});
 }
 
 void SocialManager::CallLogin(std::function<void(bool)> callback) {
@@ -53,7 +50,7 @@ void SocialManager::CallLogin(std::function<void(bool)> callback) {
     }
     try {
         service->Authenticate([callback](bool success, const std::string&) {
-            if (success && SaveManager::Instance) SaveManager::Instance->TurnOnAutoLogin();
+            if (success && SavedProfile::Current) SavedProfile::Current->TurnOnAutoLogin();
             callback(success);
         });
     } catch (const std::exception& e) {
@@ -68,7 +65,7 @@ void SocialManager::PerformAuthCheck(std::function<void()> callback) {
         callback();
         return;
     }
-    if (SaveManager::Instance && SaveManager::Instance->SaveData.AutoLogin) {
+    if (SavedProfile::Current && SavedProfile::Current->AutoLogin()) {
         CallLogin([callback = std::move(callback)](bool success) {
             if (success) callback();
         });
@@ -112,11 +109,10 @@ void SocialManager::LoginClicked() {
     });
 }
 
-void SocialManager::UnlockEndGameAchievement() {
+void SocialManager::UnlockEndGameAchievement(const std::string& level) {
     services::GamesService* service = services::GamesService::Current();
     if (!service) return;
     service->ReportAchievement(FirstBurger, 100.0, {});
-    std::string level = ScoreManager::Instance ? ScoreManager::Instance->GetCurrentScoreId() : std::string();
     if (!level.empty()) service->ReportAchievement(level, 100.0, {});
 }
 
@@ -130,8 +126,8 @@ void SocialManager::ReportLeaderboard(const std::string& leaderboardId, std::int
     if (!service) return;
     // The game's replay rides with its score: the service ranks only what it has played itself.
     std::string replay;
-    if (RoundReplay::Instance && RoundReplay::Instance->last()) {
-        auto bytes = engine::ReplayCodec::Encode(*RoundReplay::Instance->last());
+    if (RoundRecorder::Current && RoundRecorder::Current->last()) {
+        auto bytes = engine::ReplayCodec::Encode(*RoundRecorder::Current->last());
         replay.assign(bytes.begin(), bytes.end());
     }
     service->ReportScore(score, leaderboardId, {}, replay);
@@ -139,11 +135,11 @@ void SocialManager::ReportLeaderboard(const std::string& leaderboardId, std::int
 
 // Share and rate.
 
-void SocialManager::FacebookShare() {
-    StartCoroutine(Share());
+void SocialManager::FacebookShare(int score) {
+    StartCoroutine(Share(score));
 }
 
-engine::Coroutine SocialManager::Share() {
+engine::Coroutine SocialManager::Share(int score) {
     for (auto& o : _objectsToDisableForScreenShot)
         if (o) o->SetActive(false);
     for (auto& o : _objectToEnableForScreenShot)
@@ -154,7 +150,6 @@ engine::Coroutine SocialManager::Share() {
     std::filesystem::path path = ShareFilePath();
     if (!engine::ScreenCapture::CaptureScreenshot(path.string()))
         engine::Log::Info("share: the picture could not be written to " + path.string());
-    int score = GameManager::Instance ? GameManager::Instance->score : 0;
     std::string text = ShareText(score);
     if (Sheet) Sheet->Open({.subject = text, .title = text, .filePath = path.string()});
 
