@@ -14,9 +14,11 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "bench/HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 
 namespace benchgame {
+
+using namespace testsupport;
 
 class ForkedGame {
 public:

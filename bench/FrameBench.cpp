@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "FrameFloor.h"
-#include "HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 #include "game/round/Segment.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"

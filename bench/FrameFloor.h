@@ -11,12 +11,14 @@
 #include <cmath>
 #include <vector>
 
-#include "HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Display.h"
 #include "platform/render/SdlRenderDevice.h"
 
 namespace benchgame {
+
+using namespace testsupport;
 
 struct FrameFloor {
     double blendedMs = 0, opaqueMs = 0;

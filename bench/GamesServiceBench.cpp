@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 #include "game/services/SocialManager.h"
 #include "platform/engine/Log.h"
 #include "platform/services/CurlHttpClient.h"
@@ -229,7 +229,7 @@ int FramePart() {
     int port = slow.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { slow.listen_after_bind(); });
 
-    benchgame::HeadlessGame game;
+    testsupport::HeadlessGame game;
     game.GrowStackTo(6);
     engine::Renderer::Get().SetEnabled(true);  // a whole frame, drawn as the player sees it
     services::GamesServiceHost host;

@@ -16,7 +16,7 @@
 #include "app/App.h"
 #include "app/AutoPlayer.h"
 #include "app/ReplayViewer.h"
-#include "bench/HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 #include "game/round/RoundReplay.h"
 #include "platform/engine/ReplayCodec.h"
 
@@ -37,23 +37,22 @@ struct Recorded {
 
 Recorded RecordBotGames(int count) {
     Recorded out;
-    benchgame::HeadlessGame game(false, benchgame::HeadlessGame::Begin::Nothing);
+    testsupport::HeadlessGame game(false, testsupport::HeadlessGame::Begin::Nothing);
     engine::Engine& engine = game.engine();
     // Hooks of one phase run in the order they were added: these two bracket the recorder's.
-    benchgame::Clock::time_point hookStart;
-    engine.AddHook(engine::Engine::Phase::FrameStart, [&](float) { hookStart = benchgame::Clock::now(); });
+    testsupport::Clock::time_point hookStart;
+    engine.AddHook(engine::Engine::Phase::FrameStart, [&](float) { hookStart = testsupport::Clock::now(); });
     RoundReplay round(engine, 2024);
     engine.AddHook(engine::Engine::Phase::FrameStart,
-                   [&](float) { out.hookSeconds += benchgame::Seconds(hookStart); });
+                   [&](float) { out.hookSeconds += testsupport::Seconds(hookStart); });
     auto watch = RoundReplay::GameRecorded.Subscribe([&](const engine::Replay& r) { out.games.push_back(r); });
     game.LoadMainScene();
-    auto fingers = std::shared_ptr<engine::ScriptedInput>(&game.input(), [](engine::ScriptedInput*) {});
-    AutoPlayer bot(engine, fingers, "", "");
+    AutoPlayer bot(engine, game.inputSource(), "", "");
     out.hookSeconds = 0;
     for (int i = 0; i < 60 * 60 * 30 && static_cast<int>(out.games.size()) < count; ++i) {
-        const auto start = benchgame::Clock::now();
+        const auto start = testsupport::Clock::now();
         engine.Tick(1.0f / 60.0f);
-        out.frameSeconds += benchgame::Seconds(start);
+        out.frameSeconds += testsupport::Seconds(start);
         ++out.frames;
     }
     watch.Reset();
@@ -62,7 +61,7 @@ Recorded RecordBotGames(int count) {
 
 // CPU seconds of one frame of a game on a stack of `n` ingredients (rendering off).
 double FrameCpuOnStack(int n) {
-    benchgame::HeadlessGame game(true);
+    testsupport::HeadlessGame game(true);
     game.GrowStackTo(n);
     const int frames = 600;
     const double start = CpuSeconds();
@@ -90,7 +89,7 @@ int main() {
     int matched = 0, ingredients = 0;
     std::printf("%8s %8s %8s %10s %10s %10s %8s\n", "score", "frames", "bytes", "game s", "verify ms", "x real", "ok");
     {
-    benchgame::HeadlessGame warm(false, benchgame::HeadlessGame::Begin::Nothing);
+    testsupport::HeadlessGame warm(false, testsupport::HeadlessGame::Begin::Nothing);
     RoundReplay round(warm.engine(), 0);
     warm.LoadMainScene();
     for (const engine::Replay& r : rec.games) {

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "FrameFloor.h"
-#include "HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 #include "game/presentation/ThemeManager.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Display.h"

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bench/ForkedGame.h"
-#include "bench/HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 #include "game/versus/MultiplayerIngredient.h"
 #include "game/versus/MultiplayerManager.h"
 #include "game/versus/MutiplayerInterface.h"

@@ -6,6 +6,8 @@
 // client to the server; notices flow from the server to clients and always carry the sender the
 // server knows (an actor number), never one a client wrote.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -136,95 +138,171 @@ struct StreamEntry {
     bool operator==(const StreamEntry&) const = default;
 };
 
-// ---- requests (client -> server) ----
+// ---- the table of messages
+//
+// Each message type carries its tag (wire type, name, flow) and lists its fields once, in wire
+// order, as calls on `io`; the codec writes, reads and counts them from that one list, and the
+// server's and the client's dispatch find their handler by the type. A new message is an enum
+// value above, a struct here with its tag and fields, an entry in `Messages` below, and one
+// handler on the side that receives it (the build refuses a request the server does not handle).
+//
+// Field calls: io.Name(s, what) for a name (bounded by WireLimits::maxNameLength), io.Text(s, what)
+// for a text of kTextBytes at most, io(x, what) for a number, a flag, an error code or a list of
+// players or objects (`what` words the decoder's complaint), and io(x) for a property table, a
+// value, room options, a player, an object or stream entries, which word their own.
+
+// Which way a message goes. A room notice is relayed within a room: one that arrives for a room the
+// client has left (or not yet joined) is stale.
+enum class Flow : std::uint8_t { Request, Notice, RoomNotice };
+
+struct MessageTag {
+    MessageType type;
+    const char* name;
+    Flow flow;
+};
+
+// Refusals, failures and their reasons.
+inline constexpr std::size_t kTextBytes = 1024;
+
+// ---- requests (client -> server)
 struct Hello {
+    static constexpr MessageTag kTag{MessageType::Hello, "Hello", Flow::Request};
     std::string appId, version, nickname;
+    static void Fields(auto& io, auto& m) {
+        io.Name(m.appId, "app id"), io.Name(m.version, "version"), io.Name(m.nickname, "nickname");
+    }
     bool operator==(const Hello&) const = default;
 };
 struct SetNickname {
+    static constexpr MessageTag kTag{MessageType::SetNickname, "SetNickname", Flow::Request};
     std::string nickname;
+    static void Fields(auto& io, auto& m) { io.Name(m.nickname, "nickname"); }
     bool operator==(const SetNickname&) const = default;
 };
 struct JoinRandomRoom {
+    static constexpr MessageTag kTag{MessageType::JoinRandomRoom, "JoinRandomRoom", Flow::Request};
+    static void Fields(auto&, auto&) {}
     bool operator==(const JoinRandomRoom&) const = default;
 };
 struct CreateRoom {
+    static constexpr MessageTag kTag{MessageType::CreateRoom, "CreateRoom", Flow::Request};
     std::string name;  // empty: the server makes a unique one
     RoomOptions options;
+    static void Fields(auto& io, auto& m) { io.Name(m.name, "room name"), io(m.options); }
     bool operator==(const CreateRoom&) const = default;
 };
 struct JoinOrCreateRoom {
+    static constexpr MessageTag kTag{MessageType::JoinOrCreateRoom, "JoinOrCreateRoom", Flow::Request};
     std::string name;
     RoomOptions options;
+    static void Fields(auto& io, auto& m) { io.Name(m.name, "room name"), io(m.options); }
     bool operator==(const JoinOrCreateRoom&) const = default;
 };
 struct LeaveRoom {
+    static constexpr MessageTag kTag{MessageType::LeaveRoom, "LeaveRoom", Flow::Request};
+    static void Fields(auto&, auto&) {}
     bool operator==(const LeaveRoom&) const = default;
 };
 struct SetPlayerProperties {
+    static constexpr MessageTag kTag{MessageType::SetPlayerProperties, "SetPlayerProperties", Flow::Request};
     std::int32_t actor = 0;  // whose properties; the server accepts only the sender's own
     PropertyTable properties;
+    static void Fields(auto& io, auto& m) { io(m.actor, "actor"), io(m.properties); }
     bool operator==(const SetPlayerProperties&) const = default;
 };
 struct SetRoomProperties {
+    static constexpr MessageTag kTag{MessageType::SetRoomProperties, "SetRoomProperties", Flow::Request};
     PropertyTable properties;
+    static void Fields(auto& io, auto& m) { io(m.properties); }
     bool operator==(const SetRoomProperties&) const = default;
 };
 struct SetRoomOpen {
+    static constexpr MessageTag kTag{MessageType::SetRoomOpen, "SetRoomOpen", Flow::Request};
     bool open = true;
+    static void Fields(auto& io, auto& m) { io(m.open, "open"); }
     bool operator==(const SetRoomOpen&) const = default;
 };
 struct Rpc {
+    static constexpr MessageTag kTag{MessageType::Rpc, "Rpc", Flow::Request};
     std::uint32_t viewId = 0;
     std::string method;
     std::int32_t argument = 0;
+    static void Fields(auto& io, auto& m) {
+        io(m.viewId, "view id"), io.Name(m.method, "method"), io(m.argument, "argument");
+    }
     bool operator==(const Rpc&) const = default;
 };
 struct RaiseEvent {
+    static constexpr MessageTag kTag{MessageType::RaiseEvent, "RaiseEvent", Flow::Request};
     std::uint8_t code = 0;
     Value payload;
+    static void Fields(auto& io, auto& m) { io(m.code, "event code"), io(m.payload); }
     bool operator==(const RaiseEvent&) const = default;
 };
 struct Instantiate {
+    static constexpr MessageTag kTag{MessageType::Instantiate, "Instantiate", Flow::Request};
     ObjectInfo object;  // owner is ignored: the server sets it to the sender
+    static void Fields(auto& io, auto& m) { io(m.object); }
     bool operator==(const Instantiate&) const = default;
 };
 struct Destroy {
+    static constexpr MessageTag kTag{MessageType::Destroy, "Destroy", Flow::Request};
     std::uint32_t objectId = 0;
+    static void Fields(auto& io, auto& m) { io(m.objectId, "object id"); }
     bool operator==(const Destroy&) const = default;
 };
 struct DestroyAll {
+    static constexpr MessageTag kTag{MessageType::DestroyAll, "DestroyAll", Flow::Request};
+    static void Fields(auto&, auto&) {}
     bool operator==(const DestroyAll&) const = default;
 };
 struct Streams {
+    static constexpr MessageTag kTag{MessageType::Streams, "Streams", Flow::Request};
     std::vector<StreamEntry> entries;
+    static void Fields(auto& io, auto& m) { io(m.entries); }
     bool operator==(const Streams&) const = default;
 };
 // Takes the place another server of the same lobby reserved for this client (see Redirect).
 struct JoinReserved {
+    static constexpr MessageTag kTag{MessageType::JoinReserved, "JoinReserved", Flow::Request};
     std::string token;
+    static void Fields(auto& io, auto& m) { io.Name(m.token, "token"); }
     bool operator==(const JoinReserved&) const = default;
 };
 
-// ---- notices (server -> client) ----
+// ---- notices (server -> client)
 struct ConnectedToMaster {
+    static constexpr MessageTag kTag{MessageType::ConnectedToMaster, "ConnectedToMaster", Flow::Notice};
     std::int32_t roomsInUse = 0;
+    static void Fields(auto& io, auto& m) { io(m.roomsInUse, "rooms"); }
     bool operator==(const ConnectedToMaster&) const = default;
 };
 struct Refused {
+    static constexpr MessageTag kTag{MessageType::Refused, "Refused", Flow::Notice};
     std::string reason;
+    static void Fields(auto& io, auto& m) { io.Text(m.reason, "reason"); }
     bool operator==(const Refused&) const = default;
 };
 struct OperationFailed {  // JoinRandomFailed, CreateRoomFailed, JoinRoomFailed, OperationRefused
     ErrorCode code = ErrorCode::None;
     std::string message;
+    static void Fields(auto& io, auto& m) { io(m.code, "code"), io.Text(m.message, "message"); }
     bool operator==(const OperationFailed&) const = default;
 };
-struct JoinRandomFailed : OperationFailed {};
-struct CreateRoomFailed : OperationFailed {};
-struct JoinRoomFailed : OperationFailed {};
-struct OperationRefused : OperationFailed {};
+struct JoinRandomFailed : OperationFailed {
+    static constexpr MessageTag kTag{MessageType::JoinRandomFailed, "JoinRandomFailed", Flow::Notice};
+};
+struct CreateRoomFailed : OperationFailed {
+    static constexpr MessageTag kTag{MessageType::CreateRoomFailed, "CreateRoomFailed", Flow::Notice};
+};
+struct JoinRoomFailed : OperationFailed {
+    static constexpr MessageTag kTag{MessageType::JoinRoomFailed, "JoinRoomFailed", Flow::Notice};
+};
+struct OperationRefused : OperationFailed {
+    static constexpr MessageTag kTag{MessageType::OperationRefused, "OperationRefused", Flow::Notice};
+};
 struct Joined {
+    static constexpr MessageTag kTag{MessageType::Joined, "Joined", Flow::Notice};
     std::string roomName;
     bool created = false;
     std::int32_t actor = 0;        // the receiver's own actor number
@@ -236,92 +314,152 @@ struct Joined {
     // A large room's snapshot goes in bounded pieces: this many JoinedPart messages follow at once,
     // each with more players and objects; the room is entered once the last has arrived.
     std::uint32_t partsToFollow = 0;
+    static void Fields(auto& io, auto& m) {
+        io.Name(m.roomName, "room name"), io(m.created, "created"), io(m.actor, "actor"),
+            io(m.masterActor, "master"), io(m.options), io(m.roomProperties), io(m.players, "players"),
+            io(m.objects, "objects"), io(m.partsToFollow, "parts to follow");
+    }
     bool operator==(const Joined&) const = default;
 };
 struct JoinedPart {
+    static constexpr MessageTag kTag{MessageType::JoinedPart, "JoinedPart", Flow::Notice};
     std::vector<PlayerInfo> players;
     std::vector<ObjectInfo> objects;
+    static void Fields(auto& io, auto& m) { io(m.players, "players"), io(m.objects, "objects"); }
     bool operator==(const JoinedPart&) const = default;
 };
 struct PlayerEntered {
+    static constexpr MessageTag kTag{MessageType::PlayerEntered, "PlayerEntered", Flow::RoomNotice};
     PlayerInfo player;
+    static void Fields(auto& io, auto& m) { io(m.player); }
     bool operator==(const PlayerEntered&) const = default;
 };
 struct PlayerLeft {
+    static constexpr MessageTag kTag{MessageType::PlayerLeft, "PlayerLeft", Flow::RoomNotice};
     std::int32_t actor = 0;
     std::int32_t masterActor = 0;  // the host after the departure
+    static void Fields(auto& io, auto& m) { io(m.actor, "actor"), io(m.masterActor, "master"); }
     bool operator==(const PlayerLeft&) const = default;
 };
 struct PlayerPropertiesChanged {
+    static constexpr MessageTag kTag{MessageType::PlayerPropertiesChanged, "PlayerPropertiesChanged",
+                                     Flow::RoomNotice};
     std::int32_t actor = 0;
     PropertyTable properties;
+    static void Fields(auto& io, auto& m) { io(m.actor, "actor"), io(m.properties); }
     bool operator==(const PlayerPropertiesChanged&) const = default;
 };
 struct RoomPropertiesChanged {
+    static constexpr MessageTag kTag{MessageType::RoomPropertiesChanged, "RoomPropertiesChanged",
+                                     Flow::RoomNotice};
     std::int32_t sender = 0;
     PropertyTable properties;
+    static void Fields(auto& io, auto& m) { io(m.sender, "sender"), io(m.properties); }
     bool operator==(const RoomPropertiesChanged&) const = default;
 };
 struct RoomOpenChanged {
+    static constexpr MessageTag kTag{MessageType::RoomOpenChanged, "RoomOpenChanged", Flow::RoomNotice};
     std::int32_t sender = 0;
     bool open = true;
+    static void Fields(auto& io, auto& m) { io(m.sender, "sender"), io(m.open, "open"); }
     bool operator==(const RoomOpenChanged&) const = default;
 };
 struct RpcCalled {
+    static constexpr MessageTag kTag{MessageType::RpcCalled, "RpcCalled", Flow::RoomNotice};
     std::int32_t sender = 0;
     Rpc call;
+    static void Fields(auto& io, auto& m) { io(m.sender, "sender"), Rpc::Fields(io, m.call); }
     bool operator==(const RpcCalled&) const = default;
 };
 struct EventRaised {
+    static constexpr MessageTag kTag{MessageType::EventRaised, "EventRaised", Flow::RoomNotice};
     std::int32_t sender = 0;
     RaiseEvent event;
+    static void Fields(auto& io, auto& m) { io(m.sender, "sender"), RaiseEvent::Fields(io, m.event); }
     bool operator==(const EventRaised&) const = default;
 };
 struct Instantiated {
+    static constexpr MessageTag kTag{MessageType::Instantiated, "Instantiated", Flow::RoomNotice};
     ObjectInfo object;  // owner is the sender
+    static void Fields(auto& io, auto& m) { io(m.object); }
     bool operator==(const Instantiated&) const = default;
 };
 struct Destroyed {
+    static constexpr MessageTag kTag{MessageType::Destroyed, "Destroyed", Flow::RoomNotice};
     std::int32_t sender = 0;
     std::uint32_t objectId = 0;
+    static void Fields(auto& io, auto& m) { io(m.sender, "sender"), io(m.objectId, "object id"); }
     bool operator==(const Destroyed&) const = default;
 };
 struct DestroyedAll {
+    static constexpr MessageTag kTag{MessageType::DestroyedAll, "DestroyedAll", Flow::RoomNotice};
     std::int32_t sender = 0;
+    static void Fields(auto& io, auto& m) { io(m.sender, "sender"); }
     bool operator==(const DestroyedAll&) const = default;
 };
 struct StreamsRelayed {
+    static constexpr MessageTag kTag{MessageType::StreamsRelayed, "StreamsRelayed", Flow::RoomNotice};
     std::int32_t sender = 0;
     std::vector<StreamEntry> entries;
+    static void Fields(auto& io, auto& m) { io(m.sender, "sender"), io(m.entries); }
     bool operator==(const StreamsRelayed&) const = default;
 };
 struct NicknameChanged {
+    static constexpr MessageTag kTag{MessageType::NicknameChanged, "NicknameChanged", Flow::RoomNotice};
     std::int32_t actor = 0;
     std::string nickname;
+    static void Fields(auto& io, auto& m) { io(m.actor, "actor"), io.Name(m.nickname, "nickname"); }
     bool operator==(const NicknameChanged&) const = default;
 };
 struct LobbyStats {
+    static constexpr MessageTag kTag{MessageType::LobbyStats, "LobbyStats", Flow::Notice};
     std::int32_t roomsInUse = 0;
+    static void Fields(auto& io, auto& m) { io(m.roomsInUse, "rooms"); }
     bool operator==(const LobbyStats&) const = default;
 };
 // The answer to a join whose room lives on another server of the lobby: connect to `address`
 // (HOST:PORT) and send JoinReserved with `token` within a few seconds.
 struct Redirect {
+    static constexpr MessageTag kTag{MessageType::Redirect, "Redirect", Flow::Notice};
     std::string address;
     std::string token;
+    static void Fields(auto& io, auto& m) { io.Name(m.address, "address"), io.Name(m.token, "token"); }
     bool operator==(const Redirect&) const = default;
 };
 
-using Message =
-    std::variant<Hello, SetNickname, JoinRandomRoom, CreateRoom, JoinOrCreateRoom, LeaveRoom,
-                 SetPlayerProperties, SetRoomProperties, SetRoomOpen, Rpc, RaiseEvent, Instantiate, Destroy,
-                 DestroyAll, Streams, ConnectedToMaster, Refused, JoinRandomFailed, CreateRoomFailed,
-                 JoinRoomFailed, Joined, PlayerEntered, PlayerLeft, PlayerPropertiesChanged,
-                 RoomPropertiesChanged, RoomOpenChanged, RpcCalled, EventRaised, Instantiated, Destroyed,
-                 DestroyedAll, StreamsRelayed, NicknameChanged, LobbyStats, OperationRefused, JoinedPart,
-                 JoinReserved, Redirect>;
+template <class... T>
+struct MessageList {
+    using Variant = std::variant<T...>;
+    static constexpr std::array<MessageTag, sizeof...(T)> kTags{T::kTag...};
+};
 
-MessageType TypeOf(const Message& message);
+// Every message of the protocol. The order is the variant's, not the wire's: tags travel.
+using Messages =
+    MessageList<Hello, SetNickname, JoinRandomRoom, CreateRoom, JoinOrCreateRoom, LeaveRoom,
+                SetPlayerProperties, SetRoomProperties, SetRoomOpen, Rpc, RaiseEvent, Instantiate, Destroy,
+                DestroyAll, Streams, ConnectedToMaster, Refused, JoinRandomFailed, CreateRoomFailed,
+                JoinRoomFailed, Joined, PlayerEntered, PlayerLeft, PlayerPropertiesChanged,
+                RoomPropertiesChanged, RoomOpenChanged, RpcCalled, EventRaised, Instantiated, Destroyed,
+                DestroyedAll, StreamsRelayed, NicknameChanged, LobbyStats, OperationRefused, JoinedPart,
+                JoinReserved, Redirect>;
+using Message = Messages::Variant;
+
+// A tag is one message's; requests keep below ConnectedToMaster, notices from it on.
+constexpr bool TagsAreSound() {
+    const auto& tags = Messages::kTags;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const bool request = tags[i].type < MessageType::ConnectedToMaster;
+        if (request != (tags[i].flow == Flow::Request)) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (tags[j].type == tags[i].type) return false;
+    }
+    return true;
+}
+static_assert(TagsAreSound());
+
+inline const MessageTag& TagOf(const Message& message) { return Messages::kTags[message.index()]; }
+inline MessageType TypeOf(const Message& message) { return TagOf(message).type; }
+// "unknown" for a type no message has.
 const char* TypeName(MessageType type);
 
 }  // namespace net

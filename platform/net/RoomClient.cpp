@@ -491,152 +491,164 @@ void RoomClient::SendStreams() {
 
 // ---------------------------------------------------------------- notices
 
-bool RoomClient::InRoomMessage(const Message& m) const {
-    switch (TypeOf(m)) {
-        case MessageType::PlayerEntered:
-        case MessageType::PlayerLeft:
-        case MessageType::PlayerPropertiesChanged:
-        case MessageType::RoomPropertiesChanged:
-        case MessageType::RoomOpenChanged:
-        case MessageType::RpcCalled:
-        case MessageType::EventRaised:
-        case MessageType::Instantiated:
-        case MessageType::Destroyed:
-        case MessageType::DestroyedAll:
-        case MessageType::StreamsRelayed:
-        case MessageType::NicknameChanged:
-            return true;
-        default:
-            return false;
-    }
-}
-
+// One handler a notice, found by the message's type.
 void RoomClient::Handle(Message& message) {
-    // Relays for a room this device has already left (or not yet joined) are stale.
-    if (InRoomMessage(message) && !InRoom()) return;
     std::visit(
         [&](auto& m) {
             using T = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<T, ConnectedToMaster>) {
-                roomsInUse_ = m.roomsInUse;
-                const bool first = state_ == State::Greeting;
-                if (state_ != State::Greeting && state_ != State::Leaving) return;
-                state_ = State::OnMaster;
-                if (first) Log::Info("network: connected to the room service on " + address_.ToString());
-                if (first && !localPlayer_->customProperties.empty())
-                    Send(SetPlayerProperties{0, localPlayer_->customProperties});
-                if (first && moving_) {
-                    // The player sees only the search: no new connection is announced.
-                    state_ = State::Joining;
-                    Send(JoinReserved{moveToken_});
-                    return;
-                }
-                if (first && returning_) {
-                    returning_ = false;
-                    return NotifyJoinFailed(ErrorCode::NoMatchFound, "no room could be joined");
-                }
-                Notify([](RoomCallbacks& l) { l.OnConnectedToMaster(); });
-            } else if constexpr (std::is_same_v<T, Refused>) {
-                refusal_ = m.reason;
-                Log::Error("network: the room service refused this client: " + m.reason);
-            } else if constexpr (std::is_same_v<T, Redirect>) {
-                if (state_ == State::Joining) {
-                    Move(m);
-                } else if (state_ == State::InRoom && players_.size() <= 1) {
-                    // Alone in a room whose friend code another server's room had first: the
-                    // player waits there instead, as if that room had been joined in the first place.
-                    ClearRoom();
-                    state_ = State::Joining;
-                    joinKind_ = JoinKind::Named;
-                    Move(m);
-                }
-            } else if constexpr (std::is_same_v<T, JoinRandomFailed>) {
-                if (state_ != State::Joining) return;
-                state_ = State::OnMaster;
-                Notify([&](RoomCallbacks& l) { l.OnJoinRandomFailed(m.code, m.message); });
-            } else if constexpr (std::is_same_v<T, CreateRoomFailed>) {
-                if (state_ != State::Joining) return;
-                state_ = State::OnMaster;
-                Notify([&](RoomCallbacks& l) { l.OnCreateRoomFailed(m.code, m.message); });
-            } else if constexpr (std::is_same_v<T, JoinRoomFailed>) {
-                if (state_ != State::Joining) return;
-                state_ = State::OnMaster;
-                if (moving_) {
-                    // The reserved place was gone: the join fails as the one the player asked for.
-                    moving_ = false;
-                    return NotifyJoinFailed(m.code, m.message);
-                }
-                Notify([&](RoomCallbacks& l) { l.OnJoinRoomFailed(m.code, m.message); });
-            } else if constexpr (std::is_same_v<T, Joined>) {
-                if (state_ != State::Joining) return;
-                if (m.partsToFollow == 0) return HandleJoined(m);
-                pendingParts_ = m.partsToFollow;
-                pendingJoin_ = std::move(m);
-            } else if constexpr (std::is_same_v<T, JoinedPart>) {
-                if (state_ == State::Joining && pendingParts_ > 0) HandleJoinedPart(m);
-            } else if constexpr (std::is_same_v<T, PlayerEntered>) {
-                if (MutablePlayer(m.player.actor)) return;
-                auto p = std::make_shared<Player>();
-                p->actorNumber = m.player.actor;
-                p->nickName = std::move(m.player.nickname);
-                p->customProperties = std::move(m.player.properties);
-                p->isMasterClient = p->actorNumber == masterActor_;
-                players_.push_back(p);
-                lastSent_.clear();  // the newcomer needs the current state of every "on change" view
-                Notify([&](RoomCallbacks& l) { l.OnPlayerEnteredRoom(p); });
-            } else if constexpr (std::is_same_v<T, PlayerLeft>) {
-                HandlePlayerLeft(m);
-            } else if constexpr (std::is_same_v<T, PlayerPropertiesChanged>) {
-                auto p = MutablePlayer(m.actor);
-                if (!p || p->isLocal) return;
-                p->customProperties.Merge(m.properties);
-                PlayerHandle h = p;
-                Notify([&](RoomCallbacks& l) { l.OnPlayerPropertiesUpdate(h, m.properties); });
-            } else if constexpr (std::is_same_v<T, RoomPropertiesChanged>) {
-                roomProperties_.Merge(m.properties);
-                Notify([&](RoomCallbacks& l) { l.OnRoomPropertiesUpdate(m.properties); });
-            } else if constexpr (std::is_same_v<T, RoomOpenChanged>) {
-                roomOptions_.open = m.open;
-            } else if constexpr (std::is_same_v<T, RpcCalled>) {
-                auto it = views_.find(m.call.viewId);
-                if (it != views_.end())
-                    it->second->OnRpc(m.call.method, m.call.argument, m.sender);
-                else
-                    Log::Info("network: remote call " + m.call.method + " for view " +
-                              std::to_string(m.call.viewId) + " that is not here");
-            } else if constexpr (std::is_same_v<T, EventRaised>) {
-                Notify([&](RoomCallbacks& l) { l.OnEvent(m.event.code, m.event.payload, m.sender); });
-            } else if constexpr (std::is_same_v<T, Instantiated>) {
-                if (objects_.count(m.object.objectId)) return;
-                objects_.emplace(m.object.objectId, m.object);
-                if (objectHandler_) objectHandler_->OnRemoteInstantiate(m.object);
-            } else if constexpr (std::is_same_v<T, Destroyed>) {
-                if (objects_.erase(m.objectId) && objectHandler_)
-                    objectHandler_->OnObjectDestroyed(m.objectId);
-            } else if constexpr (std::is_same_v<T, DestroyedAll>) {
-                auto objects = std::move(objects_);
-                objects_.clear();
-                if (objectHandler_)
-                    for (const auto& [id, o] : objects) objectHandler_->OnObjectDestroyed(id);
-            } else if constexpr (std::is_same_v<T, StreamsRelayed>) {
-                HandleStreams(m);
-            } else if constexpr (std::is_same_v<T, NicknameChanged>) {
-                if (auto p = MutablePlayer(m.actor)) p->nickName = m.nickname;
-            } else if constexpr (std::is_same_v<T, LobbyStats>) {
-                roomsInUse_ = m.roomsInUse;
-                Notify([&](RoomCallbacks& l) { l.OnRoomCountChanged(m.roomsInUse); });
-            } else if constexpr (std::is_same_v<T, OperationRefused>) {
-                Log::Error("network: the room service refused an operation: " + m.message);
-                Notify([&](RoomCallbacks& l) { l.OnOperationRefused(m.code, m.message); });
+            if constexpr (T::kTag.flow == Flow::Request) {
+                Log::Info(std::string("network: unexpected ") + T::kTag.name + " from the server");
             } else {
-                Log::Info(std::string("network: unexpected ") + TypeName(TypeOf(message)) +
-                          " from the server");
+                // Relays for a room this device has already left (or not yet joined) are stale.
+                if (T::kTag.flow == Flow::RoomNotice && !InRoom()) return;
+                Handle(m);
             }
         },
         message);
 }
 
-void RoomClient::HandleJoinedPart(JoinedPart& m) {
+void RoomClient::Handle(const ConnectedToMaster& m) {
+    roomsInUse_ = m.roomsInUse;
+    const bool first = state_ == State::Greeting;
+    if (state_ != State::Greeting && state_ != State::Leaving) return;
+    state_ = State::OnMaster;
+    if (first) Log::Info("network: connected to the room service on " + address_.ToString());
+    if (first && !localPlayer_->customProperties.empty())
+        Send(SetPlayerProperties{0, localPlayer_->customProperties});
+    if (first && moving_) {
+        // The player sees only the search: no new connection is announced.
+        state_ = State::Joining;
+        Send(JoinReserved{moveToken_});
+        return;
+    }
+    if (first && returning_) {
+        returning_ = false;
+        return NotifyJoinFailed(ErrorCode::NoMatchFound, "no room could be joined");
+    }
+    Notify([](RoomCallbacks& l) { l.OnConnectedToMaster(); });
+}
+
+void RoomClient::Handle(const Refused& m) {
+    refusal_ = m.reason;
+    Log::Error("network: the room service refused this client: " + m.reason);
+}
+
+void RoomClient::Handle(const Redirect& m) {
+    if (state_ == State::Joining) {
+        Move(m);
+    } else if (state_ == State::InRoom && players_.size() <= 1) {
+        // Alone in a room whose friend code another server's room had first: the
+        // player waits there instead, as if that room had been joined in the first place.
+        ClearRoom();
+        state_ = State::Joining;
+        joinKind_ = JoinKind::Named;
+        Move(m);
+    }
+}
+
+void RoomClient::Handle(const JoinRandomFailed& m) {
+    if (state_ != State::Joining) return;
+    state_ = State::OnMaster;
+    Notify([&](RoomCallbacks& l) { l.OnJoinRandomFailed(m.code, m.message); });
+}
+
+void RoomClient::Handle(const CreateRoomFailed& m) {
+    if (state_ != State::Joining) return;
+    state_ = State::OnMaster;
+    Notify([&](RoomCallbacks& l) { l.OnCreateRoomFailed(m.code, m.message); });
+}
+
+void RoomClient::Handle(const JoinRoomFailed& m) {
+    if (state_ != State::Joining) return;
+    state_ = State::OnMaster;
+    if (moving_) {
+        // The reserved place was gone: the join fails as the one the player asked for.
+        moving_ = false;
+        return NotifyJoinFailed(m.code, m.message);
+    }
+    Notify([&](RoomCallbacks& l) { l.OnJoinRoomFailed(m.code, m.message); });
+}
+
+void RoomClient::Handle(Joined& m) {
+    if (state_ != State::Joining) return;
+    if (m.partsToFollow == 0) return EnterRoom(m);
+    pendingParts_ = m.partsToFollow;
+    pendingJoin_ = std::move(m);
+}
+
+void RoomClient::Handle(PlayerEntered& m) {
+    if (MutablePlayer(m.player.actor)) return;
+    auto p = std::make_shared<Player>();
+    p->actorNumber = m.player.actor;
+    p->nickName = std::move(m.player.nickname);
+    p->customProperties = std::move(m.player.properties);
+    p->isMasterClient = p->actorNumber == masterActor_;
+    players_.push_back(p);
+    lastSent_.clear();  // the newcomer needs the current state of every "on change" view
+    Notify([&](RoomCallbacks& l) { l.OnPlayerEnteredRoom(p); });
+}
+
+void RoomClient::Handle(const PlayerPropertiesChanged& m) {
+    auto p = MutablePlayer(m.actor);
+    if (!p || p->isLocal) return;
+    p->customProperties.Merge(m.properties);
+    PlayerHandle h = p;
+    Notify([&](RoomCallbacks& l) { l.OnPlayerPropertiesUpdate(h, m.properties); });
+}
+
+void RoomClient::Handle(const RoomPropertiesChanged& m) {
+    roomProperties_.Merge(m.properties);
+    Notify([&](RoomCallbacks& l) { l.OnRoomPropertiesUpdate(m.properties); });
+}
+
+void RoomClient::Handle(const RoomOpenChanged& m) { roomOptions_.open = m.open; }
+
+void RoomClient::Handle(const RpcCalled& m) {
+    auto it = views_.find(m.call.viewId);
+    if (it != views_.end())
+        it->second->OnRpc(m.call.method, m.call.argument, m.sender);
+    else
+        Log::Info("network: remote call " + m.call.method + " for view " + std::to_string(m.call.viewId) +
+                  " that is not here");
+}
+
+void RoomClient::Handle(const EventRaised& m) {
+    Notify([&](RoomCallbacks& l) { l.OnEvent(m.event.code, m.event.payload, m.sender); });
+}
+
+void RoomClient::Handle(const Instantiated& m) {
+    if (objects_.count(m.object.objectId)) return;
+    objects_.emplace(m.object.objectId, m.object);
+    if (objectHandler_) objectHandler_->OnRemoteInstantiate(m.object);
+}
+
+void RoomClient::Handle(const Destroyed& m) {
+    if (objects_.erase(m.objectId) && objectHandler_) objectHandler_->OnObjectDestroyed(m.objectId);
+}
+
+void RoomClient::Handle(const DestroyedAll&) {
+    auto objects = std::move(objects_);
+    objects_.clear();
+    if (objectHandler_)
+        for (const auto& [id, o] : objects) objectHandler_->OnObjectDestroyed(id);
+}
+
+void RoomClient::Handle(const NicknameChanged& m) {
+    if (auto p = MutablePlayer(m.actor)) p->nickName = m.nickname;
+}
+
+void RoomClient::Handle(const LobbyStats& m) {
+    roomsInUse_ = m.roomsInUse;
+    Notify([&](RoomCallbacks& l) { l.OnRoomCountChanged(m.roomsInUse); });
+}
+
+void RoomClient::Handle(const OperationRefused& m) {
+    Log::Error("network: the room service refused an operation: " + m.message);
+    Notify([&](RoomCallbacks& l) { l.OnOperationRefused(m.code, m.message); });
+}
+
+void RoomClient::Handle(JoinedPart& m) {
+    if (state_ != State::Joining || pendingParts_ == 0) return;
     auto& players = pendingJoin_.players;
     auto& objects = pendingJoin_.objects;
     players.insert(players.end(), std::make_move_iterator(m.players.begin()), std::make_move_iterator(m.players.end()));
@@ -653,10 +665,10 @@ void RoomClient::HandleJoinedPart(JoinedPart& m) {
     if (--pendingParts_ > 0) return;
     Joined joined = std::move(pendingJoin_);
     pendingJoin_ = {};
-    HandleJoined(joined);
+    EnterRoom(joined);
 }
 
-void RoomClient::HandleJoined(Joined& m) {
+void RoomClient::EnterRoom(Joined& m) {
     state_ = State::InRoom;
     if (moving_) ++redirectsFollowed_;
     moving_ = false;
@@ -695,7 +707,7 @@ void RoomClient::HandleJoined(Joined& m) {
     }
 }
 
-void RoomClient::HandlePlayerLeft(const PlayerLeft& m) {
+void RoomClient::Handle(const PlayerLeft& m) {
     auto it = std::find_if(players_.begin(), players_.end(),
                            [&](const std::shared_ptr<Player>& p) { return p->actorNumber == m.actor; });
     if (it == players_.end() || (*it)->isLocal) return;
@@ -720,7 +732,7 @@ void RoomClient::HandlePlayerLeft(const PlayerLeft& m) {
     }
 }
 
-void RoomClient::HandleStreams(const StreamsRelayed& m) {
+void RoomClient::Handle(const StreamsRelayed& m) {
     for (const auto& e : m.entries) {
         auto it = views_.find(e.viewId);
         if (it == views_.end() || OwnerOfView(e.viewId) != m.sender) continue;

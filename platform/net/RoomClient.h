@@ -155,11 +155,33 @@ private:
     void NotifyJoinFailed(ErrorCode code, const std::string& message);
     void ConnectionFailed(const std::string& reason);
 
+    // One handler a notice; Handle(Message&) finds it by the message's type, drops a room notice
+    // outside a room, and logs a request the server should never have sent.
     void Handle(Message& message);
-    void HandleJoined(Joined& m);
-    void HandleJoinedPart(JoinedPart& m);
-    void HandlePlayerLeft(const PlayerLeft& m);
-    void HandleStreams(const StreamsRelayed& m);
+    void Handle(const ConnectedToMaster& m);
+    void Handle(const Refused& m);
+    void Handle(const Redirect& m);
+    void Handle(const JoinRandomFailed& m);
+    void Handle(const CreateRoomFailed& m);
+    void Handle(const JoinRoomFailed& m);
+    void Handle(const OperationRefused& m);
+    void Handle(Joined& m);
+    void Handle(JoinedPart& m);
+    void Handle(const LobbyStats& m);
+    void Handle(PlayerEntered& m);
+    void Handle(const PlayerLeft& m);
+    void Handle(const PlayerPropertiesChanged& m);
+    void Handle(const RoomPropertiesChanged& m);
+    void Handle(const RoomOpenChanged& m);
+    void Handle(const RpcCalled& m);
+    void Handle(const EventRaised& m);
+    void Handle(const Instantiated& m);
+    void Handle(const Destroyed& m);
+    void Handle(const DestroyedAll& m);
+    void Handle(const StreamsRelayed& m);
+    void Handle(const NicknameChanged& m);
+    // The room's snapshot is complete (in one Joined, or with its last JoinedPart).
+    void EnterRoom(Joined& m);
     void ClearRoom();
     void Lost(const std::string& reason);
     void SendStreams();
@@ -168,7 +190,6 @@ private:
     void SetMaster(std::int32_t actor);
     template <class F>
     void Notify(F&& f);
-    bool InRoomMessage(const Message& message) const;
 
     RoomClientSettings settings_;
     _ENetHost* host_ = nullptr;

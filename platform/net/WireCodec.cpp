@@ -2,6 +2,7 @@
 #include "platform/net/WireCodec.h"
 
 #define MSGPACK_NO_BOOST
+#include <array>
 #include <cstring>
 #include <limits>
 #include <msgpack.hpp>
@@ -106,71 +107,38 @@ public:
         pk_.pack_array(static_cast<std::uint32_t>(list.size()));
         for (const auto& x : list) Put(x);
     }
-    template <class... T>
-    void Fields(MessageType type, const T&... fields) {
-        Begin(type, sizeof...(T));
-        (Put(fields), ...);
+
+    // The field calls of Protocol.h's messages.
+    void Name(const std::string& s, const char*) { Put(s); }
+    void Text(const std::string& s, const char*) { Put(s); }
+    template <class T>
+    void operator()(const T& field, const char* = nullptr) {
+        Put(field);
     }
+    void operator()(const std::string&, const char* = nullptr) = delete;  // a name or a text?
 
 private:
     VectorBuffer buffer_;
     msgpack::packer<VectorBuffer> pk_;
 };
 
-struct EncodeVisitor {
-    Writer& w;
-    void operator()(const Hello& m) { w.Fields(MessageType::Hello, m.appId, m.version, m.nickname); }
-    void operator()(const SetNickname& m) { w.Fields(MessageType::SetNickname, m.nickname); }
-    void operator()(const JoinRandomRoom&) { w.Fields(MessageType::JoinRandomRoom); }
-    void operator()(const CreateRoom& m) { w.Fields(MessageType::CreateRoom, m.name, m.options); }
-    void operator()(const JoinOrCreateRoom& m) { w.Fields(MessageType::JoinOrCreateRoom, m.name, m.options); }
-    void operator()(const LeaveRoom&) { w.Fields(MessageType::LeaveRoom); }
-    void operator()(const SetPlayerProperties& m) {
-        w.Fields(MessageType::SetPlayerProperties, m.actor, m.properties);
+// How many fields a message lists, for the array header that comes before them.
+struct FieldCounter {
+    std::uint32_t count = 0;
+    void Name(const std::string&, const char*) { ++count; }
+    void Text(const std::string&, const char*) { ++count; }
+    template <class T>
+    void operator()(const T&, const char* = nullptr) {
+        ++count;
     }
-    void operator()(const SetRoomProperties& m) { w.Fields(MessageType::SetRoomProperties, m.properties); }
-    void operator()(const SetRoomOpen& m) { w.Fields(MessageType::SetRoomOpen, m.open); }
-    void operator()(const Rpc& m) { w.Fields(MessageType::Rpc, m.viewId, m.method, m.argument); }
-    void operator()(const RaiseEvent& m) { w.Fields(MessageType::RaiseEvent, m.code, m.payload); }
-    void operator()(const Instantiate& m) { w.Fields(MessageType::Instantiate, m.object); }
-    void operator()(const Destroy& m) { w.Fields(MessageType::Destroy, m.objectId); }
-    void operator()(const DestroyAll&) { w.Fields(MessageType::DestroyAll); }
-    void operator()(const Streams& m) { w.Fields(MessageType::Streams, m.entries); }
-    void operator()(const ConnectedToMaster& m) { w.Fields(MessageType::ConnectedToMaster, m.roomsInUse); }
-    void operator()(const Refused& m) { w.Fields(MessageType::Refused, m.reason); }
-    void operator()(const JoinRandomFailed& m) { w.Fields(MessageType::JoinRandomFailed, m.code, m.message); }
-    void operator()(const CreateRoomFailed& m) { w.Fields(MessageType::CreateRoomFailed, m.code, m.message); }
-    void operator()(const JoinRoomFailed& m) { w.Fields(MessageType::JoinRoomFailed, m.code, m.message); }
-    void operator()(const OperationRefused& m) { w.Fields(MessageType::OperationRefused, m.code, m.message); }
-    void operator()(const Joined& m) {
-        w.Fields(MessageType::Joined, m.roomName, m.created, m.actor, m.masterActor, m.options,
-                 m.roomProperties, m.players, m.objects, m.partsToFollow);
-    }
-    void operator()(const JoinedPart& m) { w.Fields(MessageType::JoinedPart, m.players, m.objects); }
-    void operator()(const JoinReserved& m) { w.Fields(MessageType::JoinReserved, m.token); }
-    void operator()(const Redirect& m) { w.Fields(MessageType::Redirect, m.address, m.token); }
-    void operator()(const PlayerEntered& m) { w.Fields(MessageType::PlayerEntered, m.player); }
-    void operator()(const PlayerLeft& m) { w.Fields(MessageType::PlayerLeft, m.actor, m.masterActor); }
-    void operator()(const PlayerPropertiesChanged& m) {
-        w.Fields(MessageType::PlayerPropertiesChanged, m.actor, m.properties);
-    }
-    void operator()(const RoomPropertiesChanged& m) {
-        w.Fields(MessageType::RoomPropertiesChanged, m.sender, m.properties);
-    }
-    void operator()(const RoomOpenChanged& m) { w.Fields(MessageType::RoomOpenChanged, m.sender, m.open); }
-    void operator()(const RpcCalled& m) {
-        w.Fields(MessageType::RpcCalled, m.sender, m.call.viewId, m.call.method, m.call.argument);
-    }
-    void operator()(const EventRaised& m) {
-        w.Fields(MessageType::EventRaised, m.sender, m.event.code, m.event.payload);
-    }
-    void operator()(const Instantiated& m) { w.Fields(MessageType::Instantiated, m.object); }
-    void operator()(const Destroyed& m) { w.Fields(MessageType::Destroyed, m.sender, m.objectId); }
-    void operator()(const DestroyedAll& m) { w.Fields(MessageType::DestroyedAll, m.sender); }
-    void operator()(const StreamsRelayed& m) { w.Fields(MessageType::StreamsRelayed, m.sender, m.entries); }
-    void operator()(const NicknameChanged& m) { w.Fields(MessageType::NicknameChanged, m.actor, m.nickname); }
-    void operator()(const LobbyStats& m) { w.Fields(MessageType::LobbyStats, m.roomsInUse); }
 };
+
+template <class T>
+std::uint32_t FieldCount(const T& message) {
+    FieldCounter c;
+    T::Fields(c, message);
+    return c.count;
+}
 
 // ---------------------------------------------------------------- decoding
 struct DecodeError {
@@ -236,7 +204,6 @@ public:
         return std::string(o.via.str.ptr, o.via.str.size);
     }
     std::string Name(const char* what) { return String(limits_.maxNameLength, what); }
-    ErrorCode Code() { return static_cast<ErrorCode>(Int32("code")); }
 
     Value ValueOf(const msgpack::object& o) const {
         switch (o.type) {
@@ -342,6 +309,27 @@ public:
         return entries;
     }
 
+    // The field calls of Protocol.h's messages.
+    void Name(std::string& s, const char* what) { s = Name(what); }
+    void Text(std::string& s, const char* what) { s = String(kTextBytes, what); }
+    void operator()(bool& b, const char* what) { b = Bool(what); }
+    void operator()(std::int32_t& i, const char* what) { i = Int32(what); }
+    void operator()(std::uint32_t& u, const char* what) { u = UInt32(what); }
+    void operator()(std::uint8_t& u, const char* what) { u = UInt8(what); }
+    void operator()(ErrorCode& c, const char* what) { c = static_cast<ErrorCode>(Int32(what)); }
+    void operator()(std::vector<PlayerInfo>& players, const char* what) {
+        List(limits_.maxListEntries, what, [&](Reader& p) { players.push_back(p.Player()); });
+    }
+    void operator()(std::vector<ObjectInfo>& objects, const char* what) {
+        List(limits_.maxListEntries, what, [&](Reader& o) { objects.push_back(o.Object()); });
+    }
+    void operator()(PropertyTable& t) { t = Table(); }
+    void operator()(Value& v) { v = Val(); }
+    void operator()(RoomOptions& o) { o = Options(); }
+    void operator()(PlayerInfo& p) { p = Player(); }
+    void operator()(ObjectInfo& o) { o = Object(); }
+    void operator()(std::vector<StreamEntry>& entries) { entries = StreamList(); }
+
 private:
     explicit Reader(const WireLimits& limits) : limits_(limits) {}
 
@@ -351,216 +339,35 @@ private:
     std::uint32_t index_ = 0;
 };
 
-template <class F>
-F Failure(Reader& r) {
-    F f;
-    r.ExpectFields(2);
-    f.code = r.Code();
-    f.message = r.String(1024, "message");
-    return f;
+template <class T>
+Message DecodeAs(Reader& r) {
+    T m;
+    r.ExpectFields(FieldCount(m));
+    T::Fields(r, m);
+    return m;
 }
+
+// The decoder of each wire type, from the table of messages.
+using Decoder = Message (*)(Reader&);
+template <class... T>
+constexpr std::array<Decoder, 256> DecodersOf(MessageList<T...>) {
+    std::array<Decoder, 256> decoders{};
+    ((decoders[static_cast<std::uint8_t>(T::kTag.type)] = &DecodeAs<T>), ...);
+    return decoders;
+}
+constexpr auto kDecoders = DecodersOf(Messages{});
+
+constexpr std::array<const char*, 256> kNames = [] {
+    std::array<const char*, 256> names{};
+    for (const auto& tag : Messages::kTags) names[static_cast<std::uint8_t>(tag.type)] = tag.name;
+    return names;
+}();
 
 Message DecodeMessage(const msgpack::object& root, const WireLimits& limits) {
     Reader r(root, limits);
-    const auto type = static_cast<MessageType>(r.UInt8("message type"));
-    switch (type) {
-        case MessageType::Hello: {
-            r.ExpectFields(3);
-            Hello m;
-            m.appId = r.Name("app id");
-            m.version = r.Name("version");
-            m.nickname = r.Name("nickname");
-            return m;
-        }
-        case MessageType::SetNickname: {
-            r.ExpectFields(1);
-            return SetNickname{r.Name("nickname")};
-        }
-        case MessageType::JoinRandomRoom:
-            r.ExpectFields(0);
-            return JoinRandomRoom{};
-        case MessageType::CreateRoom: {
-            r.ExpectFields(2);
-            CreateRoom m;
-            m.name = r.Name("room name");
-            m.options = r.Options();
-            return m;
-        }
-        case MessageType::JoinOrCreateRoom: {
-            r.ExpectFields(2);
-            JoinOrCreateRoom m;
-            m.name = r.Name("room name");
-            m.options = r.Options();
-            return m;
-        }
-        case MessageType::LeaveRoom:
-            r.ExpectFields(0);
-            return LeaveRoom{};
-        case MessageType::SetPlayerProperties: {
-            r.ExpectFields(2);
-            SetPlayerProperties m;
-            m.actor = r.Int32("actor");
-            m.properties = r.Table();
-            return m;
-        }
-        case MessageType::SetRoomProperties:
-            r.ExpectFields(1);
-            return SetRoomProperties{r.Table()};
-        case MessageType::SetRoomOpen:
-            r.ExpectFields(1);
-            return SetRoomOpen{r.Bool("open")};
-        case MessageType::Rpc: {
-            r.ExpectFields(3);
-            Rpc m;
-            m.viewId = r.UInt32("view id");
-            m.method = r.Name("method");
-            m.argument = r.Int32("argument");
-            return m;
-        }
-        case MessageType::RaiseEvent: {
-            r.ExpectFields(2);
-            RaiseEvent m;
-            m.code = r.UInt8("event code");
-            m.payload = r.Val();
-            return m;
-        }
-        case MessageType::Instantiate:
-            r.ExpectFields(1);
-            return Instantiate{r.Object()};
-        case MessageType::Destroy:
-            r.ExpectFields(1);
-            return Destroy{r.UInt32("object id")};
-        case MessageType::DestroyAll:
-            r.ExpectFields(0);
-            return DestroyAll{};
-        case MessageType::Streams:
-            r.ExpectFields(1);
-            return Streams{r.StreamList()};
-        case MessageType::ConnectedToMaster:
-            r.ExpectFields(1);
-            return ConnectedToMaster{r.Int32("rooms")};
-        case MessageType::Refused:
-            r.ExpectFields(1);
-            return Refused{r.String(1024, "reason")};
-        case MessageType::JoinRandomFailed:
-            return Failure<JoinRandomFailed>(r);
-        case MessageType::CreateRoomFailed:
-            return Failure<CreateRoomFailed>(r);
-        case MessageType::JoinRoomFailed:
-            return Failure<JoinRoomFailed>(r);
-        case MessageType::OperationRefused:
-            return Failure<OperationRefused>(r);
-        case MessageType::Joined: {
-            r.ExpectFields(9);
-            Joined m;
-            m.roomName = r.Name("room name");
-            m.created = r.Bool("created");
-            m.actor = r.Int32("actor");
-            m.masterActor = r.Int32("master");
-            m.options = r.Options();
-            m.roomProperties = r.Table();
-            r.List(limits.maxListEntries, "players", [&](Reader& p) { m.players.push_back(p.Player()); });
-            r.List(limits.maxListEntries, "objects", [&](Reader& o) { m.objects.push_back(o.Object()); });
-            m.partsToFollow = r.UInt32("parts to follow");
-            return m;
-        }
-        case MessageType::JoinedPart: {
-            r.ExpectFields(2);
-            JoinedPart m;
-            r.List(limits.maxListEntries, "players", [&](Reader& p) { m.players.push_back(p.Player()); });
-            r.List(limits.maxListEntries, "objects", [&](Reader& o) { m.objects.push_back(o.Object()); });
-            return m;
-        }
-        case MessageType::PlayerEntered:
-            r.ExpectFields(1);
-            return PlayerEntered{r.Player()};
-        case MessageType::PlayerLeft: {
-            r.ExpectFields(2);
-            PlayerLeft m;
-            m.actor = r.Int32("actor");
-            m.masterActor = r.Int32("master");
-            return m;
-        }
-        case MessageType::PlayerPropertiesChanged: {
-            r.ExpectFields(2);
-            PlayerPropertiesChanged m;
-            m.actor = r.Int32("actor");
-            m.properties = r.Table();
-            return m;
-        }
-        case MessageType::RoomPropertiesChanged: {
-            r.ExpectFields(2);
-            RoomPropertiesChanged m;
-            m.sender = r.Int32("sender");
-            m.properties = r.Table();
-            return m;
-        }
-        case MessageType::RoomOpenChanged: {
-            r.ExpectFields(2);
-            RoomOpenChanged m;
-            m.sender = r.Int32("sender");
-            m.open = r.Bool("open");
-            return m;
-        }
-        case MessageType::RpcCalled: {
-            r.ExpectFields(4);
-            RpcCalled m;
-            m.sender = r.Int32("sender");
-            m.call.viewId = r.UInt32("view id");
-            m.call.method = r.Name("method");
-            m.call.argument = r.Int32("argument");
-            return m;
-        }
-        case MessageType::EventRaised: {
-            r.ExpectFields(3);
-            EventRaised m;
-            m.sender = r.Int32("sender");
-            m.event.code = r.UInt8("event code");
-            m.event.payload = r.Val();
-            return m;
-        }
-        case MessageType::Instantiated:
-            r.ExpectFields(1);
-            return Instantiated{r.Object()};
-        case MessageType::Destroyed: {
-            r.ExpectFields(2);
-            Destroyed m;
-            m.sender = r.Int32("sender");
-            m.objectId = r.UInt32("object id");
-            return m;
-        }
-        case MessageType::DestroyedAll:
-            r.ExpectFields(1);
-            return DestroyedAll{r.Int32("sender")};
-        case MessageType::StreamsRelayed: {
-            r.ExpectFields(2);
-            StreamsRelayed m;
-            m.sender = r.Int32("sender");
-            m.entries = r.StreamList();
-            return m;
-        }
-        case MessageType::NicknameChanged: {
-            r.ExpectFields(2);
-            NicknameChanged m;
-            m.actor = r.Int32("actor");
-            m.nickname = r.Name("nickname");
-            return m;
-        }
-        case MessageType::LobbyStats:
-            r.ExpectFields(1);
-            return LobbyStats{r.Int32("rooms")};
-        case MessageType::JoinReserved:
-            r.ExpectFields(1);
-            return JoinReserved{r.Name("token")};
-        case MessageType::Redirect: {
-            r.ExpectFields(2);
-            Redirect m;
-            m.address = r.Name("address");
-            m.token = r.Name("token");
-            return m;
-        }
-    }
-    throw DecodeError{"unknown message type"};
+    const Decoder decode = kDecoders[r.UInt8("message type")];
+    if (!decode) throw DecodeError{"unknown message type"};
+    return decode(r);
 }
 
 }  // namespace
@@ -568,7 +375,13 @@ Message DecodeMessage(const msgpack::object& root, const WireLimits& limits) {
 void WireCodec::Encode(const Message& message, std::vector<std::uint8_t>& out) {
     out.clear();
     Writer w(out);
-    std::visit(EncodeVisitor{w}, message);
+    std::visit(
+        [&w](const auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            w.Begin(T::kTag.type, FieldCount(m));
+            T::Fields(w, m);
+        },
+        message);
 }
 
 std::vector<std::uint8_t> WireCodec::Encode(const Message& message) {
@@ -609,170 +422,9 @@ DecodeResult WireCodec::Decode(std::span<const std::uint8_t> bytes, const WireLi
     return result;
 }
 
-MessageType TypeOf(const Message& message) {
-    return std::visit(
-        [](const auto& m) {
-            using T = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<T, Hello>)
-                return MessageType::Hello;
-            else if constexpr (std::is_same_v<T, SetNickname>)
-                return MessageType::SetNickname;
-            else if constexpr (std::is_same_v<T, JoinRandomRoom>)
-                return MessageType::JoinRandomRoom;
-            else if constexpr (std::is_same_v<T, CreateRoom>)
-                return MessageType::CreateRoom;
-            else if constexpr (std::is_same_v<T, JoinOrCreateRoom>)
-                return MessageType::JoinOrCreateRoom;
-            else if constexpr (std::is_same_v<T, LeaveRoom>)
-                return MessageType::LeaveRoom;
-            else if constexpr (std::is_same_v<T, SetPlayerProperties>)
-                return MessageType::SetPlayerProperties;
-            else if constexpr (std::is_same_v<T, SetRoomProperties>)
-                return MessageType::SetRoomProperties;
-            else if constexpr (std::is_same_v<T, SetRoomOpen>)
-                return MessageType::SetRoomOpen;
-            else if constexpr (std::is_same_v<T, Rpc>)
-                return MessageType::Rpc;
-            else if constexpr (std::is_same_v<T, RaiseEvent>)
-                return MessageType::RaiseEvent;
-            else if constexpr (std::is_same_v<T, Instantiate>)
-                return MessageType::Instantiate;
-            else if constexpr (std::is_same_v<T, Destroy>)
-                return MessageType::Destroy;
-            else if constexpr (std::is_same_v<T, DestroyAll>)
-                return MessageType::DestroyAll;
-            else if constexpr (std::is_same_v<T, Streams>)
-                return MessageType::Streams;
-            else if constexpr (std::is_same_v<T, ConnectedToMaster>)
-                return MessageType::ConnectedToMaster;
-            else if constexpr (std::is_same_v<T, Refused>)
-                return MessageType::Refused;
-            else if constexpr (std::is_same_v<T, JoinRandomFailed>)
-                return MessageType::JoinRandomFailed;
-            else if constexpr (std::is_same_v<T, CreateRoomFailed>)
-                return MessageType::CreateRoomFailed;
-            else if constexpr (std::is_same_v<T, JoinRoomFailed>)
-                return MessageType::JoinRoomFailed;
-            else if constexpr (std::is_same_v<T, Joined>)
-                return MessageType::Joined;
-            else if constexpr (std::is_same_v<T, PlayerEntered>)
-                return MessageType::PlayerEntered;
-            else if constexpr (std::is_same_v<T, PlayerLeft>)
-                return MessageType::PlayerLeft;
-            else if constexpr (std::is_same_v<T, PlayerPropertiesChanged>)
-                return MessageType::PlayerPropertiesChanged;
-            else if constexpr (std::is_same_v<T, RoomPropertiesChanged>)
-                return MessageType::RoomPropertiesChanged;
-            else if constexpr (std::is_same_v<T, RoomOpenChanged>)
-                return MessageType::RoomOpenChanged;
-            else if constexpr (std::is_same_v<T, RpcCalled>)
-                return MessageType::RpcCalled;
-            else if constexpr (std::is_same_v<T, EventRaised>)
-                return MessageType::EventRaised;
-            else if constexpr (std::is_same_v<T, Instantiated>)
-                return MessageType::Instantiated;
-            else if constexpr (std::is_same_v<T, Destroyed>)
-                return MessageType::Destroyed;
-            else if constexpr (std::is_same_v<T, DestroyedAll>)
-                return MessageType::DestroyedAll;
-            else if constexpr (std::is_same_v<T, StreamsRelayed>)
-                return MessageType::StreamsRelayed;
-            else if constexpr (std::is_same_v<T, NicknameChanged>)
-                return MessageType::NicknameChanged;
-            else if constexpr (std::is_same_v<T, LobbyStats>)
-                return MessageType::LobbyStats;
-            else if constexpr (std::is_same_v<T, JoinedPart>)
-                return MessageType::JoinedPart;
-            else if constexpr (std::is_same_v<T, JoinReserved>)
-                return MessageType::JoinReserved;
-            else if constexpr (std::is_same_v<T, Redirect>)
-                return MessageType::Redirect;
-            else
-                return MessageType::OperationRefused;
-        },
-        message);
-}
-
 const char* TypeName(MessageType type) {
-    switch (type) {
-        case MessageType::Hello:
-            return "Hello";
-        case MessageType::SetNickname:
-            return "SetNickname";
-        case MessageType::JoinRandomRoom:
-            return "JoinRandomRoom";
-        case MessageType::CreateRoom:
-            return "CreateRoom";
-        case MessageType::JoinOrCreateRoom:
-            return "JoinOrCreateRoom";
-        case MessageType::LeaveRoom:
-            return "LeaveRoom";
-        case MessageType::SetPlayerProperties:
-            return "SetPlayerProperties";
-        case MessageType::SetRoomProperties:
-            return "SetRoomProperties";
-        case MessageType::SetRoomOpen:
-            return "SetRoomOpen";
-        case MessageType::Rpc:
-            return "Rpc";
-        case MessageType::RaiseEvent:
-            return "RaiseEvent";
-        case MessageType::Instantiate:
-            return "Instantiate";
-        case MessageType::Destroy:
-            return "Destroy";
-        case MessageType::DestroyAll:
-            return "DestroyAll";
-        case MessageType::Streams:
-            return "Streams";
-        case MessageType::ConnectedToMaster:
-            return "ConnectedToMaster";
-        case MessageType::Refused:
-            return "Refused";
-        case MessageType::JoinRandomFailed:
-            return "JoinRandomFailed";
-        case MessageType::CreateRoomFailed:
-            return "CreateRoomFailed";
-        case MessageType::JoinRoomFailed:
-            return "JoinRoomFailed";
-        case MessageType::Joined:
-            return "Joined";
-        case MessageType::PlayerEntered:
-            return "PlayerEntered";
-        case MessageType::PlayerLeft:
-            return "PlayerLeft";
-        case MessageType::PlayerPropertiesChanged:
-            return "PlayerPropertiesChanged";
-        case MessageType::RoomPropertiesChanged:
-            return "RoomPropertiesChanged";
-        case MessageType::RoomOpenChanged:
-            return "RoomOpenChanged";
-        case MessageType::RpcCalled:
-            return "RpcCalled";
-        case MessageType::EventRaised:
-            return "EventRaised";
-        case MessageType::Instantiated:
-            return "Instantiated";
-        case MessageType::Destroyed:
-            return "Destroyed";
-        case MessageType::DestroyedAll:
-            return "DestroyedAll";
-        case MessageType::StreamsRelayed:
-            return "StreamsRelayed";
-        case MessageType::NicknameChanged:
-            return "NicknameChanged";
-        case MessageType::LobbyStats:
-            return "LobbyStats";
-        case MessageType::OperationRefused:
-            return "OperationRefused";
-        case MessageType::JoinedPart:
-            return "JoinedPart";
-        case MessageType::JoinReserved:
-            return "JoinReserved";
-        case MessageType::Redirect:
-            return "Redirect";
-    }
-    return "unknown";
+    const char* name = kNames[static_cast<std::uint8_t>(type)];
+    return name ? name : "unknown";
 }
 
 const char* DisconnectText(DisconnectReason reason) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/net/ChildProcess.h"
-#include "tests/storage/TempDir.h"
+#include "testsupport/TempDir.h"
 
 #ifdef PLONKWICH_GAME_PROGRAM
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "bench/HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 #include "tests/app/SceneChecks.h"
 #include "game/scene/InterfaceBuilder.h"
 #include "game/scene/MenuDressingBuilder.h"
@@ -23,7 +23,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 
-using benchgame::HeadlessGame;
+using testsupport::HeadlessGame;
 using engine::SceneObject;
 
 namespace {

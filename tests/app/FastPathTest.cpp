@@ -5,14 +5,14 @@
 
 #include <cmath>
 
-#include "bench/HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Display.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 
-using benchgame::HeadlessGame;
+using testsupport::HeadlessGame;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // a scripted games service.
 #include <gtest/gtest.h>
 
-#include "bench/HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 #include "game/scene/GamesScreensBuilder.h"
 #include "game/services/AchievementsScreen.h"
 #include "game/services/LeaderboardsScreen.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
-using benchgame::HeadlessGame;
+using testsupport::HeadlessGame;
 using engine::SceneObject;
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/App.h"
-#include "tests/storage/LogCapture.h"
+#include "testsupport/LogCapture.h"
 #include "platform/services/DeviceAccount.h"
 #include "platform/services/HttpGamesService.h"
 #include "platform/services/QueuedAnalyticsClient.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/net/ChildProcess.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -16,13 +17,7 @@ namespace fs = std::filesystem;
 
 class InstallTest : public ::testing::Test {
 protected:
-    InstallTest() {
-        std::string pattern = (fs::temp_directory_path() / "plonkwich-install-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        prefix = pattern;
-        ::unsetenv("PLONKWICH_CONTENT_DIR");
-    }
-    ~InstallTest() override { fs::remove_all(prefix); }
+    InstallTest() { ::unsetenv("PLONKWICH_CONTENT_DIR"); }
 
     // Runs a program to its end (bounded) and returns its exit status.
     int Run(const std::vector<std::string>& argv, std::string* out = nullptr, std::string* err = nullptr) {
@@ -34,7 +29,8 @@ protected:
         return status.value_or(-1);
     }
 
-    fs::path prefix;
+    TempDir tempDir{"plonkwich-install"};
+    fs::path prefix = tempDir.path();
 };
 
 TEST_F(InstallTest, TheInstalledTreeRunsFromItsPrefix) {

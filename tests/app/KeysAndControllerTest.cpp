@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 #include "game/progression/CustomizationManager.h"
 #include "game/progression/PreviewMenuIngredient.h"
 #include "game/progression/SaveManager.h"
@@ -29,7 +29,7 @@
 #include "platform/ui/Selectable.h"
 #include "tests/app/SceneChecks.h"
 
-using benchgame::HeadlessGame;
+using testsupport::HeadlessGame;
 using engine::FocusNavigator;
 using engine::FocusOrder;
 using engine::GamepadButton;
@@ -223,7 +223,7 @@ protected:
         SceneObject* f = FocusNavigator::current()->focused();
         return f ? f->name() : "";
     }
-    bool WaitFor(const std::function<bool()>& done, int frames = benchgame::MAX_WAIT_FRAMES) {
+    bool WaitFor(const std::function<bool()>& done, int frames = testsupport::MAX_WAIT_FRAMES) {
         return g_.RunUntil(done, frames);
     }
     // Drops the travelling ingredient by the player's key once it is over the stack, or, to
@@ -233,7 +233,7 @@ protected:
             Ingredient* t = g_.Travelling();
             if (!t) return false;
             float dx = std::fabs(t->transform().position().x - g_.game()._bottomBun->position().x);
-            return overTheStack ? dx < benchgame::DROP_TOLERANCE : dx > 3.5f;
+            return overTheStack ? dx < testsupport::DROP_TOLERANCE : dx > 3.5f;
         })) << "the course never came where wanted";
         player_->Drop();
         ASSERT_EQ(g_.game().State, GameState::Falling) << player_->name() << " did not drop";

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "bench/HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 #include "tests/app/SceneChecks.h"
 #include "game/presentation/AmbianceManager.h"
 #include "game/scene/ContinueSceneBuilder.h"
@@ -16,7 +16,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 
-using benchgame::HeadlessGame;
+using testsupport::HeadlessGame;
 using engine::SceneObject;
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/CanvasGroup.h"
 
@@ -19,11 +19,11 @@ protected:
         engine::Time::timeScale = 1;
     }
 
-    static engine::SceneObject* Find(benchgame::HeadlessGame& g, const char* name) {
+    static engine::SceneObject* Find(testsupport::HeadlessGame& g, const char* name) {
         return g.engine().activeScene().Find(name);
     }
     // On screen: active, and not faded out by a canvas group above it.
-    static bool Shown(benchgame::HeadlessGame& g, const char* name) {
+    static bool Shown(testsupport::HeadlessGame& g, const char* name) {
         engine::SceneObject* o = Find(g, name);
         return o && o->activeInHierarchy() && engine::CanvasGroup::AlphaAt(*o) > 0.5f;
     }

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "bench/HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 #include "game/scene/ServicesSceneBuilder.h"
 #include "game/services/SocialManager.h"
 #include "platform/engine/Time.h"
@@ -14,7 +14,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
-using benchgame::HeadlessGame;
+using testsupport::HeadlessGame;
 using engine::SceneObject;
 
 namespace {

@@ -14,7 +14,6 @@
 
 #include "app/AutoPlayer.h"
 #include "app/GameSummary.h"
-#include "bench/HeadlessGame.h"
 #include "game/round/GameManager.h"
 #include "game/round/SpawnManager.h"
 #include "game/scene/ContinueSceneBuilder.h"
@@ -32,6 +31,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RawImage.h"
 #include "tests/progression/MainSceneFixture.h"
+#include "testsupport/HeadlessGame.h"
 
 using engine::SceneObject;
 using engine::Vec2;
@@ -237,7 +237,7 @@ TEST_F(WindowShapeTest, EveryModalScreenCatchesTheTapsAroundItsPanelInAWideWindo
 
 // The screens of a game and of the games service, in a game driven to them.
 TEST_F(WindowShapeTest, TheGamesModalScreensCatchTheTapsAroundThemInAWideWindow) {
-    using benchgame::HeadlessGame;
+    using testsupport::HeadlessGame;
     auto shownOne = [](HeadlessGame& g, std::initializer_list<const char*> names) -> SceneObject* {
         for (const char* n : names)
             if (SceneObject* o = g.engine().activeScene().Find(n))
@@ -329,7 +329,7 @@ TEST_F(WindowShapeTest, TheFirstGamesHintStepsAsideUnderThePauseMenu) {
 
 // A tall burger is framed whole on the end screen, between the card and the buttons.
 TEST_F(WindowShapeTest, ATallBurgerIsShownWholeAboveTheEndButtons) {
-    using benchgame::HeadlessGame;
+    using testsupport::HeadlessGame;
     for (Size s : {Size{540, 960}, Size{1280, 720}, Size{400, 600}}) {
         GameManager::hasShownTutorial = true;
         HeadlessGame g(true, HeadlessGame::Begin::Playing, s.width, s.height);

@@ -10,20 +10,16 @@
 #include "app/FramePacer.h"
 #include "app/WindowPlacement.h"
 #include "tests/app/DesktopSession.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
 class WindowPlacementTest : public ::testing::Test {
 protected:
-    WindowPlacementTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plonkwich-window-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        dir = pattern;
-    }
-    ~WindowPlacementTest() override { std::filesystem::remove_all(dir); }
     std::filesystem::path file() const { return dir / WindowPlacement::FILE_NAME; }
     void Write(const std::string& text) { std::ofstream(file()) << text; }
-    std::filesystem::path dir;
+    TempDir tempDir{"plonkwich-window"};
+    std::filesystem::path dir = tempDir.path();
 };
 
 TEST_F(WindowPlacementTest, ComesBackAsItWasSaved) {

@@ -6,7 +6,7 @@
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/NullAudioBackend.h"
-#include "tests/audio/TestClips.h"
+#include "testsupport/TestClips.h"
 
 using namespace audio;
 

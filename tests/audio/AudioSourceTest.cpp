@@ -5,7 +5,7 @@
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
-#include "tests/audio/TestClips.h"
+#include "testsupport/TestClips.h"
 
 using namespace audio;
 

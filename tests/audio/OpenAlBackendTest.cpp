@@ -7,7 +7,7 @@
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/OpenAlBackend.h"
-#include "tests/audio/TestClips.h"
+#include "testsupport/TestClips.h"
 
 using namespace audio;
 

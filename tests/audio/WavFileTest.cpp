@@ -7,28 +7,12 @@
 #include <string>
 
 #include "platform/audio/WavFile.h"
-#include "tests/audio/TestClips.h"
+#include "testsupport/TestClips.h"
+#include "testsupport/TempDir.h"
 
 using namespace audio;
 
 namespace {
-
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plonkwich-audio-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 std::string U32(std::uint32_t v) {
     std::string s;
@@ -50,7 +34,7 @@ std::string Riff(const std::string& chunks) {
 }  // namespace
 
 TEST(WavFile, WrittenSoundReadsBackTheSame) {
-    ScratchDir dir;
+    TempDir dir("plonkwich-audio");
     const auto clip = MakeClip("tone", 0.3, 22050);
     std::string error;
     const auto path = dir.path() / "tone.wav";
@@ -105,7 +89,7 @@ TEST(WavFile, MalformedFilesAreRefusedWithAReason) {
 }
 
 TEST(WavFile, MissingFileAndUnwritablePathFailCleanly) {
-    ScratchDir dir;
+    TempDir dir("plonkwich-audio");
     std::string error;
     EXPECT_EQ(WavFile::Read(dir.path() / "nope.wav", &error), nullptr);
     EXPECT_FALSE(error.empty());

@@ -9,6 +9,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/tween/Tweens.h"
+#include "testsupport/LogCapture.h"
 
 using namespace engine;
 
@@ -120,10 +121,7 @@ TEST_F(TweenSequenceTest, ADestroyedTargetStopsTheWholeSequenceSilently) {
 }
 
 TEST_F(TweenSequenceTest, TheSequenceControlsItsTweens) {
-    std::vector<std::string> errors;
-    Log::SetSink([&](Log::Level level, std::string_view line) {
-        if (level == Log::Level::Error) errors.emplace_back(line);
-    });
+    LogCapture lines;
     Tween move = Tweens::MoveX(*t, 10, 1).SetEase(Ease::Linear);
     Sequence seq = Tweens::NewSequence().Append(move);
     // Once inside, the tween answers to the sequence only.
@@ -157,9 +155,8 @@ TEST_F(TweenSequenceTest, TheSequenceControlsItsTweens) {
     Run(10);
     EXPECT_EQ(X(), 3);
     EXPECT_FALSE(outer.IsActive());
-    Log::SetSink(nullptr);
     // Each refusal says why: the second sequence, the started one, and the two loops.
-    EXPECT_EQ(errors.size(), 4u);
+    EXPECT_EQ(lines.errors.size(), 4u);
 }
 
 TEST_F(TweenSequenceTest, KillWithCompletePlaysTheRestAtOnce) {

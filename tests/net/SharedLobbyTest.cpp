@@ -11,6 +11,7 @@
 #include "tests/net/ChildProcess.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/net/RedisProcess.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -44,28 +45,6 @@ struct Player : RecordingClient {
         RecordingClient::OnPlayerEnteredRoom(p);
         if (client.IsMasterClient() && closeWhenFull) client.SetRoomOpen(false);
     }
-};
-
-// Counts the log lines that contain a text, from any thread, for as long as it lives.
-class LogCounter {
-public:
-    LogCounter() {
-        engine::Log::SetSink([this](engine::Log::Level, std::string_view line) {
-            std::lock_guard lock(_mutex);
-            _lines.emplace_back(line);
-        });
-    }
-    ~LogCounter() { engine::Log::SetSink(nullptr); }
-    int Count(const std::string& text) {
-        std::lock_guard lock(_mutex);
-        int n = 0;
-        for (const auto& l : _lines) n += l.find(text) != std::string::npos;
-        return n;
-    }
-
-private:
-    std::mutex _mutex;
-    std::vector<std::string> _lines;
 };
 
 class SharedLobby : public ::testing::Test {
@@ -448,7 +427,7 @@ TEST_F(SharedLobby, RedisStoppedPastTheHeartbeatCostsRoomsNothingAndTheLobbyIsWh
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return LobbyWhole({"fullroom"}); }));
 
     // Stopped for longer than a heartbeat lives (1 s here): every server's key runs out in Redis.
-    LogCounter log;
+    LogCapture log;
     redis->Pause();
     const auto stopped = std::chrono::steady_clock::now();
     // Rooms relay on while Redis answers nothing, and a search is matched on its own server.

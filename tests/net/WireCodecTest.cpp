@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
+#include <string>
+
 #include "platform/net/WireCodec.h"
 
 #define MSGPACK_NO_BOOST
@@ -82,6 +86,113 @@ TEST(WireCodec, EveryMessageSurvivesTheRoundTrip) {
         EXPECT_TRUE(*decoded.message == m) << TypeName(TypeOf(m));
     }
 }
+
+// The bytes each message goes out as, pinned: other devices and stored recordings read them, so
+// a change of the codec must not move one.
+TEST(WireCodec, EveryMessageKeepsItsBytes) {
+    const char* expected[] = {
+        // Hello
+        "9401a9706c6f6e6b77696368a5312e302e30a3416e6e",
+        // SetNickname
+        "9202a3426f62",
+        // JoinRandomRoom
+        "9103",
+        // CreateRoom
+        "9304a09302c3c3",
+        // JoinOrCreateRoom
+        "9305a47778797a9302c2c3",
+        // LeaveRoom
+        "9106",
+        // SetPlayerProperties
+        "93070286a172c3a17803a163a8436f757273652037a166ca3fc00000a164cbc002000000000000a1"
+        "6ec0",
+        // SetRoomProperties
+        "920886a172c3a17803a163a8436f757273652037a166ca3fc00000a164cbc002000000000000a16e"
+        "c0",
+        // SetRoomOpen
+        "9209c2",
+        // Rpc
+        "940a07b353656e6455706461746547616d655374617465fd",
+        // RaiseEvent
+        "930b01c0",
+        // Instantiate
+        "920c96ce002000050302ae436865657365202d204d756c746993cac47a0000ca40200000ca000000"
+        "00ca42b40000",
+        // Destroy
+        "920dce00200005",
+        // DestroyAll
+        "910e",
+        // Streams
+        "920f9292ce0020000692ca3fa00000cac0f00000920990",
+        // ConnectedToMaster
+        "92400c",
+        // Refused
+        "9241ab6f6c642076657273696f6e",
+        // JoinRandomFailed
+        "934201ac6e6f206f70656e20726f6f6d",
+        // CreateRoomFailed
+        "934304a574616b656e",
+        // JoinRoomFailed
+        "934403a6636c6f736564",
+        // Joined
+        "9a45a461626364c302019302c2c386a172c3a17803a163a8436f757273652037a166ca3fc00000a1"
+        "64cbc002000000000000a16ec0929301a3416e6e86a172c3a17803a163a8436f757273652037a166"
+        "ca3fc00000a164cbc002000000000000a16ec09302a3426f62809196ce002000050302ae43686565"
+        "7365202d204d756c746993cac47a0000ca40200000ca00000000ca42b4000002",
+        // PlayerEntered
+        "92469303a2437986a172c3a17803a163a8436f757273652037a166ca3fc00000a164cbc002000000"
+        "000000a16ec0",
+        // PlayerLeft
+        "93470102",
+        // PlayerPropertiesChanged
+        "93480286a172c3a17803a163a8436f757273652037a166ca3fc00000a164cbc002000000000000a1"
+        "6ec0",
+        // RoomPropertiesChanged
+        "93490186a172c3a17803a163a8436f757273652037a166ca3fc00000a164cbc002000000000000a1"
+        "6ec0",
+        // RoomOpenChanged
+        "934a01c2",
+        // RpcCalled
+        "954b0107b353656e6455706461746547616d65537461746504",
+        // EventRaised
+        "944c0201a26869",
+        // Instantiated
+        "924d96ce002000050302ae436865657365202d204d756c746993cac47a0000ca40200000ca000000"
+        "00ca42b40000",
+        // Destroyed
+        "934e01ce00200005",
+        // DestroyedAll
+        "924f01",
+        // StreamsRelayed
+        "9350029192ce0020000692ca3fa00000cac0f00000",
+        // NicknameChanged
+        "935102a5426f626279",
+        // LobbyStats
+        "925203",
+        // OperationRefused
+        "935307a9686f7374206f6e6c79",
+        // JoinedPart
+        "9354919303a2437986a172c3a17803a163a8436f757273652037a166ca3fc00000a164cbc0020000"
+        "00000000a16ec09196ce002000050302ae436865657365202d204d756c746993cac47a0000ca4020"
+        "0000ca00000000ca42b40000",
+        // JoinReserved
+        "9210a83566306339613165",
+        // Redirect
+        "9355af3132372e302e302e313a3339373432a83566306339613165",
+    };
+    const auto all = EveryMessage();
+    ASSERT_EQ(all.size(), std::size(expected));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        std::string hex;
+        char digits[3];
+        for (const auto byte : WireCodec::Encode(all[i])) {
+            std::snprintf(digits, sizeof digits, "%02x", byte);
+            hex += digits;
+        }
+        EXPECT_EQ(hex, expected[i]) << TypeName(TypeOf(all[i]));
+    }
+}
+
 
 TEST(WireCodec, PropertyOrderIsKept) {
     PropertyTable t;

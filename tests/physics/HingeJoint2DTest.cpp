@@ -7,6 +7,7 @@
 
 #include "platform/engine/Log.h"
 #include "tests/physics/PhysicsScene.h"
+#include "testsupport/LogCapture.h"
 
 using namespace physics_test;
 
@@ -190,17 +191,13 @@ TEST(HingeJoint2DTest, DisabledJointLetsGoAndEnabledJointHoldsAgain) {
 
 TEST(HingeJoint2DTest, MisconfiguredJointsAreRefusedWithAMessage) {
     Engine engine;
-    std::vector<std::string> errors;
-    Log::SetSink([&](Log::Level level, std::string_view line) {
-        if (level == Log::Level::Error) errors.emplace_back(line);
-    });
+    LogCapture lines;
     SceneObject* lone = SceneObject::Create("NoBody");
     lone->AddComponent<HingeJoint2D>();
     SceneObject* self = DynamicBox("Self", {0, 0});
     auto* selfHinge = self->AddComponent<HingeJoint2D>();
     selfHinge->SetConnectedBody(self->GetComponent<Rigidbody2D>());
     Steps(engine, 3);
-    Log::SetSink(nullptr);
-    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(lines.errors.size(), 2u);
     EXPECT_EQ(PhysicsWorld::Get().jointCount(), 0);
 }

@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "tests/physics/PhysicsScene.h"
+#include "testsupport/LogCapture.h"
 
 using namespace physics_test;
 
@@ -176,15 +177,11 @@ TEST(PhysicsWorldTest, LayerMatrixIsSymmetricAndReversible) {
 
 TEST(PhysicsWorldTest, RejectsLayersOutsideTheMatrix) {
     Engine engine;
-    std::vector<std::string> errors;
-    Log::SetSink([&](Log::Level level, std::string_view line) {
-        if (level == Log::Level::Error) errors.emplace_back(line);
-    });
+    LogCapture lines;
     PhysicsWorld& world = PhysicsWorld::Get();
     world.IgnoreLayerCollision(40, 0);
     world.IgnoreLayerCollision(-1, 3);
-    Log::SetSink(nullptr);
-    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(lines.errors.size(), 2u);
     for (int layer = 0; layer < PhysicsWorld::LAYER_COUNT; ++layer)
         EXPECT_EQ(world.GetLayerCollisionMask(layer), PhysicsWorld::ALL_LAYERS);
 }

@@ -6,13 +6,13 @@
 
 TEST_F(PresentationTest, FirstAmbienceSurvivesAndALaterCopyRemovesItself) {
     audio::AudioSource* firstSource = nullptr;
-    AmbianceManager* first = BuildAmbiance(Clip("ambiance", 8.0), &firstSource);
+    AmbianceManager* first = BuildAmbiance(MakeClip("ambiance", 8.0), &firstSource);
     EXPECT_EQ(AmbianceManager::Instance, first);
     EXPECT_EQ(&first->sceneObject().scene(), &engine.persistentScene());
     EXPECT_TRUE(firstSource->isPlaying());
 
     audio::AudioSource* secondSource = nullptr;
-    engine::Ref<AmbianceManager> second = BuildAmbiance(Clip("other", 8.0), &secondSource);
+    engine::Ref<AmbianceManager> second = BuildAmbiance(MakeClip("other", 8.0), &secondSource);
     EXPECT_FALSE(secondSource->isPlaying()) << "the copy's ambience does not play alongside";
     engine.Tick(0.02f);
     EXPECT_FALSE(second) << "the copy removed its own object";
@@ -22,7 +22,7 @@ TEST_F(PresentationTest, FirstAmbienceSurvivesAndALaterCopyRemovesItself) {
 
 TEST_F(PresentationTest, AmbienceVolumeIsSetNeverStoppedOrStarted) {
     audio::AudioSource* source = nullptr;
-    AmbianceManager* manager = BuildAmbiance(Clip("ambiance", 8.0), &source);
+    AmbianceManager* manager = BuildAmbiance(MakeClip("ambiance", 8.0), &source);
     const auto plays = device->playCount();
     manager->ToggleAmbiance(false);
     EXPECT_FLOAT_EQ(source->volume(), 0.0f);
@@ -38,10 +38,10 @@ TEST_F(PresentationTest, AmbienceVolumeIsSetNeverStoppedOrStarted) {
 }
 
 TEST_F(PresentationTest, RemovedAmbienceFreesItsPlace) {
-    AmbianceManager* first = BuildAmbiance(Clip("ambiance", 8.0));
+    AmbianceManager* first = BuildAmbiance(MakeClip("ambiance", 8.0));
     engine::Destroy(first->sceneObject());
     engine.Tick(0.02f);
     EXPECT_EQ(AmbianceManager::Instance, nullptr);
-    AmbianceManager* next = BuildAmbiance(Clip("ambiance", 8.0));
+    AmbianceManager* next = BuildAmbiance(MakeClip("ambiance", 8.0));
     EXPECT_EQ(AmbianceManager::Instance, next);
 }

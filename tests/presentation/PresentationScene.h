@@ -20,32 +20,8 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/storage/SettingsStore.h"
-
-// A settings directory of its own per test, removed afterwards.
-class TempSettingsDir {
-public:
-    TempSettingsDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "plonkwich-presentation-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempSettingsDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline audio::AudioClipPtr Clip(const std::string& name, double seconds = 0.5) {
-    std::vector<float> samples(static_cast<std::size_t>(seconds * 1000));
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.5f * std::sin(0.2f * static_cast<float>(i));
-    return std::make_shared<audio::AudioClip>(name, 1000, std::move(samples));
-}
+#include "testsupport/TempDir.h"
+#include "testsupport/TestClips.h"
 
 // The three presentation managers wired as the main scene wires them: the ambience on a source
 // of its own, a pool of sources under the sound manager, the two off-marks.
@@ -79,7 +55,7 @@ inline AmbianceManager* BuildAmbiance(const audio::AudioClipPtr& loop,
 
 inline PresentationObjects BuildPresentation(int sources, int splats) {
     PresentationObjects p;
-    p.ambiance = BuildAmbiance(Clip("ambiance", 8.0), &p.ambianceSource);
+    p.ambiance = BuildAmbiance(MakeClip("ambiance", 8.0), &p.ambianceSource);
 
     auto* soundObject = engine::SceneObject::Create("SoundManager");
     soundObject->SetActive(false);
@@ -91,9 +67,9 @@ inline PresentationObjects BuildPresentation(int sources, int splats) {
         p.pool.push_back(source);
         p.sound->_sources.emplace_back(source);
     }
-    for (int i = 0; i < splats; ++i) p.splats.push_back(Clip("splat_" + std::to_string(i), 0.3));
+    for (int i = 0; i < splats; ++i) p.splats.push_back(MakeClip("splat_" + std::to_string(i), 0.3));
     p.sound->_splats = p.splats;
-    p.click = Clip("interface_click", 0.05);
+    p.click = MakeClip("interface_click", 0.05);
     p.sound->_interfaceClick = p.click;
     soundObject->SetActive(true);
 

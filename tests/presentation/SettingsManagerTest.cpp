@@ -149,7 +149,7 @@ TEST_F(PresentationTest, AmbienceWantsExactlyOneWhileSoundsOnlyWantNotZero) {
         EXPECT_FLOAT_EQ(p.ambianceSource->volume(), c.ambience);
         EXPECT_EQ(p.soundOff->activeSelf(), c.markShown);
         const auto before = device->playCount();
-        p.sound->PlaySound(Clip("drop"), 1.0f, 1.0f);
+        p.sound->PlaySound(MakeClip("drop", 0.5), 1.0f, 1.0f);
         EXPECT_EQ(device->playCount() - before, c.soundsPlay ? 1u : 0u);
         EXPECT_EQ(SettingsStore::GetInt("Sound", -99), c.stored) << "reading never rewrites the switch";
 

@@ -7,11 +7,12 @@
 #include "game/presentation/SoundManager.h"
 #include "platform/engine/Log.h"
 #include "tests/presentation/PresentationScene.h"
+#include "testsupport/LogCapture.h"
 
 TEST_F(PresentationTest, PoolIsUsedInTurnAndTheFourthSoundRestartsTheFirstSource) {
     PresentationObjects p = BuildPresentation(3, 2);
     const auto before = device->playCount();  // the ambience has started
-    const auto a = Clip("a", 2.0), b = Clip("b", 2.0), c = Clip("c", 2.0), d = Clip("d", 2.0);
+    const auto a = MakeClip("a", 2.0), b = MakeClip("b", 2.0), c = MakeClip("c", 2.0), d = MakeClip("d", 2.0);
     std::vector<int> used;
     for (const auto& clip : {a, b, c, d}) {
         used.push_back(p.sound->pathSourceIndex());
@@ -30,7 +31,7 @@ TEST_F(PresentationTest, PoolIsUsedInTurnAndTheFourthSoundRestartsTheFirstSource
 
 TEST_F(PresentationTest, PitchAndVolumeReachTheSource) {
     PresentationObjects p = BuildPresentation(2, 1);
-    const auto drop = Clip("drop", 1.0);
+    const auto drop = MakeClip("drop", 1.0);
     p.sound->PlaySound(drop, 0.97f, 0.3f);
     const audio::PlayRecord* record = p.pool[0]->lastPlay();
     ASSERT_NE(record, nullptr);
@@ -46,10 +47,10 @@ TEST_F(PresentationTest, PitchAndVolumeReachTheSource) {
 
 TEST_F(PresentationTest, WithSoundOffNothingChangesNotEvenThePool) {
     PresentationObjects p = BuildPresentation(3, 2);
-    p.sound->PlaySound(Clip("first"), 1.0f, 1.0f);
+    p.sound->PlaySound(MakeClip("first", 0.5), 1.0f, 1.0f);
     const auto before = device->playCount();
     p.settings->Sound = 0;
-    for (int i = 0; i < 5; ++i) p.sound->PlaySound(Clip("muted"), 1.0f, 1.0f);
+    for (int i = 0; i < 5; ++i) p.sound->PlaySound(MakeClip("muted", 0.5), 1.0f, 1.0f);
     p.sound->PlayInterfaceClick();
     EXPECT_EQ(p.sound->pathSourceIndex(), 1);
     EXPECT_EQ(device->playCount(), before);
@@ -58,7 +59,7 @@ TEST_F(PresentationTest, WithSoundOffNothingChangesNotEvenThePool) {
     EXPECT_EQ(p.pool[0]->clip()->name(), "first") << "not even a source's clip is touched";
 
     p.settings->Sound = 1;
-    p.sound->PlaySound(Clip("back"), 1.0f, 1.0f);
+    p.sound->PlaySound(MakeClip("back", 0.5), 1.0f, 1.0f);
     EXPECT_EQ(LastClip(p.pool[1]), "back");
 }
 
@@ -123,26 +124,22 @@ TEST_F(PresentationTest, RemovedPoolSourceIsSkippedAndThePoolStillTurns) {
     engine::Destroy(p.pool[0]->sceneObject());
     engine.Tick(0.02f);
     const auto before = device->playCount();
-    p.sound->PlaySound(Clip("lost"), 1.0f, 1.0f);
-    p.sound->PlaySound(Clip("kept"), 1.0f, 1.0f);
+    p.sound->PlaySound(MakeClip("lost", 0.5), 1.0f, 1.0f);
+    p.sound->PlaySound(MakeClip("kept", 0.5), 1.0f, 1.0f);
     EXPECT_EQ(device->playCount() - before, 1u);
     EXPECT_EQ(LastClip(p.pool[1]), "kept");
 }
 
 TEST_F(PresentationTest, EmptyPoolOrSplatListIsReportedOnceAndStaysSilent) {
-    std::vector<std::string> errors;
-    engine::Log::SetSink([&](engine::Log::Level level, std::string_view line) {
-        if (level == engine::Log::Level::Error) errors.emplace_back(line);
-    });
+    LogCapture lines;
     auto* object = engine::SceneObject::Create("BareSoundManager");
     auto* bare = object->AddComponent<SoundManager>();
     for (int i = 0; i < 3; ++i) {
-        bare->PlaySound(Clip("x"), 1.0f, 1.0f);
+        bare->PlaySound(MakeClip("x", 0.5), 1.0f, 1.0f);
         bare->PlaySplat();
     }
-    engine::Log::SetSink(nullptr);
     EXPECT_EQ(device->playCount(), 0u);
-    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(lines.errors.size(), 2u);
 }
 
 TEST_F(PresentationTest, WithoutSettingsManagerTheSwitchesReadAsOn) {
@@ -152,7 +149,7 @@ TEST_F(PresentationTest, WithoutSettingsManagerTheSwitchesReadAsOn) {
     auto* sound = object->AddComponent<SoundManager>();
     sound->_sources.emplace_back(source);
     ASSERT_EQ(SettingsManager::Instance, nullptr);
-    sound->PlaySound(Clip("x"), 1.0f, 1.0f);
+    sound->PlaySound(MakeClip("x", 0.5), 1.0f, 1.0f);
     sound->Vibrate();
     EXPECT_EQ(device->playCount(), 1u);
     EXPECT_EQ(audio::Vibration::requestCount(), 1u);
@@ -160,7 +157,7 @@ TEST_F(PresentationTest, WithoutSettingsManagerTheSwitchesReadAsOn) {
 
 TEST_F(PresentationTest, NewSoundManagerStartsAtTheFirstSourceAndSplat) {
     PresentationObjects p = BuildPresentation(3, 3);
-    p.sound->PlaySound(Clip("x"), 1.0f, 1.0f);
+    p.sound->PlaySound(MakeClip("x", 0.5), 1.0f, 1.0f);
     p.sound->PlaySplat();
     ASSERT_EQ(SoundManager::Instance, p.sound);
     SoundManager* copy = engine::Instantiate(*p.sound, {}, 0.0f);

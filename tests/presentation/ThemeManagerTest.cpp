@@ -27,6 +27,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
+#include "testsupport/LogCapture.h"
 
 using engine::Color;
 using engine::SceneObject;
@@ -65,7 +66,7 @@ protected:
         for (int i = 0; i < n; ++i) engine.Tick(1.0f / 60);
     }
 
-    TempSettingsDir dir;
+    TempDir dir{"plonkwich-presentation"};
     engine::Engine engine;
 };
 
@@ -230,12 +231,12 @@ TEST_F(ThemeManagerTest, TheStoredChoiceIsAppliedAtTheFirstFrameAndAnyOtherNumbe
         manager->_themeRecolors = {{"main", {}, {}, {tinted}, {}, ThemeColor::Main}};
 
         std::vector<std::string> errors;
-        engine::Log::SetSink([&](engine::Log::Level level, std::string_view line) {
-            if (level == engine::Log::Level::Error) errors.emplace_back(line);
-        });
-        manager->sceneObject().SetActive(true);
-        Frames(1);
-        engine::Log::SetSink(nullptr);
+        {
+            LogCapture lines;
+            manager->sceneObject().SetActive(true);
+            Frames(1);
+            errors = lines.errors;
+        }
 
         const bool dark = c.applied == Theme::Dark;
         EXPECT_EQ(ThemeManager::CurrentTheme, c.applied);
@@ -322,7 +323,7 @@ TEST(ThemeLibraryTest, TheShippedSetsLoadInOrderAndBadFilesFallBackWhole) {
              R"({"Theme":"Light","Colors":{"Main":"#FFF","Secondary":"#EEEEEE","Background":"#DDDDDD","Overlay":"#CCCCCC"}})")},
         {"an unknown theme", pair(R"({"Theme":"Sepia","Colors":{}})", light)},
     };
-    engine::Log::SetSink([](engine::Log::Level, std::string_view) {});
+    LogCapture quiet;  // the refusals are expected
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> reported;
@@ -334,7 +335,6 @@ TEST(ThemeLibraryTest, TheShippedSetsLoadInOrderAndBadFilesFallBackWhole) {
     std::vector<std::string> missing;
     ThemeLibrary::LoadFile("/nonexistent/themes.json", &missing);
     EXPECT_EQ(missing.size(), 1u);
-    engine::Log::SetSink(nullptr);
 }
 
 TEST_F(ThemeManagerTest, TheBuiltSceneDressesTheCameraAndTheMenuControlToggles) {

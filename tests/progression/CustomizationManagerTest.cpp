@@ -18,8 +18,8 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/storage/DataDirectories.h"
-#include "tests/storage/LogCapture.h"
-#include "tests/storage/TempDir.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
 
 using SharedLibrary::IngredientType;
 using SharedLibrary::SkinType;

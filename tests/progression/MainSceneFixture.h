@@ -2,8 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,6 +27,8 @@
 #include "platform/storage/SettingsStore.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "testsupport/HeadlessGame.h"
+#include "testsupport/TempDir.h"
 
 namespace skintest {
 
@@ -38,51 +38,45 @@ class MainSceneFixture : public ::testing::Test {
 protected:
     static constexpr float FRAME = 1.0f / 60.0f;
 
-    MainSceneFixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plonkwich-skins-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        dir = pattern;
-    }
     ~MainSceneFixture() override {
         Stop();
         engine::Clock::Set({});
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
 
     // Writes `profile` as the save file the game will find.
     void WriteProfile(const Models::SaveData& profile) {
         ASSERT_TRUE(
-            storage::AtomicFile::Write(dir / SaveManager::SAVE_FILE_NAME, SaveFileCodec::Encode(profile)));
+            storage::AtomicFile::Write(dir.path() / SaveManager::SAVE_FILE_NAME, SaveFileCodec::Encode(profile)));
     }
     Models::SaveData OnDisk() const {
         auto read =
-            storage::FileReader::Read(dir / SaveManager::SAVE_FILE_NAME, SaveFileCodec::MAX_FILE_BYTES);
+            storage::FileReader::Read(dir.path() / SaveManager::SAVE_FILE_NAME, SaveFileCodec::MAX_FILE_BYTES);
         return SaveFileCodec::Decode(read.bytes).save;
     }
 
     // A run of the program on `dir`: display, audio and settings, then the main scene.
     void Start(int width = 540, int height = 960, std::optional<int> theme = std::nullopt) {
         Stop();
-        std::string error;
-        runtime = engine::Runtime::Open({.dataDir = dir, .headless = true, .seed = 5, .width = width, .height = height},
-                                        &error);
-        ASSERT_TRUE(runtime) << error;
+        game = std::make_unique<testsupport::HeadlessGame>(testsupport::HeadlessGame::Options{
+            .begin = testsupport::HeadlessGame::Begin::Nothing, .width = width, .height = height,
+            .dataDir = dir.path(), .seed = 5});
+        runtime = &game->runtime();
+        engine = &game->engine();
+        input = game->inputSource();
         if (theme) storage::SettingsStore::SetInt("Theme", *theme);
         audio = runtime->audio();
-        engine = std::make_unique<engine::Engine>();
-        engine->Service<engine::InputSystem>().AddSource(input);
         engine->Service<engine::EventSystem>();
-        SceneRegistry::RegisterAll(engine->scenes());
-        ASSERT_TRUE(engine->scenes().LoadScene(SceneRegistry::MAIN_SCENE));
-        // Drawn only when a picture is taken: the software renderer is the slow part.
-        engine->Service<engine::Renderer>().SetEnabled(false);
-        Frames(40);  // past the fade-in
+        // Drawn only when a picture is taken (the harness turns the renderer off): the software
+        // renderer is the slow part.
+        game->LoadMainScene();
+        Frames(40 - testsupport::HeadlessGame::LOAD_FRAMES);  // past the fade-in
     }
     void Stop() {
-        engine.reset();
         audio.reset();
-        runtime.reset();
+        game.reset();
+        runtime = nullptr;
+        engine = nullptr;
+        input.reset();
     }
 
     void Frames(int n) {
@@ -116,11 +110,13 @@ protected:
         return runtime->display()->SavePng(path);
     }
 
-    std::filesystem::path dir;
+    TempDir dir{"plonkwich-skins"};
+    std::unique_ptr<testsupport::HeadlessGame> game;
     std::shared_ptr<audio::AudioDevice> audio;
-    std::unique_ptr<engine::Runtime> runtime;
-    std::unique_ptr<engine::Engine> engine;
-    std::shared_ptr<engine::ScriptedInput> input = std::make_shared<engine::ScriptedInput>();
+    // The running game's, while one runs.
+    engine::Runtime* runtime = nullptr;
+    engine::Engine* engine = nullptr;
+    std::shared_ptr<engine::ScriptedInput> input;
 };
 
 }  // namespace skintest

@@ -19,8 +19,8 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/services/ScriptedGamesService.h"
 #include "platform/storage/DataDirectories.h"
-#include "tests/storage/LogCapture.h"
-#include "tests/storage/TempDir.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
 #include "tests/storage/UnreadableFile.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "game/round/GameManager.h"
 #include "game/services/SocialManager.h"
 #include "platform/services/ScriptedGamesService.h"
-#include "tests/storage/LogCapture.h"
+#include "testsupport/LogCapture.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"

@@ -28,8 +28,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
-#include "tests/storage/LogCapture.h"
-#include "tests/storage/TempDir.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestClips.h"
 
 using engine::SceneObject;
 using SharedLibrary::IngredientType;
@@ -37,9 +38,6 @@ using SharedLibrary::SkinType;
 
 namespace {
 
-audio::AudioClipPtr Clip(const std::string& name) {
-    return std::make_shared<audio::AudioClip>(name, 1000, std::vector<float>(50, 0.1f));
-}
 
 // The unlock screen on its own: a profile, a catalogue of Normal cheese skins, a sound manager
 // on the headless device, a scripted video network.
@@ -61,7 +59,7 @@ protected:
             source->SetPlayOnAwake(false);
             sound->_sources.emplace_back(source);
         }
-        sound->_interfaceClick = Clip("interface_click");
+        sound->_interfaceClick = MakeClip("interface_click", 0.05);
         soundObject->SetActive(true);
         catalogue = SceneObject::Create("Catalogue")->AddComponent<CustomizationManager>();
         for (SkinType s : {SkinType::Default, SkinType::Rotten, SkinType::Glitch, SkinType::Candy}) {
@@ -89,8 +87,8 @@ protected:
         unlock->_unlockScreen = screen;
         unlock->_img = reel;
         unlock->_fastSpinTime = 1.0f;
-        unlock->_slotClick = Clip("slot_click");
-        unlock->_unlockClip = Clip("unlock");
+        unlock->_slotClick = MakeClip("slot_click", 0.05);
+        unlock->_unlockClip = MakeClip("unlock", 0.05);
         unlock->_unlockedGroup = revealed;
         unlock->_unlockedItemImage = itemImage;
         unlock->_unlockedItemText =

@@ -8,24 +8,12 @@
 #include "platform/render/ColorSpace.h"
 #include "platform/render/Texture.h"
 #include "platform/render/TextureFactory.h"
+#include "testsupport/LogCapture.h"
 
 using namespace engine;
 
-namespace {
-
-// Keeps expected error lines out of the test output, counting them.
-struct QuietErrors {
-    int errors = 0;
-    QuietErrors() {
-        Log::SetSink([this](Log::Level level, std::string_view) { errors += level == Log::Level::Error; });
-    }
-    ~QuietErrors() { Log::SetSink(nullptr); }
-};
-
-}  // namespace
-
 TEST(TextureTest, BadInputGivesNullAndAnErrorLine) {
-    QuietErrors quiet;
+    LogCapture quiet;  // keeps the expected error lines out of the test output
     EXPECT_FALSE(Texture::Create(0, 4, std::vector<uint8_t>{}));
     EXPECT_FALSE(Texture::Create(2, 2, std::vector<uint8_t>(15)));
     EXPECT_FALSE(Texture::Create(Texture::MAX_SIZE + 1, 1, Color{}));
@@ -40,7 +28,7 @@ TEST(TextureTest, BadInputGivesNullAndAnErrorLine) {
     EXPECT_EQ(t->GetPixel(2, 0), (Color{0, 0, 0, 0}));
     EXPECT_EQ(t->GetPixel(-1, 1), (Color{0, 0, 0, 0}));
     EXPECT_FALSE(t->SavePng("/nonexistent/dir/x.png"));
-    EXPECT_EQ(quiet.errors, 8);
+    EXPECT_EQ(quiet.errors.size(), 8u);
 }
 
 TEST(TextureTest, PngRoundTripsInMemoryAndOnDisk) {

@@ -31,6 +31,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "testsupport/TestClips.h"
 
 using namespace engine;
 
@@ -126,7 +127,7 @@ protected:
     int optionsOpened = 0;
     std::shared_ptr<ScriptedInput> script = std::make_shared<ScriptedInput>();
     audio::AudioClipPtr served =
-        std::make_shared<audio::AudioClip>("served", 44100, std::vector<float>(441, 0.1f));
+        MakeClip("served", 0.01, 44100);
     audio::AudioClipPtr badServed =
         std::make_shared<audio::AudioClip>("bad_served", 44100, std::vector<float>(441, 0.1f));
 

@@ -29,12 +29,10 @@
 #include "platform/render/Screen.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/EventSystem.h"
+#include "testsupport/TestClips.h"
 
 namespace roundtest {
 
-inline audio::AudioClipPtr ShortClip(const std::string& name) {
-    return std::make_shared<audio::AudioClip>(name, 1000, std::vector<float>(100, 0.1f));
-}
 
 // The round as the main scene builds it (real content, real physics), with a new profile, a
 // sound manager on the headless audio device, and a scripted pointer; stepped at 60 frames a
@@ -67,10 +65,10 @@ protected:
             source->SetPlayOnAwake(false);
             sound->_sources.emplace_back(source);
         }
-        sound->_splats = {ShortClip("splat_1"), ShortClip("splat_2")};
+        sound->_splats = {MakeClip("splat_1", 0.1), MakeClip("splat_2", 0.1)};
         soundObject->SetActive(true);
 
-        sounds.Add(ShortClip("drop"));
+        sounds.Add(MakeClip("drop", 0.1));
         auto* gameObject = engine::SceneObject::Create("GameManager");
         gameObject->SetActive(false);  // configured before it wakes, as the scene does
         game = gameObject->AddComponent<GameManager>();

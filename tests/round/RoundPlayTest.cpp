@@ -226,7 +226,7 @@ TEST_F(RoundPlayTest, TheEquippedSkinDressesTheIngredient) {
         skin->SkinType = SharedLibrary::SkinType::Glitch;
         skin->LineRendererOverride = skinMaterial;
         skin->SplatOverride = splatOverride;
-        skin->SplatClipOverride = {roundtest::ShortClip("splat_glitch")};
+        skin->SplatClipOverride = {MakeClip("splat_glitch", 0.1)};
         catalogue->_skins.push_back(skin);
     }
 

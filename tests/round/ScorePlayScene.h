@@ -25,7 +25,7 @@ class ScorePlayScene : public RoundPlayScene {
 protected:
     ScorePlayScene() {
         for (const char* name : {"tasty_1", "tasty_2", "tasty_3", "key_pickup", "top_bun_bounce"})
-            sounds.Add(ShortClip(name));
+            sounds.Add(MakeClip(name, 0.1));
         score = ScoreSceneBuilder::Build(sounds, *game);
         Frames(1);
     }

@@ -14,8 +14,8 @@
 #include "game/scene/ThemeLibrary.h"
 #include "platform/audio/SoundLibrary.h"
 #include "tests/storage/Fifo.h"
-#include "tests/storage/LogCapture.h"
-#include "tests/storage/TempDir.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 

@@ -46,7 +46,7 @@ TEST_F(AdManager2Test, StartsTheNetworkWithItsKeyAndAsksItForAvailability) {
 }
 
 TEST_F(AdManager2Test, ARewardRunsTheCallbackAfterTheDelayOncePerNotification) {
-    servicestest::LogLines lines;
+    LogCapture lines;
     network->QueueShow({.outcome = ScriptedVideoProvider::Outcome::Reward, .seconds = 1.0f});
     ads->ShowRewardedAd([this] { ++paid; });
     EXPECT_EQ(network->shows().size(), 1u);
@@ -71,7 +71,7 @@ TEST_F(AdManager2Test, ARewardRunsTheCallbackAfterTheDelayOncePerNotification) {
 }
 
 TEST_F(AdManager2Test, AFailedOrEarlyClosedVideoNeverPays) {
-    servicestest::LogLines lines;
+    LogCapture lines;
     network->QueueShow({.outcome = ScriptedVideoProvider::Outcome::Fail,
                         .error = {services::RewardedVideo::ErrorCode::NoVideoLoaded, "no fill"}});
     ads->ShowRewardedAd([this] { ++paid; });

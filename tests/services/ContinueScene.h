@@ -31,6 +31,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "testsupport/TestClips.h"
 
 namespace servicestest {
 
@@ -60,7 +61,7 @@ protected:
                            ->AddComponent<audio::AudioSource>();
         source->SetPlayOnAwake(false);
         sound->_sources.emplace_back(source);
-        sound->_splats = {std::make_shared<audio::AudioClip>("splat", 1000, std::vector<float>(100, 0.1f))};
+        sound->_splats = {MakeClip("splat", 0.1)};
         soundObject->SetActive(true);
 
         // The interface canvas, with the in-game control the continue screen hides.
@@ -74,7 +75,7 @@ protected:
         pause->sceneObject().AddComponent<engine::Button>();
         pauseButton = &pause->sceneObject();
 
-        sounds.Add(std::make_shared<audio::AudioClip>("drop", 1000, std::vector<float>(100, 0.1f)));
+        sounds.Add(MakeClip("drop", 0.1));
         auto* gameObject = engine::SceneObject::Create("GameManager");
         gameObject->SetActive(false);  // configured before it wakes, as the scene does
         game = gameObject->AddComponent<GameManager>();

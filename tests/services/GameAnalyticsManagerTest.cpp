@@ -10,7 +10,6 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/services/ScriptedAnalyticsClient.h"
 
-using servicestest::LogLines;
 
 namespace {
 
@@ -43,7 +42,7 @@ TEST_F(GameAnalyticsManagerTest, StartsTheClientOnceAtTheFirstFrameAndSendsEachE
 
 TEST_F(GameAnalyticsManagerTest, AServiceThatThrowsOnEveryCallOnlyProducesLogLines) {
     client->failing = true;
-    LogLines log;
+    LogCapture log;
     GameAnalyticsManager* manager = Make();
     engine.Tick(FRAME);
     manager->CustomEvent("Opened Skins");

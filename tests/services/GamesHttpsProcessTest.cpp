@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "../net/ChildProcess.h"
-#include "../storage/TempDir.h"
+#include "testsupport/TempDir.h"
 #include "platform/services/CurlHttpClient.h"
 #include "platform/services/GamesServiceHost.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "../storage/TempDir.h"
+#include "testsupport/TempDir.h"
 #include "platform/services/CurlHttpClient.h"
 #include "platform/services/HttpGamesService.h"
 #include "platform/services/games/GamesServer.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "../storage/TempDir.h"
+#include "testsupport/TempDir.h"
 #include "platform/services/games/GamesStore.h"
 #include "platform/services/games/RedisGamesStore.h"
 #include "platform/services/games/SessionTable.h"

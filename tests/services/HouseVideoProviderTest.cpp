@@ -189,7 +189,7 @@ TEST_F(HouseVideoProviderTest, AShowThatCannotBeMadeFailsAtTheNextPollNotInsideT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        servicestest::LogLines lines;
+        LogCapture lines;
         HouseVideoProvider fresh{HouseVideoProvider::Options{.loadSeconds = 0.5f, .videoSeconds = 3.0f}};
         servicestest::NetworkLog notes{fresh};
         c.prepare(fresh);

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "../storage/TempDir.h"
+#include "testsupport/TempDir.h"
 #include "platform/services/games/GamesServer.h"
 #include "server/games-attack/GamesProbe.h"
 #include "server/games-attack/HttpAttack.h"

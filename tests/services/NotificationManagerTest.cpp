@@ -22,7 +22,6 @@
 
 using services::DesktopNotifications;
 using services::ScriptedNotifications;
-using servicestest::LogLines;
 using namespace std::chrono_literals;
 
 namespace {
@@ -156,7 +155,7 @@ TEST_F(NotificationManagerTest, ListsTooShortOrAFailingPlatformLeaveNothingAndRa
         EXPECT_TRUE(platform->pending.empty()) << day;
     }
     platform->failing = true;
-    LogLines log;
+    LogCapture log;
     EXPECT_NO_THROW(shortLists->Initialize());
     EXPECT_TRUE(log.errors.empty());
 }
@@ -186,7 +185,7 @@ TEST_F(NotificationManagerTest, AClaimAndARelaunchLeaveExactlyOnePendingReminder
 }
 
 TEST_F(NotificationManagerTest, WithoutATimerTheScheduleIsKeptAndTheGameSaysSoOnce) {
-    LogLines log;
+    LogCapture log;
     auto desktop = std::make_shared<DesktopNotifications>(Desktop());
     NotificationManager* m = Make(desktop);
     for (int i = 0; i < 3; ++i) {
@@ -239,7 +238,7 @@ TEST_F(NotificationManagerTest, TheTimerProgramGetsTheReminderAndARefusalIsNoted
         auto desktop = std::make_shared<DesktopNotifications>(options);
         NotificationManager* m = Make(desktop);
         save->SaveData.DailyDayUnlocked = 0;
-        LogLines log;
+        LogCapture log;
         m->HandleDailyNotifications();
         desktop->Drain();
         desktop->Poll();

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "../storage/TempDir.h"
+#include "testsupport/TempDir.h"
 #include "GamesServiceFixture.h"
 #include "platform/services/games/GamesStore.h"
 #include "platform/services/games/PlayerName.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "../storage/TempDir.h"
+#include "testsupport/TempDir.h"
 #include "VideoTestScene.h"
 #include "game/progression/SaveManager.h"
 #include "game/services/LeaderboardsScreen.h"
@@ -237,7 +237,7 @@ TEST_F(NativeManagerTest, ASignInThatCannotStartLogsItsReasonAndAnswersAtOnce) {
         services::GamesService::SetCurrent(c.service ? &games : nullptr);
         games.signInThrows = c.throws;
         for (bool fromMenu : {false, true}) {
-            servicestest::LogLines lines;
+            LogCapture lines;
             int calls = 0;
             if (fromMenu) {
                 social->LoginClicked();

@@ -20,7 +20,6 @@
 #include "platform/services/ScriptedDesktop.h"
 
 using servicestest::LocalHttpServer;
-using servicestest::LogLines;
 
 namespace {
 
@@ -78,7 +77,7 @@ TEST_F(VersionManagerTest, TheButtonShowsOnlyForANewerPublishedWholeNumberFromSi
     server.Start();
     for (const auto& c : cases) {
         published = c.published;
-        LogLines log;
+        LogCapture log;
         VersionManager* v = Check(server.Url("/feed?alt=json"), c.app);
         EXPECT_EQ(Shown(v), c.shown) << "published " << c.published << ", this build " << c.app;
         EXPECT_TRUE(log.errors.empty()) << c.published;
@@ -106,7 +105,7 @@ TEST_F(VersionManagerTest, NoAnswerLeavesTheButtonHiddenAndSaysNothing) {
     });
     errors.Start();
     for (const std::string& url : {"http://127.0.0.1:" + std::to_string(port) + "/feed", errors.Url("/feed")}) {
-        LogLines log;
+        LogCapture log;
         VersionManager* v = Check(url, "1");
         EXPECT_FALSE(Shown(v)) << url;
         EXPECT_TRUE(log.errors.empty()) << url;

@@ -20,23 +20,9 @@
 #include "platform/storage/SettingsStore.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "testsupport/LogCapture.h"
 
 namespace servicestest {
-
-// Collects log lines while it lives.
-class LogLines {
-public:
-    LogLines() {
-        engine::Log::SetSink([this](engine::Log::Level level, std::string_view line) {
-            (level == engine::Log::Level::Error ? errors : infos).emplace_back(line);
-        });
-    }
-    ~LogLines() { engine::Log::SetSink(nullptr); }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-    std::vector<std::string> errors;
-    std::vector<std::string> infos;
-};
 
 // Everything a video network said, in order, as short words: "available", "unavailable",
 // "reward:<placement>", "failed:<code>", "closed:rewarded", "closed:early".

@@ -10,8 +10,8 @@
 
 #include "platform/storage/AtomicFile.h"
 #include "tests/storage/FailingFileCalls.h"
-#include "tests/storage/LogCapture.h"
-#include "tests/storage/TempDir.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/storage/DataDirectories.h"
-#include "tests/storage/TempDir.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 

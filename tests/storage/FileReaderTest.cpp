@@ -11,7 +11,7 @@
 #include "platform/storage/FileReader.h"
 #include "tests/storage/FailingFileCalls.h"
 #include "tests/storage/Fifo.h"
-#include "tests/storage/TempDir.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/storage/SettingsStore.h"
-#include "tests/storage/LogCapture.h"
-#include "tests/storage/TempDir.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
 #include "tests/storage/UnreadableFile.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "tests/storage/FailingFileCalls.h"
 #include "tests/storage/Fifo.h"
-#include "tests/storage/TempDir.h"
+#include "testsupport/TempDir.h"
 
 // The ways a file can be there and still not be readable: a file the game may not open or whose
 // disk fails, and things that are no file at all. Each makes itself at a path, then tells whether

@@ -29,7 +29,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
-using benchgame::HeadlessGame;
+using testsupport::HeadlessGame;
 using NS = NetworkingGameState;
 
 namespace {

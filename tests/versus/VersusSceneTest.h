@@ -12,7 +12,7 @@
 #include <optional>
 #include <thread>
 
-#include "bench/HeadlessGame.h"
+#include "testsupport/HeadlessGame.h"
 #include "game/versus/MultiplayerManager.h"
 #include "platform/engine/Time.h"
 #include "platform/net/RoomClient.h"
@@ -31,7 +31,7 @@ protected:
         address = *net::ServerAddress::Parse("127.0.0.1:" + std::to_string(server.port()));
         rooms = std::make_unique<net::RoomService>();
         rooms->Configure(address.ToString());
-        game = std::make_unique<benchgame::HeadlessGame>(true, benchgame::HeadlessGame::Begin::Nothing);
+        game = std::make_unique<testsupport::HeadlessGame>(true, testsupport::HeadlessGame::Begin::Nothing);
         game->engine().AddHook(engine::Engine::Phase::Input, [this](float) {
             rooms->client().SetStreamClock(engine::Time::time);
             rooms->client().Service();
@@ -107,6 +107,6 @@ protected:
     net::EmbeddedServer server;
     net::ServerAddress address;
     std::unique_ptr<net::RoomService> rooms;
-    std::unique_ptr<benchgame::HeadlessGame> game;
+    std::unique_ptr<testsupport::HeadlessGame> game;
     MultiplayerManager* manager = nullptr;
 };

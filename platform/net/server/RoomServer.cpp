@@ -472,64 +472,33 @@ void RoomServer::OnReceive(ClientSession& s, const ENetPacket& packet, std::uint
         return;
     }
     Message& m = *decoded.message;
-    const MessageType type = TypeOf(m);
-    if (static_cast<int>(type) >= static_cast<int>(MessageType::ConnectedToMaster)) {
+    const MessageTag& tag = TagOf(m);
+    if (tag.flow != Flow::Request) {
         // Server notices carry a sender; a client sending one is forging it.
-        Drop(s, std::string("client sent a server notice (") + TypeName(type) + ")");
+        Drop(s, std::string("client sent a server notice (") + tag.name + ")");
         return;
     }
-    if ((channel == kStreamChannel) != (type == MessageType::Streams)) {
-        Drop(s, std::string(TypeName(type)) + " on the wrong channel");
+    if ((channel == kStreamChannel) != (tag.type == MessageType::Streams)) {
+        Drop(s, std::string(tag.name) + " on the wrong channel");
         return;
     }
-    if (!s.greeted && type != MessageType::Hello) {
-        Drop(s, std::string(TypeName(type)) + " before hello");
+    if (!s.greeted && tag.type != MessageType::Hello) {
+        Drop(s, std::string(tag.name) + " before hello");
         return;
     }
     Dispatch(s, m);
 }
 
+// One handler a request, found by the message's type; notices never get here (OnReceive drops them).
 void RoomServer::Dispatch(ClientSession& s, Message& message) {
     std::visit(
         [&](auto& m) {
-            using T = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<T, Hello>)
-                HandleHello(s, m);
-            else if constexpr (std::is_same_v<T, SetNickname>)
-                HandleNickname(s, m);
-            else if constexpr (std::is_same_v<T, JoinRandomRoom>)
-                HandleJoinRandom(s);
-            else if constexpr (std::is_same_v<T, CreateRoom>)
-                HandleCreate(s, m);
-            else if constexpr (std::is_same_v<T, JoinOrCreateRoom>)
-                HandleJoinOrCreate(s, m);
-            else if constexpr (std::is_same_v<T, LeaveRoom>)
-                HandleLeave(s);
-            else if constexpr (std::is_same_v<T, SetPlayerProperties>)
-                HandlePlayerProperties(s, m);
-            else if constexpr (std::is_same_v<T, SetRoomProperties>)
-                HandleRoomProperties(s, m);
-            else if constexpr (std::is_same_v<T, SetRoomOpen>)
-                HandleRoomOpen(s, m);
-            else if constexpr (std::is_same_v<T, Rpc>)
-                HandleRpc(s, m);
-            else if constexpr (std::is_same_v<T, RaiseEvent>)
-                HandleEvent(s, m);
-            else if constexpr (std::is_same_v<T, Instantiate>)
-                HandleInstantiate(s, m);
-            else if constexpr (std::is_same_v<T, Destroy>)
-                HandleDestroy(s, m);
-            else if constexpr (std::is_same_v<T, DestroyAll>)
-                HandleDestroyAll(s);
-            else if constexpr (std::is_same_v<T, Streams>)
-                HandleStreams(s, m);
-            else if constexpr (std::is_same_v<T, JoinReserved>)
-                HandleJoinReserved(s, m);
+            if constexpr (std::decay_t<decltype(m)>::kTag.flow == Flow::Request) Handle(s, m);
         },
         message);
 }
 
-void RoomServer::HandleHello(ClientSession& s, Hello& m) {
+void RoomServer::Handle(ClientSession& s, Hello& m) {
     if (s.greeted) {
         Drop(s, "second hello");
         return;
@@ -552,7 +521,7 @@ void RoomServer::HandleHello(ClientSession& s, Hello& m) {
     Send(s, ConnectedToMaster{RoomsInUse()});
 }
 
-void RoomServer::HandleNickname(ClientSession& s, SetNickname& m) {
+void RoomServer::Handle(ClientSession& s, SetNickname& m) {
     s.nickname = std::move(m.nickname);
     if (s.room) SendToOthers(s, NicknameChanged{s.actor, s.nickname});
 }
@@ -561,7 +530,7 @@ bool RoomServer::ValidOptions(const RoomOptions& o) const {
     return o.maxPlayers >= 1 && o.maxPlayers <= settings_.maxPlayersPerRoom;
 }
 
-void RoomServer::HandleJoinRandom(ClientSession& s) {
+void RoomServer::Handle(ClientSession& s, const JoinRandomRoom&) {
     JoinRandomFailed f;
     if (s.room) {
         f.code = ErrorCode::AlreadyInRoom;
@@ -585,7 +554,7 @@ void RoomServer::JoinRandomLocally(ClientSession& s) {
     JoinRoom(s, *randomJoinable_.begin()->second, false);
 }
 
-void RoomServer::HandleCreate(ClientSession& s, CreateRoom& m) {
+void RoomServer::Handle(ClientSession& s, CreateRoom& m) {
     CreateRoomFailed f;
     if (s.room) {
         f.code = ErrorCode::AlreadyInRoom;
@@ -614,7 +583,7 @@ void RoomServer::CreateLocally(ClientSession& s, const std::string& name, const 
     CreateRoomNamed(s, name.empty() ? UniqueRoomName() : name, options, false, !name.empty());
 }
 
-void RoomServer::HandleJoinOrCreate(ClientSession& s, JoinOrCreateRoom& m) {
+void RoomServer::Handle(ClientSession& s, JoinOrCreateRoom& m) {
     JoinRoomFailed f;
     if (s.room) {
         f.code = ErrorCode::AlreadyInRoom;
@@ -713,7 +682,7 @@ void RoomServer::LeaveCurrentRoom(ClientSession& s) {
     RefreshJoinable(*room);
 }
 
-void RoomServer::HandleLeave(ClientSession& s) {
+void RoomServer::Handle(ClientSession& s, const LeaveRoom&) {
     LeaveCurrentRoom(s);
     s.lobbySince = Clock::now();
     Send(s, ConnectedToMaster{RoomsInUse()});
@@ -746,7 +715,7 @@ bool RoomServer::StoredTableFits(const PropertyTable& stored, const PropertyTabl
     return encoded.size() <= settings_.maxStoredPropertyBytes;
 }
 
-void RoomServer::HandlePlayerProperties(ClientSession& s, SetPlayerProperties& m) {
+void RoomServer::Handle(ClientSession& s, SetPlayerProperties& m) {
     // A client names itself by its actor number, or by 0 while it does not know it yet (outside a
     // room, or before the answer to a join has reached it).
     if (m.actor != 0 && m.actor != s.actor)
@@ -764,7 +733,7 @@ void RoomServer::HandlePlayerProperties(ClientSession& s, SetPlayerProperties& m
     if (s.room) SendToOthers(s, PlayerPropertiesChanged{s.actor, std::move(m.properties)});
 }
 
-void RoomServer::HandleRoomProperties(ClientSession& s, SetRoomProperties& m) {
+void RoomServer::Handle(ClientSession& s, SetRoomProperties& m) {
     if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "room properties outside a room");
     if (s.actor != s.room->masterActor())
         return Refuse(s, ErrorCode::NotAuthorised, "only the host writes room properties");
@@ -777,7 +746,7 @@ void RoomServer::HandleRoomProperties(ClientSession& s, SetRoomProperties& m) {
     SendToOthers(s, RoomPropertiesChanged{s.actor, std::move(m.properties)});
 }
 
-void RoomServer::HandleRoomOpen(ClientSession& s, const SetRoomOpen& m) {
+void RoomServer::Handle(ClientSession& s, const SetRoomOpen& m) {
     if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "open flag outside a room");
     if (s.actor != s.room->masterActor())
         return Refuse(s, ErrorCode::NotAuthorised, "only the host opens or closes the room");
@@ -786,7 +755,7 @@ void RoomServer::HandleRoomOpen(ClientSession& s, const SetRoomOpen& m) {
     SendToOthers(s, RoomOpenChanged{s.actor, m.open});
 }
 
-void RoomServer::HandleRpc(ClientSession& s, Rpc& m) {
+void RoomServer::Handle(ClientSession& s, Rpc& m) {
     if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "remote call outside a room");
     const bool sceneView = m.viewId != 0 && m.viewId < kViewsPerActor;
     if (!sceneView && !s.room->ObjectOfView(m.viewId))
@@ -796,12 +765,12 @@ void RoomServer::HandleRpc(ClientSession& s, Rpc& m) {
     SendToOthers(s, RpcCalled{s.actor, std::move(m)});
 }
 
-void RoomServer::HandleEvent(ClientSession& s, RaiseEvent& m) {
+void RoomServer::Handle(ClientSession& s, RaiseEvent& m) {
     if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "event outside a room");
     SendToOthers(s, EventRaised{s.actor, std::move(m)});
 }
 
-void RoomServer::HandleInstantiate(ClientSession& s, Instantiate& m) {
+void RoomServer::Handle(ClientSession& s, Instantiate& m) {
     if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "instantiate outside a room");
     ObjectInfo& o = m.object;
     const std::uint32_t first = o.objectId % kViewsPerActor;
@@ -821,7 +790,7 @@ void RoomServer::HandleInstantiate(ClientSession& s, Instantiate& m) {
     SendToOthers(s, Instantiated{std::move(o)});
 }
 
-void RoomServer::HandleDestroy(ClientSession& s, const Destroy& m) {
+void RoomServer::Handle(ClientSession& s, const Destroy& m) {
     if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "destroy outside a room");
     auto it = s.room->objects().find(m.objectId);
     if (it == s.room->objects().end()) return;  // already gone: owner and host may both destroy it
@@ -831,7 +800,7 @@ void RoomServer::HandleDestroy(ClientSession& s, const Destroy& m) {
     SendToOthers(s, Destroyed{s.actor, m.objectId});
 }
 
-void RoomServer::HandleDestroyAll(ClientSession& s) {
+void RoomServer::Handle(ClientSession& s, const DestroyAll&) {
     if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "destroy all outside a room");
     if (s.actor != s.room->masterActor())
         return Refuse(s, ErrorCode::NotAuthorised, "only the host destroys all objects");
@@ -839,7 +808,7 @@ void RoomServer::HandleDestroyAll(ClientSession& s) {
     SendToOthers(s, DestroyedAll{s.actor});
 }
 
-void RoomServer::HandleStreams(ClientSession& s, Streams& m) {
+void RoomServer::Handle(ClientSession& s, Streams& m) {
     if (!s.room) return;  // streams may still be in flight after leaving
     const bool master = s.actor == s.room->masterActor();
     std::vector<StreamEntry> relayed;

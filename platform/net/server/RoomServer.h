@@ -97,21 +97,23 @@ private:
     void Housekeeping(Clock::time_point now);
     void FitPeerWindow();
 
-    void HandleHello(ClientSession& s, Hello& m);
-    void HandleNickname(ClientSession& s, SetNickname& m);
-    void HandleJoinRandom(ClientSession& s);
-    void HandleCreate(ClientSession& s, CreateRoom& m);
-    void HandleJoinOrCreate(ClientSession& s, JoinOrCreateRoom& m);
-    void HandleLeave(ClientSession& s);
-    void HandlePlayerProperties(ClientSession& s, SetPlayerProperties& m);
-    void HandleRoomProperties(ClientSession& s, SetRoomProperties& m);
-    void HandleRoomOpen(ClientSession& s, const SetRoomOpen& m);
-    void HandleRpc(ClientSession& s, Rpc& m);
-    void HandleEvent(ClientSession& s, RaiseEvent& m);
-    void HandleInstantiate(ClientSession& s, Instantiate& m);
-    void HandleDestroy(ClientSession& s, const Destroy& m);
-    void HandleDestroyAll(ClientSession& s);
-    void HandleStreams(ClientSession& s, Streams& m);
+    // One handler a request; Dispatch finds it by the message's type, and a request without one
+    // does not build.
+    void Handle(ClientSession& s, Hello& m);
+    void Handle(ClientSession& s, SetNickname& m);
+    void Handle(ClientSession& s, const JoinRandomRoom&);
+    void Handle(ClientSession& s, CreateRoom& m);
+    void Handle(ClientSession& s, JoinOrCreateRoom& m);
+    void Handle(ClientSession& s, const LeaveRoom&);
+    void Handle(ClientSession& s, SetPlayerProperties& m);
+    void Handle(ClientSession& s, SetRoomProperties& m);
+    void Handle(ClientSession& s, const SetRoomOpen& m);
+    void Handle(ClientSession& s, Rpc& m);
+    void Handle(ClientSession& s, RaiseEvent& m);
+    void Handle(ClientSession& s, Instantiate& m);
+    void Handle(ClientSession& s, const Destroy& m);
+    void Handle(ClientSession& s, const DestroyAll&);
+    void Handle(ClientSession& s, Streams& m);
 
     ServerRoom* CreateRoomNamed(ClientSession& s, const std::string& name, const RoomOptions& options,
                                 bool failAsJoin, bool named, const std::string& usedToken = {});
@@ -134,7 +136,7 @@ private:
     void LobbyHousekeeping(Clock::time_point now);
     bool LobbyJoinRandom(ClientSession& s);
     bool LobbyJoinNamed(ClientSession& s, const std::string& name, const RoomOptions& options, bool createOnly);
-    void HandleJoinReserved(ClientSession& s, const JoinReserved& m);
+    void Handle(ClientSession& s, const JoinReserved& m);
     void LobbyAnswered(const RedisLobbyAnswer& answer);
     bool FinishJoinRandom(ClientSession& s, const RedisLobbyClaim& c);
     bool FinishJoinNamed(ClientSession& s, const std::string& name, const RoomOptions& options, bool createOnly,

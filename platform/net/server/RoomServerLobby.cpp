@@ -224,7 +224,7 @@ bool RoomServer::FinishJoinNamed(ClientSession& s, const std::string& name, cons
     return true;
 }
 
-void RoomServer::HandleJoinReserved(ClientSession& s, const JoinReserved& m) {
+void RoomServer::Handle(ClientSession& s, const JoinReserved& m) {
     JoinRoomFailed f;
     if (s.room) {
         f.code = ErrorCode::AlreadyInRoom;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The real game, headless, for the frame benchmarks: the app's headless runtime (display, audio,
-// profile in a temporary data directory), scripted input, the main scene loaded by name, a game
-// in progress, and a stack of ingredients grown through the game's own code.
+// The real game, headless, for the benchmarks and for the tests that drive the whole main scene:
+// the app's headless runtime (display, audio, profile in a temporary data directory), scripted
+// input, the main scene loaded by name, a game in progress, and a stack of ingredients grown
+// through the game's own code.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -9,6 +10,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -31,7 +34,7 @@
 #include "platform/render/Screen.h"
 #include "platform/runtime/Runtime.h"
 
-namespace benchgame {
+namespace testsupport {
 
 using Clock = std::chrono::steady_clock;
 using engine::Vec3;
@@ -69,20 +72,39 @@ public:
     // How far the constructor goes: the runtime and engine only, the main scene on its menu, or
     // a game with its first ingredient travelling.
     enum class Begin { Nothing, MainMenu, Playing };
+    // Frames the main scene plays while it loads, before anything looks at it.
+    static constexpr int LOAD_FRAMES = 2;
 
-    // `placed`: each ingredient is lifted over the stack before its tap; otherwise the bot waits
-    // until the ingredient's course carries it over the bun, as a player would.
-    // `width` x `height`: the picture's size in pixels.
+    struct Options {
+        // Each ingredient is lifted over the stack before its tap; otherwise the bot waits until
+        // the ingredient's course carries it over the bun, as a player would.
+        bool placed = true;
+        Begin begin = Begin::Playing;
+        // The picture's size in pixels.
+        int width = 540;
+        int height = 960;
+        // The profile's directory, kept after the run; empty for a fresh one removed at the end.
+        std::filesystem::path dataDir{};
+        std::uint32_t seed = 7;
+    };
+
     explicit HeadlessGame(bool placed = true, Begin begin = Begin::Playing, int width = 540, int height = 960)
-        : placed_(placed) {
-        runtime_ = engine::Runtime::Open(
-            {.temporaryDataDir = true, .headless = true, .seed = 7, .width = width, .height = height});
-        if (!runtime_) throw std::runtime_error("the headless runtime did not open");
+        : HeadlessGame(Options{.placed = placed, .begin = begin, .width = width, .height = height}) {}
+    explicit HeadlessGame(const Options& options) : placed_(options.placed) {
+        std::string error;
+        runtime_ = engine::Runtime::Open({.dataDir = options.dataDir,
+                                          .temporaryDataDir = options.dataDir.empty(),
+                                          .headless = true,
+                                          .seed = options.seed,
+                                          .width = options.width,
+                                          .height = options.height},
+                                         &error);
+        if (!runtime_) throw std::runtime_error("the headless runtime did not open: " + error);
         engine_ = std::make_unique<engine::Engine>();
         engine_->Service<engine::InputSystem>().AddSource(input_);
         SceneRegistry::RegisterAll(engine_->scenes());
-        if (begin != Begin::Nothing) LoadMainScene();
-        if (begin == Begin::Playing) StartGame();
+        if (options.begin != Begin::Nothing) LoadMainScene();
+        if (options.begin == Begin::Playing) StartGame();
     }
     void LoadMainScene() {
         if (!engine_->scenes().LoadScene(SceneRegistry::MAIN_SCENE))
@@ -91,7 +113,7 @@ public:
         if (!stepHook_)
             stepHook_ = engine_->AddHook(engine::Engine::Phase::PhysicsStep, [this](float) { RecordStep(); });
         engine::Renderer::Get().SetEnabled(false);
-        Frames(2);
+        Frames(LOAD_FRAMES);
         if (!GameManager::Instance || !SpawnManager::Instance)
             throw std::runtime_error("the main scene has no game manager or spawner");
     }
@@ -110,6 +132,7 @@ public:
     engine::Engine& engine() { return *engine_; }
     engine::Runtime& runtime() { return *runtime_; }
     engine::ScriptedInput& input() { return *input_; }
+    const std::shared_ptr<engine::ScriptedInput>& inputSource() const { return input_; }
     engine::Display& display() { return *runtime_->display(); }
     GameManager& game() { return *GameManager::Instance; }
     int frozen() const { return GameManager::Instance->score; }
@@ -267,4 +290,4 @@ private:
     std::vector<b2Vec2> steps_;
 };
 
-}  // namespace benchgame
+}  // namespace testsupport

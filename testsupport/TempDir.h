@@ -9,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -16,8 +17,9 @@
 // test, so no test ever reads or writes the player's own files.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plonkwich-test-XXXXXX").string();
+    // `name` starts the directory's name, so a run that is stopped halfway shows what left it.
+    explicit TempDir(std::string_view name = "plonkwich-test") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
