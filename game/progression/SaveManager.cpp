@@ -57,14 +57,14 @@ void SaveManager::Awake() {
         return;
     }
     Instance = this;
-    SavedProfile::Current = this;
+    SavedProfile::Instance = this;
     Load();
     engine::DontDestroyOnLoad(&sceneObject());
 }
 
 void SaveManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
-    if (SavedProfile::Current == this) SavedProfile::Current = nullptr;
+    if (SavedProfile::Instance == this) SavedProfile::Instance = nullptr;
 }
 
 void SaveManager::SpendKey() {
@@ -83,6 +83,7 @@ void SaveManager::AwardKey() {
 
 void SaveManager::UnlockIngredient(IngredientType type, SkinType skin, bool free) {
     SaveData.UnlockedIngredients.push_back({type, skin});
+    // No catalogue in the round's and the save's test scenes.
     if (CustomizationManager::Instance) CustomizationManager::Instance->CheckIfThereAreUnlockables();
     if (!free) {
         SpendKey();

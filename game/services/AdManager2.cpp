@@ -101,7 +101,8 @@ void AdManager2::ToggleContinueObjects(bool on) {
 }
 
 void AdManager2::NoThanksClicked() {
-    if (RoundRecorder::Current && !RoundRecorder::Current->RequestDecline()) return;
+    // No recorder in test scenes: the app makes it.
+    if (RoundRecorder::Instance && !RoundRecorder::Instance->RequestDecline()) return;
     ToggleContinueObjects(true);
     if (ContinueScreen) ContinueScreen->SetActive(false);
     ContinueDeclined.Raise();

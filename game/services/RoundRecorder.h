@@ -6,11 +6,11 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/Replay.h"
 
-// The round's recorder as the services see it; the round's replay answers (it sets Current for
+// The round's recorder as the services see it; the round's replay answers (it sets Instance for
 // as long as it exists). The services sit below the round, so they ask through this.
 class RoundRecorder {
 public:
-    static inline RoundRecorder* Current = nullptr;
+    static inline RoundRecorder* Instance = nullptr;
     // The player asked to watch a replay file (empty: the game just played); the app opens it.
     static inline engine::Event<const std::string&> WatchRequested;
 

@@ -2,11 +2,11 @@
 #pragma once
 
 // What the services read of, and note in, the player's save; the save manager answers (it sets
-// Current for as long as it is the save in use). The services sit below the save, so they ask
+// Instance for as long as it is the save in use). The services sit below the save, so they ask
 // through this.
 class SavedProfile {
 public:
-    static inline SavedProfile* Current = nullptr;
+    static inline SavedProfile* Instance = nullptr;
 
     // The player signed in before, so sign-in is tried again by itself.
     virtual bool AutoLogin() const = 0;

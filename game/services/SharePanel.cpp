@@ -104,10 +104,11 @@ std::filesystem::path SharePanel::SavePicture(const std::filesystem::path& folde
     }
     // The game itself goes beside its picture, to be watched again (plonkwich FILE).
     std::string also;
-    if (RoundRecorder::Current && RoundRecorder::Current->last()) {
+    // No recorder in test scenes: the app makes it.
+    if (RoundRecorder::Instance && RoundRecorder::Instance->last()) {
         std::filesystem::path replay = target;
         replay.replace_extension(".plonkreplay");
-        const auto bytes = engine::ReplayCodec::Encode(*RoundRecorder::Current->last());
+        const auto bytes = engine::ReplayCodec::Encode(*RoundRecorder::Instance->last());
         if (!std::filesystem::exists(replay, ec) &&
             storage::AtomicFile::Write(replay, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
             also = " with its replay";

@@ -11,6 +11,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ReplayCodec.h"
+#include "platform/engine/Required.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/services/GamesService.h"
 #include "platform/services/games/GamesCatalogue.h"
@@ -37,8 +38,10 @@ void SocialManager::Start() {
     if (_googlePlayIcon) _googlePlayIcon->SetActive(platform == "Android");
     if (_gameCenterIcon) _gameCenterIcon->SetActive(platform == "iOS");
     // With no splash before the main scene, the launch's one attempt is made here.
+    // No native bridge in the sign-in's test scenes.
     if (NativeManager::Instance && !NativeManager::Instance->LoginAttempted()) NativeManager::Instance->CallLogin({});
-    if (SavedProfile::Current && SavedProfile::Current->AutoLogin()) CallLogin([](bool) {});
+    // No profile in some test scenes (the share panel's, the spawner's).
+    if (SavedProfile::Instance && SavedProfile::Instance->AutoLogin()) CallLogin([](bool) {});
 }
 
 void SocialManager::CallLogin(std::function<void(bool)> callback) {
@@ -50,7 +53,7 @@ void SocialManager::CallLogin(std::function<void(bool)> callback) {
     }
     try {
         service->Authenticate([callback](bool success, const std::string&) {
-            if (success && SavedProfile::Current) SavedProfile::Current->TurnOnAutoLogin();
+            if (success && engine::Require<SavedProfile>()) SavedProfile::Instance->TurnOnAutoLogin();
             callback(success);
         });
     } catch (const std::exception& e) {
@@ -65,7 +68,7 @@ void SocialManager::PerformAuthCheck(std::function<void()> callback) {
         callback();
         return;
     }
-    if (SavedProfile::Current && SavedProfile::Current->AutoLogin()) {
+    if (engine::Require<SavedProfile>() && SavedProfile::Instance->AutoLogin()) {
         CallLogin([callback = std::move(callback)](bool success) {
             if (success) callback();
         });
@@ -126,8 +129,9 @@ void SocialManager::ReportLeaderboard(const std::string& leaderboardId, std::int
     if (!service) return;
     // The game's replay rides with its score: the service ranks only what it has played itself.
     std::string replay;
-    if (RoundRecorder::Current && RoundRecorder::Current->last()) {
-        auto bytes = engine::ReplayCodec::Encode(*RoundRecorder::Current->last());
+    // No recorder in test scenes: the app makes it.
+    if (RoundRecorder::Instance && RoundRecorder::Instance->last()) {
+        auto bytes = engine::ReplayCodec::Encode(*RoundRecorder::Instance->last());
         replay.assign(bytes.begin(), bytes.end());
     }
     service->ReportScore(score, leaderboardId, {}, replay);
