@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "game/round/GameManager.h"
 #include "game/scene/Anchors.h"
 #include "game/scene/ContentDirectory.h"
 #include "game/scene/ContentReport.h"
@@ -222,7 +223,8 @@ void ServicesSceneBuilder::Build(SceneParts& parts, SceneBackends backends) {
     if (Button* button = ui.shareButton.get()) {
         button->interactable = true;
         button->onClick.AddListener([] {
-            if (engine::Require<SocialManager>()) SocialManager::Instance->FacebookShare();
+            if (engine::Require<SocialManager>())
+                SocialManager::Instance->FacebookShare(engine::Require<GameManager>() ? GameManager::Instance->score : 0);
         });
     }
 
