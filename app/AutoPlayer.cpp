@@ -275,10 +275,10 @@ bool AutoPlayer::TypeFriendCode() {
 
 void AutoPlayer::LookAndActVersus() {
     MultiplayerManager* manager = MultiplayerManager::Instance;
-    if (manager && manager->inMatch()) {
+    if (manager && manager->match().inMatch()) {
         // Between a rematch's end and its new start there is nothing to press.
-        if (!manager->matchRunning()) return;
-        MutiplayerInterface* mine = manager->yourInterface();
+        if (!manager->match().matchRunning()) return;
+        MutiplayerInterface* mine = manager->match().yourInterface();
         if (!mine || !mine->camera()) return;
         // Its own half's end buttons: the other half has the same ones, never shown.
         if (PressWhenSeen(mine->_playAgainButton.get(), VersusSceneBuilder::PLAY_AGAIN_BUTTON)) return;
@@ -301,7 +301,7 @@ void AutoPlayer::LookAndActVersus() {
         return;
     }
     // Waiting for an opponent: the game itself searches again when nobody comes.
-    if (manager && manager->content() == MultiplayerContent::JoiningRandom && MultiplayerManager::InMultiplayer)
+    if (manager && manager->lobby().content() == MultiplayerContent::JoiningRandom && MultiplayerManager::InMultiplayer)
         return;
     // Offline (the service did not answer): back to the menu, and try again from there.
     PressFirstSeen({VersusSceneBuilder::RANDOM_BUTTON, "OfflineBack", "VersusButton"});

@@ -267,7 +267,7 @@ InTurn TimeInTurn(ForkedGame& single, HeadlessGame& versus, int blocks, int fram
 }
 
 // From now on the host deals only this kind of ingredient.
-void DealOnly(MultiplayerManager& host, const std::string& kind) {
+void DealOnly(VersusMatch& host, const std::string& kind) {
     for (const auto& [key, name] : host._multiIngredientKeys)
         if (name == kind + " - Multi") {
             host._multiIngredientKeys = {{key, name}};
@@ -321,10 +321,10 @@ int main() {
         // Versus: the game opens the mode and searches; the guest finds its room.
         MultiplayerManager* manager = MultiplayerManager::Instance;
         if (!manager) throw std::runtime_error("the main scene has no versus manager");
-        manager->StartMultiplayer();
-        if (!Play(game, [&] { return manager->content() == MultiplayerContent::Initialized; }, 30))
+        manager->lobby().StartMultiplayer();
+        if (!Play(game, [&] { return manager->lobby().content() == MultiplayerContent::Initialized; }, 30))
             throw std::runtime_error("the game did not connect");
-        manager->VsRandom();
+        manager->lobby().VsRandom();
         if (!Play(game, [&] { return rooms.client().InRoom(); }, 30))
             throw std::runtime_error("the game made no room");
         Guest guest(*net::ServerAddress::Parse(address), game.engine().templates());
@@ -332,7 +332,7 @@ int main() {
             guest.client().Service();
             guest.Frame();
         });
-        if (!Play(game, [&] { return manager->matchRunning(); }, 30))
+        if (!Play(game, [&] { return manager->match().matchRunning(); }, 30))
             throw std::runtime_error("the match did not start");
 
         const double cpu0 = OtherThreadsCpuSeconds();
@@ -343,7 +343,7 @@ int main() {
         while (rounds < ROUNDS) {
             if (!Play(game, 
                     [&] {
-                        return manager->GameState == NS::PlayingRound && manager->_you.CurrentIngredient;
+                        return manager->match().GameState == NS::PlayingRound && manager->match()._you.CurrentIngredient;
                     },
                     30))
             {
@@ -354,32 +354,32 @@ int main() {
                     props += "]";
                 }
                 throw std::runtime_error(std::string("no round came; the match is in ") +
-                                         ToString(manager->GameState) + props + " active=" + std::to_string(manager->isActiveAndEnabled()) + " t=" + std::to_string(engine::Time::time) + " ts=" + std::to_string(engine::Time::timeScale));
+                                         ToString(manager->match().GameState) + props + " active=" + std::to_string(manager->match().isActiveAndEnabled()) + " t=" + std::to_string(engine::Time::time) + " ts=" + std::to_string(engine::Time::timeScale));
             }
             guest.holdTap = rounds == ROUNDS - 1;
             if (rounds == ROUNDS - 1) break;  // both stacks at ROUNDS - 1 + 1 travelling: measured below
             // Lifted over our stack, as the single-player benchmark does, then the tap.
-            MultiplayerIngredient* mine = manager->_you.CurrentIngredient.get();
-            engine::Transform* top = manager->GetHightest().first;
-            float x = manager->yourInterface()->BottomBunAnchor->position().x;
+            MultiplayerIngredient* mine = manager->match()._you.CurrentIngredient.get();
+            engine::Transform* top = manager->match().GetHightest().first;
+            float x = manager->match().yourInterface()->BottomBunAnchor->position().x;
             mine->transform().SetPosition({x, (top ? top->position().y : 0) + PLACE_HEIGHT, 0});
             game.input().ClickNow({engine::Screen::width / 2.0f, engine::Screen::height * 0.25f});
-            if (!Play(game, [&] { return manager->GameState == NS::Dropping; }, 30))
+            if (!Play(game, [&] { return manager->match().GameState == NS::Dropping; }, 30))
                 throw std::runtime_error("the drop never came");
-            if (rounds == ROUNDS - 2) DealOnly(*manager, singleKind);  // the next round is measured
+            if (rounds == ROUNDS - 2) DealOnly(manager->match(), singleKind);  // the next round is measured
             const std::uint64_t u0 = rooms.client().BytesSent(), d0 = rooms.client().BytesReceived();
             const std::uint64_t gu0 = guest.client().BytesSent(), gd0 = guest.client().BytesReceived();
             const double t0 = engine::Time::time;
-            if (!Play(game, [&] { return manager->GameState != NS::Dropping; }, 30))
+            if (!Play(game, [&] { return manager->match().GameState != NS::Dropping; }, 30))
                 throw std::runtime_error("the round was never decided");
             fallSeconds += engine::Time::time - t0;
             upHost += rooms.client().BytesSent() - u0;
             downHost += rooms.client().BytesReceived() - d0;
             upGuest += guest.client().BytesSent() - gu0;
             downGuest += guest.client().BytesReceived() - gd0;
-            if (!Play(game, [&] { return manager->GameState != NS::Deciding; }, 30))
+            if (!Play(game, [&] { return manager->match().GameState != NS::Deciding; }, 30))
                 throw std::runtime_error("no decision");
-            if (manager->gameFinished()) break;
+            if (manager->match().gameFinished()) break;
             std::fprintf(stderr, "round %d decided\n", rounds + 1);
             ++rounds;
         }

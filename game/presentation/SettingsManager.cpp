@@ -5,6 +5,7 @@
 
 #include "game/presentation/SoundManager.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Required.h"
 #include "platform/storage/SettingsStore.h"
 
 using storage::SettingsStore;
@@ -49,7 +50,7 @@ void SettingsManager::ToggleSound() {
     Sound = Sound == 0 ? 1 : 0;
     SettingsStore::SetInt(SOUND_KEY, Sound);
     // Heard only when sound has just come on: PlaySound is silent while it is off.
-    if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
+    if (engine::Require<SoundManager>()) SoundManager::Instance->PlayInterfaceClick();
     HandleSettings();
 }
 
@@ -57,12 +58,12 @@ void SettingsManager::ToggleVibrate() {
     Vibrate = Vibrate == 0 ? 1 : 0;
     SettingsStore::SetInt(VIBRATE_KEY, Vibrate);
     // Felt only when vibration has just come on.
-    if (SoundManager::Instance) SoundManager::Instance->Vibrate();
+    if (engine::Require<SoundManager>()) SoundManager::Instance->Vibrate();
     HandleSettings();
 }
 
 void SettingsManager::HandleSettings() {
     if (engine::SceneObject* mark = _soundOff.get()) mark->SetActive(Sound == 0);
     if (engine::SceneObject* mark = _vibrateOff.get()) mark->SetActive(Vibrate == 0);
-    if (SoundManager::Instance) SoundManager::Instance->ToggleAmbiance(Sound == 1);
+    if (engine::Require<SoundManager>()) SoundManager::Instance->ToggleAmbiance(Sound == 1);
 }

@@ -5,14 +5,17 @@
 #include "game/presentation/SettingsManager.h"
 #include "platform/audio/Vibration.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Required.h"
 
 namespace {
 
 // Without a SettingsManager (a scene or test that has none) the switches read as their defaults.
 int SoundSwitch() {
+    // No settings in the sounds' and the round's test scenes.
     return SettingsManager::Instance ? SettingsManager::Instance->Sound : 1;
 }
 int VibrateSwitch() {
+    // No settings in the sounds' and the round's test scenes.
     return SettingsManager::Instance ? SettingsManager::Instance->Vibrate : 1;
 }
 
@@ -73,5 +76,5 @@ void SoundManager::Vibrate() {
 }
 
 void SoundManager::ToggleAmbiance(bool on) {
-    if (AmbianceManager::Instance) AmbianceManager::Instance->ToggleAmbiance(on);
+    if (engine::Require<AmbianceManager>()) AmbianceManager::Instance->ToggleAmbiance(on);
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/Text.h"
 
 void ThemeElement::Start() {
+    // No theme in the continue screen's test scene.
     if (ThemeManager::Instance && ThemeManager::Instance->applied())
         Apply(ThemeManager::CurrentTheme, ThemeManager::Instance->SetFor(ThemeManager::CurrentTheme));
 }

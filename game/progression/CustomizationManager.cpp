@@ -11,6 +11,7 @@
 #include "platform/engine/ContentFolders.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/tween/Tweens.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
@@ -38,7 +39,7 @@ void CustomizationManager::OnEnable() {
     _subscriptions += SaveManager::KeysUpdated.Subscribe(this, &CustomizationManager::ServerManagerOnKeysUpdated);
     _subscriptions += SaveManager::IngredientUpdated.Subscribe(
         this, &CustomizationManager::PreviewMenuIngredientOnOnNewIngredientSkinSelected);
-    ServerManagerOnKeysUpdated(SaveManager::Instance ? SaveManager::Instance->SaveData.Keys : 0);
+    ServerManagerOnKeysUpdated(engine::Require<SaveManager>() ? SaveManager::Instance->SaveData.Keys : 0);
 }
 
 void CustomizationManager::Start() {
@@ -52,6 +53,7 @@ void CustomizationManager::OnDestroy() {
 // --- Catalogue ---------------------------------------------------------------------------------
 
 SkinType CustomizationManager::EquippedSkinType(IngredientType type) {
+    // No profile in some test scenes (the share panel's, the spawner's).
     if (SaveManager::Instance)
         for (const auto& selected : SaveManager::Instance->SaveData.SelectedIngredients)
             if (selected.Type == type) return selected.Skin;
@@ -59,7 +61,7 @@ SkinType CustomizationManager::EquippedSkinType(IngredientType type) {
 }
 
 bool CustomizationManager::IsOwned(IngredientType type, SkinType skin) {
-    if (!SaveManager::Instance) return false;
+    if (!engine::Require<SaveManager>()) return false;
     for (const auto& owned : SaveManager::Instance->SaveData.UnlockedIngredients)
         if (owned.Type == type && owned.Skin == skin) return true;
     return false;
@@ -184,12 +186,12 @@ void CustomizationManager::ClickedIngredient(int intType) {
             if (auto* preview = tile->GetComponent<PreviewMenuIngredient>()) preview->Init(skin, unlocked);
         }
     }
-    if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
+    if (engine::Require<SoundManager>()) SoundManager::Instance->PlayInterfaceClick();
     UpdateStage(CustomizeStage::Selecting);
 }
 
 void CustomizationManager::BackPressed() {
-    if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
+    if (engine::Require<SoundManager>()) SoundManager::Instance->PlayInterfaceClick();
     if (_stage == CustomizeStage::Selecting)
         UpdateStage(CustomizeStage::Main);
     else
@@ -197,13 +199,13 @@ void CustomizationManager::BackPressed() {
 }
 
 void CustomizationManager::UnlockNewIngredient() {
-    if (UnlockManager::Instance) UnlockManager::Instance->UnlockNew();
+    if (engine::Require<UnlockManager>()) UnlockManager::Instance->UnlockNew();
     UpdateStage(CustomizeStage::Main);
 }
 
 void CustomizationManager::DebugButtonPressed() {
     ++_debugButtonPressCount;
-    if (_debugButtonPressCount >= DEBUG_PRESSES && SaveManager::Instance)
+    if (_debugButtonPressCount >= DEBUG_PRESSES && engine::Require<SaveManager>())
         SaveManager::Instance->DebugUnlockIngredients();
 }
 

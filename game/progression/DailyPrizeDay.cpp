@@ -8,6 +8,7 @@
 #include "game/services/SocialManager.h"
 #include "game/services/GameAnalyticsManager.h"
 #include "game/services/NotificationManager.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/tween/Tweens.h"
 #include "platform/ui/Image.h"
@@ -74,9 +75,9 @@ void DailyPrizeDay::Claim() {
     if (_unclaimedObject) _unclaimedObject->SetActive(false);
     if (_claimedObject) _claimedObject->SetActive(true);
     if (save && _reward) save->UnlockIngredient(_reward->Type, _reward->SkinType, true);
-    if (DailyPrizeManager::Instance) DailyPrizeManager::Instance->SpawnConfetti();
-    if (NotificationManager::Instance) NotificationManager::Instance->HandleDailyNotifications();
-    if (GameAnalyticsManager::Instance)
+    if (engine::Require<DailyPrizeManager>()) DailyPrizeManager::Instance->SpawnConfetti();
+    if (engine::Require<NotificationManager>()) NotificationManager::Instance->HandleDailyNotifications();
+    if (engine::Require<GameAnalyticsManager>())
         GameAnalyticsManager::Instance->CustomEvent("Unlock Daily Prize", static_cast<float>(_day));
 }
 

@@ -6,13 +6,14 @@
 #include "game/progression/DateTicks.h"
 #include "game/progression/SaveManager.h"
 #include "game/shared/Helpers.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/tween/Tweens.h"
 #include "platform/ui/Image.h"
 
 namespace {
 void Play(const audio::AudioClipPtr& clip) {
-    if (clip && SoundManager::Instance) SoundManager::Instance->PlaySound(clip, 1, 1);
+    if (clip && engine::Require<SoundManager>()) SoundManager::Instance->PlaySound(clip, 1, 1);
 }
 }  // namespace
 
@@ -26,7 +27,7 @@ void DailyPrizeManager::OnDestroy() {
 
 void DailyPrizeManager::Start() {
     bool due = CheckDailyPrize();
-    if (due && SaveManager::Instance && !SaveManager::Instance->SaveData.IsFirstRun) Toggle(true);
+    if (due && engine::Require<SaveManager>() && !SaveManager::Instance->SaveData.IsFirstRun) Toggle(true);
 }
 
 bool DailyPrizeManager::PrizeDue(std::int64_t lastDailyPrize, std::int64_t today) {
@@ -43,8 +44,8 @@ void DailyPrizeManager::Toggle(bool on) {
 }
 
 bool DailyPrizeManager::CheckDailyPrize() {
-    int claimedDays = SaveManager::Instance ? SaveManager::Instance->SaveData.DailyDayUnlocked : 0;
-    std::int64_t last = SaveManager::Instance ? SaveManager::Instance->SaveData.LastDailyPrize : 0;
+    int claimedDays = engine::Require<SaveManager>() ? SaveManager::Instance->SaveData.DailyDayUnlocked : 0;
+    std::int64_t last = engine::Require<SaveManager>() ? SaveManager::Instance->SaveData.LastDailyPrize : 0;
     bool due = PrizeDue(last, DateTicks::Today());
     if (_dayParent) {
         for (engine::Transform* child : _dayParent->children()) engine::Destroy(&child->sceneObject());

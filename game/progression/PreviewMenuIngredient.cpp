@@ -7,6 +7,7 @@
 #include "game/presentation/SoundManager.h"
 #include "game/progression/SaveManager.h"
 #include "game/progression/SkinEffectBase.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -66,7 +67,7 @@ void PreviewMenuIngredient::Clicked() {
         return;
     }
     if (sound) sound->PlaySound(sound->_interfaceClick, 1, 1);
-    if (_skin && SaveManager::Instance)
+    if (_skin && engine::Require<SaveManager>())
         SaveManager::Instance->UpdateSelectedIngredient(_skin->Type, _skin->SkinType);
 }
 

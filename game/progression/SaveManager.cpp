@@ -81,6 +81,7 @@ void SaveManager::AwardKey() {
 
 void SaveManager::UnlockIngredient(IngredientType type, SkinType skin, bool free) {
     SaveData.UnlockedIngredients.push_back({type, skin});
+    // No catalogue in the round's and the save's test scenes.
     if (CustomizationManager::Instance) CustomizationManager::Instance->CheckIfThereAreUnlockables();
     if (!free) {
         SpendKey();

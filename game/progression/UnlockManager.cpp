@@ -12,6 +12,7 @@
 #include "game/services/AdManager2.h"
 #include "game/services/GameAnalyticsManager.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/tween/Tweens.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -23,7 +24,7 @@ using SharedLibrary::SkinType;
 namespace {
 
 void Play(const audio::AudioClipPtr& clip) {
-    if (clip && SoundManager::Instance) SoundManager::Instance->PlaySound(clip, 1, 1);
+    if (clip && engine::Require<SoundManager>()) SoundManager::Instance->PlaySound(clip, 1, 1);
 }
 
 engine::Tween FadeGroup(engine::CanvasGroup& group, float to, float seconds) {
@@ -82,10 +83,11 @@ void UnlockManager::ResetScreen() {
 }
 
 void UnlockManager::UnlockNew() {
+    // No round in the spawner's and the unlock screen's test scenes.
     if (GameManager::Instance) GameManager::Instance->DestroyTutorialArrow();
-    if (SaveManager::Instance) SaveManager::Instance->TurnOffFirstRun();
+    if (engine::Require<SaveManager>()) SaveManager::Instance->TurnOffFirstRun();
     ResetScreen();
-    if (CustomizationManager::Instance) _skinToUnlock = CustomizationManager::Instance->GetSkinToUnlock();
+    if (engine::Require<CustomizationManager>()) _skinToUnlock = CustomizationManager::Instance->GetSkinToUnlock();
     if (!_skinToUnlock) {
         engine::Log::Info("SHOW ALL UNLOCKED");
         // Asked again from the open screen (a video that paid after the last skin): nothing
@@ -94,7 +96,7 @@ void UnlockManager::UnlockNew() {
         return;
     }
     // Owned and saved before anything moves: closing the game mid-spin keeps it.
-    if (SaveManager::Instance)
+    if (engine::Require<SaveManager>())
         SaveManager::Instance->UnlockIngredient(_skinToUnlock->Type, _skinToUnlock->SkinType, _free);
     _free = true;
     if (_unlockScreen) _unlockScreen->SetActive(true);
@@ -175,9 +177,9 @@ void UnlockManager::PresetUnlockedItem() {
 }
 
 void UnlockManager::EquipNowClicked() {
-    if (_skinToUnlock && SaveManager::Instance)
+    if (_skinToUnlock && engine::Require<SaveManager>())
         SaveManager::Instance->UpdateSelectedIngredient(_skinToUnlock->Type, _skinToUnlock->SkinType);
-    if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
+    if (engine::Require<SoundManager>()) SoundManager::Instance->PlayInterfaceClick();
     if (_equipNowButton) {
         engine::Tweens::Kill(*_equipNowButton);
         Hide(*_equipNowButton);
@@ -192,6 +194,7 @@ void UnlockManager::SpinAgain() {
         return;
     }
     ++_spinsThisSession;
+    // No analytics in some test scenes.
     if (GameAnalyticsManager::Instance)
         GameAnalyticsManager::Instance->CustomEvent("Spin Again", static_cast<float>(_spinsThisSession));
     // One grant per video: the ad manager keeps its callback, and a later payout it reports

@@ -8,6 +8,7 @@
 #include "game/round/RoundReplay.h"
 #include "game/round/SwipeManager.h"
 #include "platform/engine/CloneMap.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Camera.h"
@@ -42,7 +43,7 @@ void CameraManager::ToggleTracking(bool track) {
 
 void CameraManager::ShowWholeBurger() {
     if (_camera) _resetPoint = _camera->transform().position().xy();
-    if (!GameManager::Instance) return;
+    if (!engine::Require<GameManager>()) return;
     auto [top, point] = GameManager::Instance->GetBurgerHeight();
     _target = Vec3{point.x, point.y, -10};
     // With the top at the view's middle the stack runs down towards the buttons; when it would
@@ -62,7 +63,7 @@ void CameraManager::ShowWholeBurger() {
 }
 
 void CameraManager::Update() {
-    if (TrackingProgress && GameManager::Instance)
+    if (TrackingProgress && engine::Require<GameManager>())
         _target = Vec3{0, std::max(0.0f, GameManager::Instance->GetHighest() + _ingredientOffset), -10};
 }
 
@@ -111,6 +112,7 @@ void CameraManager::GameManagerOnOnStateChanged(GameState state) {
 }
 
 void CameraManager::SwipeManagerOnSwipe(SwipeData data) {
+    // No recorder in test scenes: the app makes it.
     if (RoundReplay::Instance) RoundReplay::Instance->NoteSwipe(data.StartPosition.y, data.EndPosition.y);
     if (!ControllingCamera) return;
     // The view travels as far as the finger did since the last report, the way it moved: the

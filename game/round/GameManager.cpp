@@ -17,6 +17,7 @@
 #include "game/shared/Helpers.h"
 #include "platform/engine/Coroutine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/physics/EdgeCollider2D.h"
@@ -86,6 +87,7 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Start() {
+    // No profile in some test scenes (the share panel's, the spawner's).
     bool firstRun = SaveManager::Instance && SaveManager::Instance->SaveData.IsFirstRun;
     if (firstRun) {
         if (_tutorialArrow) _tutorialArrow->SetActive(true);
@@ -116,6 +118,7 @@ void GameManager::ChangeState(GameState state) {
     _lastState = State;
     State = state;
     ApplyKillCollider(state);
+    // No continue screen in the round's test scenes.
     if (AdManager2::Instance && AdManager2::Instance->ContinueAdText)
         AdManager2::Instance->ContinueAdText->text = "CONTINUE";
     OnStateChanged.Raise(state);
@@ -129,7 +132,8 @@ void GameManager::ChangeState(GameState state) {
             _calledHandleThisRound = false;
             _playing = true;
             bool spawnKey =
-                SaveManager::Instance && SaveManager::Instance->SaveData.IngredientsUntilNextKey <= 0;
+                engine::Require<SaveManager>() && SaveManager::Instance->SaveData.IngredientsUntilNextKey <= 0;
+            // No spawner in some test scenes.
             if (SpawnManager::Instance) SpawnManager::Instance->SpawnNext(spawnKey);
             break;
         }
@@ -146,12 +150,14 @@ void GameManager::ChangeState(GameState state) {
             PerformEndOfGame();
             break;
         case GameState::Continue:
+            // No continue screen in the round's test scenes.
             if (AdManager2::Instance) AdManager2::Instance->StartContinueScreen();
             break;
         case GameState::Play:
             if (_topBunSpawn) engine::Destroy(_topBunSpawn.get());
             // The video step of a new game starts it at once; without that part in the scene
             // the game starts directly, which is what the video step does on its way out.
+            // No continue screen in the round's test scenes.
             if (AdManager2::Instance)
                 AdManager2::Instance->ShowVideoAd();
             else
@@ -175,7 +181,7 @@ void GameManager::FireMenuGameTrigger() {
 }
 
 void GameManager::PlayClip(const Clip& clip) {
-    if (clip && SoundManager::Instance) SoundManager::Instance->PlaySound(clip, 1, 1);
+    if (clip && engine::Require<SoundManager>()) SoundManager::Instance->PlaySound(clip, 1, 1);
 }
 
 void GameManager::MoveBottomBunTo(float y) {
@@ -185,6 +191,7 @@ void GameManager::MoveBottomBunTo(float y) {
 }
 
 void GameManager::HideContinueScreen() {
+    // No continue screen in the round's test scenes.
     if (!AdManager2::Instance) return;
     if (AdManager2::Instance->ContinueScreen) AdManager2::Instance->ContinueScreen->SetActive(false);
     AdManager2::Instance->ToggleContinueObjects(true);
@@ -203,6 +210,7 @@ void GameManager::MainMenuAction() {
 
 void GameManager::Play() {
     // A recorded game starts at a frame's start, where its replay starts it again.
+    // No recorder in test scenes: the app makes it.
     if (RoundReplay::Instance && !RoundReplay::Instance->RequestStart()) return;
     ChangeState(GameState::Play);
 }
@@ -211,6 +219,7 @@ void GameManager::ContinueHandlePlay() {
     engine::Log::Info("starting a game");
     ToggleSharePanel(false);
     if (_tutorialObject) _tutorialObject->SetActive(!hasShownTutorial);
+    // No score in some test scenes.
     if (ScoreManager::Instance) {
         ScoreLevels start;
         start.BurgerName = START_BURGER_NAME;
@@ -218,6 +227,7 @@ void GameManager::ContinueHandlePlay() {
         ScoreManager::Instance->CurrentScoreLevel = start;
     }
     PlayClip(_orderUpClip);
+    // No camera in some test scenes.
     if (CameraManager::Instance) {
         CameraManager::Instance->ToggleTracking(true);
         CameraManager::Instance->ControllingCamera = false;
@@ -226,6 +236,7 @@ void GameManager::ContinueHandlePlay() {
     if (_bottomBunPivot) MoveBottomBunTo(Helpers::GetWorldPositionOfCanvasElement(*_bottomBunPivot).y);
     score = 0;
     UsedContinue = false;
+    // No score in some test scenes.
     if (ScoreManager::Instance) ScoreManager::Instance->SetScoreText(0);
     HighestIngredient = nullptr;
     _highestIngredientY = _bottomBun ? _bottomBun->position().y : 0;
@@ -237,9 +248,10 @@ void GameManager::VictoryAction() {
     if (!_comingFromAd) {
         PlayClip(_success);
         score += 1;
+        // No score in some test scenes.
         if (ScoreManager::Instance) ScoreManager::Instance->SetScoreText(score);
         // In memory only: it reaches the file with the next save.
-        if (SaveManager::Instance) SaveManager::Instance->SaveData.IngredientsUntilNextKey -= 1;
+        if (engine::Require<SaveManager>()) SaveManager::Instance->SaveData.IngredientsUntilNextKey -= 1;
     }
     _comingFromAd = false;
     ChangeState(GameState::Spawning);
@@ -258,6 +270,7 @@ void GameManager::HandleLoseCondition() {
 }
 
 void GameManager::ContinuePressed() {
+    // No recorder in test scenes: the app makes it.
     if (RoundReplay::Instance && !RoundReplay::Instance->RequestContinue()) return;
     HideContinueScreen();
     ChangeState(GameState::Victory);
@@ -302,12 +315,14 @@ void GameManager::TogglePause() {
 
 void GameManager::SetPaused(bool paused) {
     // In a recorded game the pause takes effect at the next frame's start, recorded there.
+    // No recorder in test scenes: the app makes it.
     if (RoundReplay::Instance && !RoundReplay::Instance->RequestPause(paused)) return;
     engine::Time::timeScale = paused ? 0.0f : 1.0f;
 }
 
 bool GameManager::Paused() const {
     bool now = engine::Time::timeScale == 0;
+    // No recorder in test scenes: the app makes it.
     return RoundReplay::Instance ? RoundReplay::Instance->PausedAfterRequests(now) : now;
 }
 
@@ -321,7 +336,7 @@ void GameManager::ShowTutorialArrow(bool shown) {
 
 void GameManager::ToggleNewIngredientButton() {
     if (!_unlockNewIngredientButton) return;
-    bool hasKeys = SaveManager::Instance && SaveManager::Instance->SaveData.Keys > 0;
+    bool hasKeys = engine::Require<SaveManager>() && SaveManager::Instance->SaveData.Keys > 0;
     _unlockNewIngredientButton->SetActive(hasKeys);
 }
 
@@ -344,6 +359,7 @@ int64_t GameManager::BurgerHeightNow() const {
 
 void GameManager::PerformEndOfGame() {
     ToggleSharePanel(true);
+    // No camera in some test scenes.
     if (CameraManager::Instance) {
         CameraManager::Instance->TrackingProgress = false;
         CameraManager::Instance->ControllingCamera = true;
@@ -353,7 +369,7 @@ void GameManager::PerformEndOfGame() {
     float referenceY = reference ? reference->position().y : 0;
 
     if (_topBun) {
-        Transform* parent = SpawnManager::Instance ? SpawnManager::Instance->IngredientParent.get() : nullptr;
+        Transform* parent = engine::Require<SpawnManager>() ? SpawnManager::Instance->IngredientParent.get() : nullptr;
         SceneObject* bun = engine::Instantiate(*_topBun, Vec3{0, referenceY + TOP_BUN_HEIGHT, 0}, 0, parent);
         bun->SetActive(true);
         _topBunSpawn = bun;
@@ -361,8 +377,10 @@ void GameManager::PerformEndOfGame() {
     }
     PlayClip(score > 1 ? _servedClip : _badServedClip);
     ToggleNewIngredientButton();
+    // No camera in some test scenes.
     if (CameraManager::Instance) CameraManager::Instance->ShowWholeBurger();
     // A game watched again is nobody's new score.
+    // No recorder in test scenes: the app makes it.
     const bool watched = RoundReplay::Instance && RoundReplay::Instance->playing();
     if (!watched) {
         SocialManager::ReportLeaderboard(SocialManager::MostIngredients, score);
@@ -371,12 +389,15 @@ void GameManager::PerformEndOfGame() {
         SocialManager::UnlockEndGameAchievement();
     }
     ScoreLevels level;
+    // No score in some test scenes.
     if (ScoreManager::Instance) level = ScoreManager::Instance->CurrentScoreLevel;
     if (_sharePrice) _sharePrice->text = "$" + std::to_string(score);
     if (_shareTitle) _shareTitle->text = level.BurgerName;
     if (_shareDesc) _shareDesc->text = level.BurgerDesc;
     if (watched) return;
+    // No services in the round's test scenes.
     if (SocialManager::Instance) SocialManager::Instance->ShowRatePanel();
+    // No analytics in some test scenes.
     if (GameAnalyticsManager::Instance) GameAnalyticsManager::Instance->CompleteLevel(score);
 }
 

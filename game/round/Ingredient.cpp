@@ -8,6 +8,7 @@
 using engine::Vec3;
 
 void Ingredient::FixedUpdate() {
+    // No round in the spawner's and the unlock screen's test scenes.
     if (!GameManager::Instance || GameManager::Instance->State != GameState::PlayerTurn) return;
     // A distance per step, whatever the step's duration.
     float maxStep = ::Course::CurrentSpeedModifier + BASE_STEP;

@@ -10,6 +10,7 @@
 #include "game/round/Segment.h"
 #include "game/shared/Helpers.h"
 #include "platform/engine/CosmeticRandom.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/render/LineRenderer.h"
@@ -23,6 +24,7 @@ void IngredientBase::Init(::Course* course, int startIndex, Transform*) {
     CourseIndex = startIndex + 1;
     CurrentCourseTarget = course ? course->GetPosition(startIndex) : transform().position();
 
+    // No catalogue in the round's and the save's test scenes.
     if (CustomizationManager::Instance) {
         Skin = CustomizationManager::Instance->GetSelectedSkin(Type);
         if (_renderer && Skin && Skin->LineRendererOverride)
@@ -62,7 +64,7 @@ engine::Coroutine IngredientBase::WaitForStabilize() {
             if (AnySegmentTouching()) {
                 // Still moving, but on the stack: it only just made it.
                 HandleSuccess();
-                if (ScoreManager::Instance) ScoreManager::Instance->ShowLuckyText();
+                if (engine::Require<ScoreManager>()) ScoreManager::Instance->ShowLuckyText();
             } else {
                 HandleLose();
                 // What is lost leaves the picture, as at the kill line: left to fall on, its links
@@ -91,12 +93,12 @@ void IngredientBase::HandleSuccess() {
 
 void IngredientBase::HandleLose() {
     if (BeingRemoved()) return;
-    if (GameManager::Instance) GameManager::Instance->HandleLoseCondition();
+    if (engine::Require<GameManager>()) GameManager::Instance->HandleLoseCondition();
 }
 
 void IngredientBase::HandleKillCollider() {
     if (BeingRemoved()) return;
-    if (GameManager::Instance) GameManager::Instance->HandleLoseCondition();
+    if (engine::Require<GameManager>()) GameManager::Instance->HandleLoseCondition();
     engine::Destroy(&sceneObject());
 }
 

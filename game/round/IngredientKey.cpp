@@ -6,6 +6,7 @@
 #include "game/presentation/SoundManager.h"
 #include "game/progression/SaveManager.h"
 #include "game/round/GameManager.h"
+#include "platform/engine/Required.h"
 #include "platform/ui/ParticleSystem.h"
 
 using engine::SceneObject;
@@ -40,7 +41,7 @@ void IngredientKey::GameManagerOnOnStateChanged(GameState state) {
 
 void IngredientKey::Award() {
     _awarded = true;
-    if (_keysClip && SoundManager::Instance) SoundManager::Instance->PlaySound(_keysClip, 1, 1);
+    if (_keysClip && engine::Require<SoundManager>()) SoundManager::Instance->PlaySound(_keysClip, 1, 1);
     if (_starExplosion) {
         SceneObject* burst = engine::Instantiate(*_starExplosion, transform().position(), 0);
         // The burst removes itself once its longest-lived spark could have died.
@@ -54,7 +55,7 @@ void IngredientKey::Award() {
                 std::max(0.0f, life));
         }
     }
-    if (SaveManager::Instance) SaveManager::Instance->AwardKey();
+    if (engine::Require<SaveManager>()) SaveManager::Instance->AwardKey();
 }
 
 void IngredientKey::Finish() {

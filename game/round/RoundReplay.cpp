@@ -11,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/ReplayCodec.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SimulationIdentity.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -125,7 +126,7 @@ void RoundReplay::BeginGame() {
     refused_ = 0;
     nextInput_ = 0;
     dropDue_ = false;
-    Models::SaveData* profile = SaveManager::Instance ? &SaveManager::Instance->SaveData : nullptr;
+    Models::SaveData* profile = engine::Require<SaveManager>() ? &SaveManager::Instance->SaveData : nullptr;
     if (watching_) {
         const auto& carried = watching_->carried;
         if (profile && carried.size() > UNTIL_NEXT_KEY) profile->IngredientsUntilNextKey = carried[UNTIL_NEXT_KEY];
@@ -159,7 +160,7 @@ void RoundReplay::FrameStart() {
         pending_.erase(pending_.begin());
         starting = true;
     }
-    if (starting && GameManager::Instance) {
+    if (starting && engine::Require<GameManager>()) {
         GameManager::Instance->Play();
         startedThisTick_ = true;
     }
@@ -236,7 +237,7 @@ void RoundReplay::Apply(Code code, const Replay::Input& input) {
             }
             break;
         case Code::Decline:
-            if ((obeyed = inContinue && AdManager2::Instance)) {
+            if ((obeyed = inContinue && engine::Require<AdManager2>())) {
                 if (recording()) Note(code);
                 AdManager2::Instance->NoThanksClicked();
             }

@@ -8,6 +8,7 @@
 #include "game/shared/Helpers.h"
 #include "platform/engine/CosmeticRandom.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/ParticleSystem.h"
@@ -79,7 +80,7 @@ void ScoreManager::PlayLevelClip(const ScoreLevels& level) {
     if (level.Clips.empty()) return;
     int pick = engine::CosmeticRandom::Range(0, static_cast<int>(level.Clips.size()));
     auto it = _levelClips.find(level.Clips[static_cast<size_t>(pick)]);
-    if (it != _levelClips.end() && it->second && SoundManager::Instance)
+    if (it != _levelClips.end() && it->second && engine::Require<SoundManager>())
         SoundManager::Instance->PlaySound(it->second, 1, 1);
 }
 
@@ -94,7 +95,7 @@ engine::Coroutine ScoreManager::LuckyAfterWait() {
 
 void ScoreManager::FloatText(const engine::Ref<TastyText>& prefab, const std::string& text) {
     if (!prefab) return;
-    float top = GameManager::Instance ? GameManager::Instance->GetHighest() : 0;
+    float top = engine::Require<GameManager>() ? GameManager::Instance->GetHighest() : 0;
     TastyText* made = engine::Instantiate(*prefab, {0, top + TEXT_HEIGHT, 0}, 0);
     if (made) made->Init(text);
 }

@@ -13,6 +13,7 @@
 #include "platform/engine/CosmeticRandom.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/LineRenderer.h"
@@ -111,6 +112,7 @@ void SpawnManager::SpawnNext(bool spawnKey) {
         _keys.emplace_back(key);
     }
 
+    // No round in the spawner's and the unlock screen's test scenes.
     if (GameManager::Instance) GameManager::Instance->ChangeState(GameState::PlayerTurn);
 }
 
@@ -153,7 +155,7 @@ void SpawnManager::Update() {
 
 void SpawnManager::Drop() {
     GameManager::Instance->ChangeState(GameState::Falling);
-    if (_dropAudio && SoundManager::Instance)
+    if (_dropAudio && engine::Require<SoundManager>())
         SoundManager::Instance->PlaySound(_dropAudio, engine::CosmeticRandom::Range(DROP_PITCH_MIN, DROP_PITCH_MAX),
                                           DROP_VOLUME);
     if (_lineParent) _lineParent->sceneObject().SetActive(false);

@@ -5,6 +5,7 @@
 #include "game/progression/CustomizationManager.h"
 #include "game/progression/SkinEffectBase.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Required.h"
 #include "platform/physics/Collision2D.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -36,6 +37,7 @@ void TopBun::SpawnToothpick() {
     SkinPtr look = CustomizationManager::Instance
                        ? CustomizationManager::Instance->GetSkin(IngredientType::Toothpick, skin)
                        : nullptr;
+    // No catalogue in the round's and the save's test scenes.
     if (!look && CustomizationManager::Instance) {
         // A pair the catalogue lacks: the toothpick's Default look (the error is logged).
         look = CustomizationManager::Instance->GetSelectedSkin(IngredientType::Toothpick);
@@ -59,7 +61,7 @@ void TopBun::FixedUpdate() {
 void TopBun::OnCollisionExit2D(const engine::Collision2D&) {
     if (_playedSound) return;
     _playedSound = true;
-    if (_clip && SoundManager::Instance) SoundManager::Instance->PlaySound(_clip, 1, 1);
+    if (_clip && engine::Require<SoundManager>()) SoundManager::Instance->PlaySound(_clip, 1, 1);
 }
 
 void TopBun::OnDestroy() {

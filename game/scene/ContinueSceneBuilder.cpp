@@ -11,6 +11,7 @@
 #include "game/scene/InterfacePalette.h"
 #include "game/services/AdManager2.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/TextureFactory.h"
@@ -115,7 +116,7 @@ AdManager2* ContinueSceneBuilder::Build(std::shared_ptr<services::RewardedVideo>
     Button* cont =
         MakeButton(CONTINUE_BUTTON, *free, {0, -250}, {620, 190}, "CONTINUE", LETTUCE, &continueLabel);
     cont->onClick.AddListener([] {
-        if (GameManager::Instance) GameManager::Instance->ContinuePressed();
+        if (engine::Require<GameManager>()) GameManager::Instance->ContinuePressed();
     });
 
     RectTransform* watch = MakePanel(WATCH_AD_PANEL, *card, "Watch a short video\nto keep stacking.");
@@ -129,7 +130,7 @@ AdManager2* ContinueSceneBuilder::Build(std::shared_ptr<services::RewardedVideo>
         }
         ads->ShowRewardedAd([] {
             // Pays only while this continue is still on offer.
-            if (GameManager::Instance && GameManager::Instance->State == GameState::Continue)
+            if (engine::Require<GameManager>() && GameManager::Instance->State == GameState::Continue)
                 GameManager::Instance->ContinuePressed();
         });
     });
@@ -137,12 +138,12 @@ AdManager2* ContinueSceneBuilder::Build(std::shared_ptr<services::RewardedVideo>
     RectTransform* offline = MakePanel(NO_INTERNET_PANEL, *card, "You are offline.\nNo videos right now.");
     Button* retry = MakeButton(RETRY_BUTTON, *offline, {0, -250}, {620, 190}, "TRY AGAIN", INK);
     retry->onClick.AddListener([] {
-        if (AdManager2::Instance) AdManager2::Instance->CheckNoInternet();
+        if (engine::Require<AdManager2>()) AdManager2::Instance->CheckNoInternet();
     });
 
     Button* decline = MakeButton(NO_THANKS_BUTTON, *screen, {0, -470}, {520, 160}, "NO THANKS", INK);
     decline->onClick.AddListener([] {
-        if (AdManager2::Instance) AdManager2::Instance->NoThanksClicked();
+        if (engine::Require<AdManager2>()) AdManager2::Instance->NoThanksClicked();
     });
 
     ads->ContinueAdText = continueLabel;

@@ -13,6 +13,7 @@
 #include "game/scene/Anchors.h"
 #include "game/scene/InterfacePalette.h"
 #include "game/scene/MenuDressingBuilder.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Sprite.h"
@@ -137,7 +138,7 @@ Button* InterfaceBuilder::MakeButton(const std::string& name, RectTransform& par
     shadow->effectDistance = {0, -10};
     auto* button = rect->sceneObject().AddComponent<Button>();
     button->onClick.AddListener([] {
-        if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
+        if (engine::Require<SoundManager>()) SoundManager::Instance->PlayInterfaceClick();
     });
     // A screen's way out is what Escape and a controller's B press.
     button->backControl = label == "BACK" || label == "DONE";
@@ -168,7 +169,7 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
            ThemeColor::Secondary);
     Button* play = MakeButton(PLAY_BUTTON, *menu, BOTTOM, {0, 330}, {600, 210}, "PLAY", TOMATO, 110);
     play->onClick.AddListener([] {
-        if (GameManager::Instance) GameManager::Instance->Play();
+        if (engine::Require<GameManager>()) GameManager::Instance->Play();
     });
     // The menu's top row keeps to the portrait column, over the title, in any window.
     Button* settings =
@@ -237,10 +238,10 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
         if (panel) ShowPanel(panel.get(), false);
     });
     sound->onClick.AddListener([] {
-        if (SettingsManager::Instance) SettingsManager::Instance->ToggleSound();
+        if (engine::Require<SettingsManager>()) SettingsManager::Instance->ToggleSound();
     });
     vibrate->onClick.AddListener([] {
-        if (SettingsManager::Instance) SettingsManager::Instance->ToggleVibrate();
+        if (engine::Require<SettingsManager>()) SettingsManager::Instance->ToggleVibrate();
     });
     if (settingsManager) {
         settingsManager->_soundOff = soundOff;
@@ -289,18 +290,18 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
         if (hintGroup) hintGroup->alpha = on ? 0.0f : 1.0f;
     };
     pause->onClick.AddListener([pauseRef, showPause] {
-        if (!GameManager::Instance || !pauseRef) return;
+        if (!engine::Require<GameManager>() || !pauseRef) return;
         const bool pause = !GameManager::Instance->Paused();
         GameManager::Instance->SetPaused(pause);
         showPause(pause);
     });
     resume->onClick.AddListener([pauseRef, showPause] {
-        if (!GameManager::Instance || !pauseRef) return;
+        if (!engine::Require<GameManager>() || !pauseRef) return;
         GameManager::Instance->SetPaused(false);
         showPause(false);
     });
     toMenu->onClick.AddListener([pauseRef, showPause] {
-        if (!GameManager::Instance || !pauseRef) return;
+        if (!engine::Require<GameManager>() || !pauseRef) return;
         showPause(false);
         GameManager::Instance->Menu();
     });
@@ -327,13 +328,13 @@ InterfaceBuilder::Interface InterfaceBuilder::Build(GameManager& game, SettingsM
     // Sharing comes with its own part; the button waits there greyed out.
     MakeButton("ShareButton", *end, BOTTOM, {250, 130}, {420, 160}, "SHARE", LETTUCE)->interactable = false;
     again->onClick.AddListener([] {
-        if (GameManager::Instance) GameManager::Instance->Play();
+        if (engine::Require<GameManager>()) GameManager::Instance->Play();
     });
     // The game just played, again, in a window of its own.
     Button* watch = MakeButton(END_WATCH_BUTTON, *end, BOTTOM, {0, 560}, {420, 130}, "WATCH", SLATE, 70);
     watch->onClick.AddListener([] { RoundReplay::WatchRequested.Raise(std::string()); });
     endMenu->onClick.AddListener([] {
-        if (GameManager::Instance) GameManager::Instance->MenuFromShare();
+        if (engine::Require<GameManager>()) GameManager::Instance->MenuFromShare();
     });
 
     // Full-screen cover that fades at start-up.

@@ -18,6 +18,7 @@
 #include "game/services/VersionManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/services/CurlHttpClient.h"
 #include "platform/services/DesktopNotifications.h"
@@ -91,15 +92,15 @@ void BuildRatePanel(RectTransform& root, SocialManager& social) {
         if (ref) ref->SetActive(false);
     };
     rate->onClick.AddListener([close] {
-        if (SocialManager::Instance) SocialManager::Instance->Rate();
+        if (engine::Require<SocialManager>()) SocialManager::Instance->Rate();
         close();
     });
     later->onClick.AddListener([close] {
-        if (SocialManager::Instance) SocialManager::Instance->MaybeLaterRate();
+        if (engine::Require<SocialManager>()) SocialManager::Instance->MaybeLaterRate();
         close();
     });
     never->onClick.AddListener([close] {
-        if (SocialManager::Instance) SocialManager::Instance->NoThanksRate();
+        if (engine::Require<SocialManager>()) SocialManager::Instance->NoThanksRate();
         close();
     });
     social._ratePanel = ref;
@@ -234,7 +235,7 @@ void ServicesSceneBuilder::Build() {
             if (auto* button = share->GetComponent<Button>()) {
                 button->interactable = true;
                 button->onClick.AddListener([] {
-                    if (SocialManager::Instance) SocialManager::Instance->FacebookShare();
+                    if (engine::Require<SocialManager>()) SocialManager::Instance->FacebookShare();
                 });
             }
     }

@@ -24,6 +24,7 @@
 #include "platform/audio/SoundLibrary.h"
 #include "platform/engine/ContentFolders.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Material.h"
 #include "platform/render/SpriteRenderer.h"
@@ -293,14 +294,14 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
         selected->_type = type;
         selected->_image = picture;
         b->onClick.AddListener([i] {
-            if (CustomizationManager::Instance) CustomizationManager::Instance->ClickedIngredient(i);
+            if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->ClickedIngredient(i);
         });
     }
     Button* unlockHere = InterfaceBuilder::MakeButton(CUSTOMIZE_UNLOCK_BUTTON, *mainStage, CENTER, {0, -600},
                                                       {560, 150}, "UNLOCK A SKIN", MUSTARD, 56);
     auto* unlockGroup = unlockHere->sceneObject().AddComponent<CanvasGroup>();
     unlockHere->onClick.AddListener([] {
-        if (CustomizationManager::Instance) CustomizationManager::Instance->UnlockNewIngredient();
+        if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->UnlockNewIngredient();
     });
     // Everything is owned: the button makes way for a word of praise.
     Text* allOwned = InterfaceBuilder::MakeText("AllOwned", *mainStage, CENTER, {0, -600}, {900, 120},
@@ -310,7 +311,7 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
     debugRect->SetFixed(BOTTOM_RIGHT, {-60, 60}, {120, 120});
     debugRect->sceneObject().AddComponent<Image>()->color = Color{0, 0, 0, 0};
     debugRect->sceneObject().AddComponent<Button>()->onClick.AddListener([] {
-        if (CustomizationManager::Instance) CustomizationManager::Instance->DebugButtonPressed();
+        if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->DebugButtonPressed();
     });
 
     // Selecting stage: the skins of the ingredient picked.
@@ -344,12 +345,12 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
     if (Button* skinsButton = FindButton(*ui.mainMenu, CUSTOMIZE_BUTTON)) {
         skinsButton->interactable = true;
         skinsButton->onClick.AddListener([] {
-            if (CustomizationManager::Instance) CustomizationManager::Instance->ToggleCustomizationMenu();
+            if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->ToggleCustomizationMenu();
         });
     }
     back->onClick.RemoveAllListeners();  // BackPressed plays the click itself
     back->onClick.AddListener([] {
-        if (CustomizationManager::Instance) CustomizationManager::Instance->BackPressed();
+        if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->BackPressed();
     });
     managerObject->SetActive(true);
 
@@ -443,13 +444,13 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
     unlocker->ResetScreen();
     unlock->sceneObject().SetActive(false);
     equip->onClick.AddListener([] {
-        if (UnlockManager::Instance) UnlockManager::Instance->EquipNowClicked();
+        if (engine::Require<UnlockManager>()) UnlockManager::Instance->EquipNowClicked();
     });
     again->onClick.AddListener([] {
-        if (UnlockManager::Instance) UnlockManager::Instance->SpinAgain();
+        if (engine::Require<UnlockManager>()) UnlockManager::Instance->SpinAgain();
     });
     noThanks->onClick.AddListener([] {
-        if (UnlockManager::Instance) UnlockManager::Instance->NoThanksClicked();
+        if (engine::Require<UnlockManager>()) UnlockManager::Instance->NoThanksClicked();
     });
     if (Button* mainUnlock = FindButton(*ui.mainMenu, InterfaceBuilder::UNLOCK_BUTTON)) {
         // The round shows it while keys are held; its slot, over the whole menu, shows it while
@@ -460,7 +461,7 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
         manager->_objectsToHideIfNoUnlocks.push_back(&slot->sceneObject());
         mainUnlock->interactable = true;
         mainUnlock->onClick.AddListener([] {
-            if (UnlockManager::Instance) UnlockManager::Instance->UnlockNew();
+            if (engine::Require<UnlockManager>()) UnlockManager::Instance->UnlockNew();
         });
     }
 
@@ -498,11 +499,11 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
         present->sprite = MenuArt::Present();
         present->raycastTarget = false;
         dailyButton->onClick.AddListener([] {
-            if (DailyPrizeManager::Instance) DailyPrizeManager::Instance->Toggle(true);
+            if (engine::Require<DailyPrizeManager>()) DailyPrizeManager::Instance->Toggle(true);
         });
     }
     close->onClick.AddListener([] {
-        if (DailyPrizeManager::Instance) DailyPrizeManager::Instance->Toggle(false);
+        if (engine::Require<DailyPrizeManager>()) DailyPrizeManager::Instance->Toggle(false);
     });
 
     SceneObject* dailyObject = SceneObject::Create("DailyPrizeManager");

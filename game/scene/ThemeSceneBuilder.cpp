@@ -9,6 +9,7 @@
 #include "game/scene/ContentDirectory.h"
 #include "game/scene/ThemeLibrary.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
@@ -84,8 +85,9 @@ void AddThemeButton(RectTransform& parent) {
     mark->Role = ThemeColor::Secondary;
     auto* button = rect->sceneObject().AddComponent<engine::Button>();
     button->onClick.AddListener([] {
+        // No sounds in the theme's test scene.
         if (SoundManager::Instance) SoundManager::Instance->PlayInterfaceClick();
-        if (ThemeManager::Instance) ThemeManager::Instance->ToggleTheme();
+        if (engine::Require<ThemeManager>()) ThemeManager::Instance->ToggleTheme();
     });
 
     auto* iconRect = RectTransform::Create("Icon", &rect->transform());

@@ -77,14 +77,15 @@ engine::Scene& Templates() {
     return engine::Engine::Get().templates();
 }
 
-MultiplayerManager* Manager() {
-    return MultiplayerManager::Instance;
+// The versus menu, if the mode is in the scene by then.
+VersusLobby* Lobby() {
+    return MultiplayerManager::Instance ? MultiplayerManager::Instance->_lobby.get() : nullptr;
 }
 
-// A click on `button` calls `action` on the manager, if there is one by then.
-void OnClick(Button* button, void (MultiplayerManager::*action)()) {
+// A click on `button` calls `action` on the menu, if there is one by then.
+void OnClick(Button* button, void (VersusLobby::*action)()) {
     button->onClick.AddListener([action] {
-        if (MultiplayerManager* m = Manager()) (m->*action)();
+        if (VersusLobby* m = Lobby()) (m->*action)();
     });
 }
 
@@ -171,7 +172,7 @@ struct Menu {
     SceneObject* canvas = nullptr;
 };
 
-Menu BuildMenu(MultiplayerManager& m) {
+Menu BuildMenu(VersusLobby& m) {
     Menu menu;
     auto* canvasObject = SceneObject::Create(VersusSceneBuilder::MENU_CANVAS);
     auto* canvas = canvasObject->AddComponent<engine::Canvas>();
@@ -200,13 +201,13 @@ Menu BuildMenu(MultiplayerManager& m) {
           52)
         ->wrap = true;
     OnClick(InterfaceBuilder::MakeButton("OfflineBack", *offline, CENTER, {0, -150}, {480, 160}, "BACK", SLATE),
-            &MultiplayerManager::LeaveMultiplayer);
+            &VersusLobby::LeaveMultiplayer);
     m._offlineMessage = &offline->sceneObject();
 
     RectTransform* loading = Panel("Loading", *group);
     Label("LoadingText", *loading, CENTER, {0, 60}, {900, 120}, "Connecting...", 64, true);
     OnClick(InterfaceBuilder::MakeButton("LoadingBack", *loading, CENTER, {0, -150}, {480, 160}, "BACK", SLATE),
-            &MultiplayerManager::LeaveMultiplayer);
+            &VersusLobby::LeaveMultiplayer);
     m._loadingContent = &loading->sceneObject();
 
     // Connected: nickname, the two kinds of match, the board.
@@ -215,7 +216,7 @@ Menu BuildMenu(MultiplayerManager& m) {
     RectTransform* nameSet = Panel("UsernameSet", *ready);
     Text* name = Label("Username", *nameSet, TOP, {-90, -500}, {700, 100}, "Player", 70, true);
     OnClick(InterfaceBuilder::MakeButton("EditName", *nameSet, TOP, {360, -500}, {170, 110}, "EDIT", SLATE, 44),
-            &MultiplayerManager::ChangeUsername);
+            &VersusLobby::ChangeUsername);
     m._usernameText = name;
     m._usernameSetParent = &nameSet->sceneObject();
     RectTransform* nameEdit = Panel("ChangeUsername", *ready);
@@ -223,17 +224,17 @@ Menu BuildMenu(MultiplayerManager& m) {
         MakeInput("UsernameInput", *nameEdit, {0, 0}, {700, 120}, engine::InputField::ContentType::Name, 16, "your name");
     RectTransform::Of(nameInput->sceneObject()).SetFixed(TOP, {-90, -500}, {700, 120});
     OnClick(InterfaceBuilder::MakeButton("SaveName", *nameEdit, TOP, {360, -500}, {170, 110}, "OK", LETTUCE, 50),
-            &MultiplayerManager::SetUsername);
+            &VersusLobby::SetUsername);
     m._usernameInput = nameInput;
     m._changeUsernameParent = &nameEdit->sceneObject();
     nameEdit->sceneObject().SetActive(false);
     m._roomCountText = Label("RoomCount", *ready, TOP, {0, -600}, {900, 70}, "", 44, false, ThemeColor::Secondary);
     OnClick(InterfaceBuilder::MakeButton(VersusSceneBuilder::RANDOM_BUTTON, *ready, CENTER, {0, 180}, {640, 190},
                                          "RANDOM MATCH", TOMATO, 70),
-            &MultiplayerManager::VsRandom);
+            &VersusLobby::VsRandom);
     OnClick(InterfaceBuilder::MakeButton(VersusSceneBuilder::FRIEND_BUTTON, *ready, CENTER, {0, -40}, {640, 170},
                                          "PLAY A FRIEND", LETTUCE, 64),
-            &MultiplayerManager::VsFriendButtonClicked);
+            &VersusLobby::VsFriendButtonClicked);
     // The board: the player's own versus figures.
     auto* board = RectTransform::Create("StatBoard", &ready->transform());
     board->SetFixed(BOTTOM, {0, 330}, {800, 300});
@@ -246,7 +247,7 @@ Menu BuildMenu(MultiplayerManager& m) {
     m._failedStatsText->SetActive(false);
     m._statViewPrefab = StatRowTemplate();
     OnClick(InterfaceBuilder::MakeButton("VersusBack", *ready, BOTTOM, {0, 130}, {420, 140}, "BACK", SLATE),
-            &MultiplayerManager::LeaveMultiplayer);
+            &VersusLobby::LeaveMultiplayer);
 
     // Waiting for a random opponent.
     RectTransform* random = Panel("JoiningRandom", *group);
@@ -255,7 +256,7 @@ Menu BuildMenu(MultiplayerManager& m) {
           false, ThemeColor::Secondary);
     Button* cancel = InterfaceBuilder::MakeButton("SearchBack", *random, CENTER, {0, -200}, {480, 160}, "BACK", SLATE);
     cancel->onClick.AddListener([] {
-        if (MultiplayerManager* mm = Manager()) {
+        if (VersusLobby* mm = Lobby()) {
             mm->LeaveRoom();
             mm->LeaveMultiplayer();
         }
@@ -268,7 +269,7 @@ Menu BuildMenu(MultiplayerManager& m) {
     RectTransform* question = Panel("FriendQuestion", *friendPanel);
     OnClick(InterfaceBuilder::MakeButton(VersusSceneBuilder::CREATE_CODE_BUTTON, *question, CENTER, {0, 160},
                                          {640, 180}, "MAKE A CODE", MUSTARD, 66),
-            &MultiplayerManager::CreateFriendRoomClicked);
+            &VersusLobby::CreateFriendRoomClicked);
     Button* enter = InterfaceBuilder::MakeButton(VersusSceneBuilder::ENTER_CODE_BUTTON, *question, CENTER, {0, -60},
                                                  {640, 180}, "ENTER A CODE", LETTUCE, 66);
     m._friendQuestionContent = &question->sceneObject();
@@ -280,11 +281,11 @@ Menu BuildMenu(MultiplayerManager& m) {
     RectTransform* join = Panel("JoinFriendRoom", *friendPanel);
     Label("JoinHint", *join, CENTER, {0, 250}, {900, 80}, "Type your friend's code:", 46);
     m._codeInput = MakeInput(VersusSceneBuilder::CODE_INPUT, *join, {0, 110}, {520, 170},
-                             engine::InputField::ContentType::Alphanumeric, MultiplayerManager::FRIEND_CODE_LENGTH,
+                             engine::InputField::ContentType::Alphanumeric, VersusLobby::FRIEND_CODE_LENGTH,
                              "ABCD");
     OnClick(InterfaceBuilder::MakeButton(VersusSceneBuilder::JOIN_CODE_BUTTON, *join, CENTER, {0, -80}, {480, 160},
                                          "JOIN", TOMATO),
-            &MultiplayerManager::JoinFriendRoomClicked);
+            &VersusLobby::JoinFriendRoomClicked);
     m._joinFriendRoomContent = &join->sceneObject();
     // "Enter a code" only opens the typing panel; JOIN sends what was typed.
     enter->onClick.AddListener([joinRef = engine::Ref<SceneObject>(&join->sceneObject()),
@@ -295,7 +296,7 @@ Menu BuildMenu(MultiplayerManager& m) {
     Button* friendBack =
         InterfaceBuilder::MakeButton("FriendBack", *friendPanel, BOTTOM, {0, 130}, {420, 140}, "BACK", SLATE);
     friendBack->onClick.AddListener([] {
-        if (MultiplayerManager* mm = Manager()) {
+        if (VersusLobby* mm = Lobby()) {
             mm->LeaveRoom();
             mm->LeaveMultiplayer();
         }
@@ -308,7 +309,7 @@ Menu BuildMenu(MultiplayerManager& m) {
 
 // ---------------------------------------------------------------- a match
 
-SceneObject* BuildOverlay(MultiplayerManager& m) {
+SceneObject* BuildOverlay(VersusMatch& m) {
     auto* overlay = SceneObject::Create("Versus Overlay");
     auto* canvas = overlay->AddComponent<engine::Canvas>();
     canvas->sortingOrder = 15;
@@ -550,36 +551,42 @@ MultiplayerManager* VersusSceneBuilder::Build(const audio::SoundLibrary& sounds)
 
     auto* holder = SceneObject::Create("MultiplayerManager");
     holder->SetActive(false);  // configured before it wakes
+    // The owner first: it listens to the room service before the match's objects do.
     auto* manager = holder->AddComponent<MultiplayerManager>();
+    auto* lobby = holder->AddComponent<VersusLobby>();
+    auto* match = holder->AddComponent<VersusMatch>();
     auto* view = holder->AddComponent<net::NetworkView>();
     view->ViewId = MANAGER_VIEW_ID;
     view->Synchronization = net::SyncMode::Off;
-    manager->_view = view;
-    manager->_templates = registry;
-    manager->_localChooseSound = sounds.Find("choose_local");
-    manager->_opponentChooseSound = sounds.Find("choose_opponent");
+    manager->_lobby = lobby;
+    manager->_match = match;
+    lobby->_match = match;
+    match->_view = view;
+    match->_templates = registry;
+    match->_localChooseSound = sounds.Find("choose_local");
+    match->_opponentChooseSound = sounds.Find("choose_opponent");
 
-    Menu menu = BuildMenu(*manager);
-    manager->_multiplayerOverlay = BuildOverlay(*manager);
-    manager->_interfacePrefab = BuildInterfaceTemplate(sounds);
-    manager->_courseParent = &SceneObject::Create("Versus Courses")->transform();
-    manager->_ingredientParent = &SceneObject::Create("Versus Ingredients")->transform();
+    Menu menu = BuildMenu(*lobby);
+    match->_multiplayerOverlay = BuildOverlay(*match);
+    match->_interfacePrefab = BuildInterfaceTemplate(sounds);
+    match->_courseParent = &SceneObject::Create("Versus Courses")->transform();
+    match->_ingredientParent = &SceneObject::Create("Versus Ingredients")->transform();
     if (SpawnManager* spawner = scene.Find("SpawnManager") ? scene.Find("SpawnManager")->GetComponent<SpawnManager>()
                                                            : nullptr) {
-        manager->_lineMaterial = spawner->_lineMaterial;
-        manager->_mainLineColor = spawner->_mainLineColor;
+        match->_lineMaterial = spawner->_lineMaterial;
+        match->_mainLineColor = spawner->_mainLineColor;
     }
     // The single-player parts that step aside while a match runs.
     for (const char* name : {InterfaceBuilder::CANVAS, "Main Camera", "BottomBun", "Course Path", "Score Canvas"})
-        if (SceneObject* o = scene.Find(name)) manager->_objectsToDisableForMulti.emplace_back(o);
-    manager->_objectsToDisableForMulti.emplace_back(menu.canvas);
+        if (SceneObject* o = scene.Find(name)) match->_objectsToDisableForMulti.emplace_back(o);
+    match->_objectsToDisableForMulti.emplace_back(menu.canvas);
     holder->SetActive(true);
 
     // The main menu's VERSUS button opens the mode.
     if (SceneObject* button = scene.Find("VersusButton"))
         if (auto* b = button->GetComponent<Button>()) {
             b->interactable = true;
-            OnClick(b, &MultiplayerManager::StartMultiplayer);
+            OnClick(b, &VersusLobby::StartMultiplayer);
         }
     return manager;
 }

@@ -6,6 +6,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Text.h"
 
@@ -102,10 +103,11 @@ void AdManager2::ToggleContinueObjects(bool on) {
 }
 
 void AdManager2::NoThanksClicked() {
+    // No recorder in test scenes: the app makes it.
     if (RoundReplay::Instance && !RoundReplay::Instance->RequestDecline()) return;
     ToggleContinueObjects(true);
     if (ContinueScreen) ContinueScreen->SetActive(false);
-    if (GameManager::Instance) GameManager::Instance->ChangeState(GameState::GameOver);
+    if (engine::Require<GameManager>()) GameManager::Instance->ChangeState(GameState::GameOver);
 }
 
 void AdManager2::CheckNoInternet() {
@@ -117,5 +119,5 @@ void AdManager2::CheckNoInternet() {
 }
 
 void AdManager2::ShowVideoAd() {
-    if (GameManager::Instance) GameManager::Instance->ContinueHandlePlay();
+    if (engine::Require<GameManager>()) GameManager::Instance->ContinueHandlePlay();
 }

@@ -7,6 +7,7 @@
 #include "game/progression/SaveManager.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/CosmeticRandom.h"
+#include "platform/engine/Required.h"
 
 using services::NotificationScheduler;
 
@@ -44,7 +45,7 @@ void NotificationManager::HandleDailyNotifications() {
     if (!Scheduler) return;
     try {
         Scheduler->CancelAll();
-        int day = SaveManager::Instance ? SaveManager::Instance->SaveData.DailyDayUnlocked : 0;
+        int day = engine::Require<SaveManager>() ? SaveManager::Instance->SaveData.DailyDayUnlocked : 0;
         if (day < CALENDAR_DAYS) {
             if (day < 0 || day >= static_cast<int>(_first9Notifications.size())) return;
             ScheduleNotification(_first9Notifications[static_cast<std::size_t>(day)], 1);

@@ -104,6 +104,7 @@ std::filesystem::path SharePanel::SavePicture(const std::filesystem::path& folde
     }
     // The game itself goes beside its picture, to be watched again (plonkwich FILE).
     std::string also;
+    // No recorder in test scenes: the app makes it.
     if (RoundReplay::Instance && RoundReplay::Instance->last()) {
         std::filesystem::path replay = target;
         replay.replace_extension(".plonkreplay");

@@ -14,6 +14,7 @@
 #include "game/services/NativeManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Required.h"
 #include "platform/services/GamesService.h"
 #include "platform/services/games/GamesCatalogue.h"
 #include "platform/render/ScreenCapture.h"
@@ -40,7 +41,9 @@ void SocialManager::Start() {
     if (_googlePlayIcon) _googlePlayIcon->SetActive(platform == "Android");
     if (_gameCenterIcon) _gameCenterIcon->SetActive(platform == "iOS");
     // With no splash before the main scene, the launch's one attempt is made here.
+    // No native bridge in the sign-in's test scenes.
     if (NativeManager::Instance && !NativeManager::Instance->LoginAttempted()) NativeManager::Instance->CallLogin({});
+    // No profile in some test scenes (the share panel's, the spawner's).
     if (SaveManager::Instance && SaveManager::Instance->SaveData.AutoLogin) CallLogin([](bool) {});
 }
 
@@ -53,7 +56,7 @@ void SocialManager::CallLogin(std::function<void(bool)> callback) {
     }
     try {
         service->Authenticate([callback](bool success, const std::string&) {
-            if (success && SaveManager::Instance) SaveManager::Instance->TurnOnAutoLogin();
+            if (success && engine::Require<SaveManager>()) SaveManager::Instance->TurnOnAutoLogin();
             callback(success);
         });
     } catch (const std::exception& e) {
@@ -68,7 +71,7 @@ void SocialManager::PerformAuthCheck(std::function<void()> callback) {
         callback();
         return;
     }
-    if (SaveManager::Instance && SaveManager::Instance->SaveData.AutoLogin) {
+    if (engine::Require<SaveManager>() && SaveManager::Instance->SaveData.AutoLogin) {
         CallLogin([callback = std::move(callback)](bool success) {
             if (success) callback();
         });
@@ -116,6 +119,7 @@ void SocialManager::UnlockEndGameAchievement() {
     services::GamesService* service = services::GamesService::Current();
     if (!service) return;
     service->ReportAchievement(FirstBurger, 100.0, {});
+    // No score in some test scenes.
     std::string level = ScoreManager::Instance ? ScoreManager::Instance->GetCurrentScoreId() : std::string();
     if (!level.empty()) service->ReportAchievement(level, 100.0, {});
 }
@@ -130,6 +134,7 @@ void SocialManager::ReportLeaderboard(const std::string& leaderboardId, std::int
     if (!service) return;
     // The game's replay rides with its score: the service ranks only what it has played itself.
     std::string replay;
+    // No recorder in test scenes: the app makes it.
     if (RoundReplay::Instance && RoundReplay::Instance->last()) {
         auto bytes = engine::ReplayCodec::Encode(*RoundReplay::Instance->last());
         replay.assign(bytes.begin(), bytes.end());
@@ -154,7 +159,7 @@ engine::Coroutine SocialManager::Share() {
     std::filesystem::path path = ShareFilePath();
     if (!engine::ScreenCapture::CaptureScreenshot(path.string()))
         engine::Log::Info("share: the picture could not be written to " + path.string());
-    int score = GameManager::Instance ? GameManager::Instance->score : 0;
+    int score = engine::Require<GameManager>() ? GameManager::Instance->score : 0;
     std::string text = ShareText(score);
     if (Sheet) Sheet->Open({.subject = text, .title = text, .filePath = path.string()});
 

@@ -89,8 +89,8 @@ void MultiplayerIngredient::FixedUpdate() {
         HandleLose();
         return;
     }
-    MultiplayerManager* manager = MultiplayerManager::Instance;
-    if (!manager || manager->GameState != NetworkingGameState::PlayingRound || _hasChosenSpot) return;
+    VersusMatch* match = MultiplayerManager::CurrentMatch();
+    if (!match || match->GameState != NetworkingGameState::PlayingRound || _hasChosenSpot) return;
     float maxStep = (::Course::CurrentSpeedModifier + BASE_STEP) * 0.5f;
     Vec3 next = engine::math::MoveTowards(transform().position(), CurrentCourseTarget, maxStep);
     transform().SetPosition(next);
@@ -104,13 +104,13 @@ void MultiplayerIngredient::FixedUpdate() {
 void MultiplayerIngredient::Update() {
     SettleRole();
     if (_passive || _hasChosenSpot) return;
-    MultiplayerManager* manager = MultiplayerManager::Instance;
-    if (!manager || manager->GameState != NetworkingGameState::PlayingRound) return;
+    VersusMatch* match = MultiplayerManager::CurrentMatch();
+    if (!match || match->GameState != NetworkingGameState::PlayingRound) return;
     if (engine::Time::timeScale <= 0) return;
     if (!Helpers::DropPressed()) return;
     _hasChosenSpot = true;
-    manager->SetReadyState(true, NetworkingGameState::PlayingRound);
-    manager->PlayChooseSound(true);
+    match->SetReadyState(true, NetworkingGameState::PlayingRound);
+    match->PlayChooseSound(true);
     if (auto* client = SyncView ? SyncView->client() : nullptr)
         client->RaiseEvent(static_cast<std::uint8_t>(MultiplayerEventCodes::PlayChooseSound));
 }
@@ -170,8 +170,8 @@ void MultiplayerIngredient::HandleLose() {
     // However it was lost (the kill line, the time limit, a drop that met nothing), it leaves
     // both screens: hidden only here, its copy would stay in the other player's picture.
     if (_passive || !IsMine() || sceneObject().pendingDestroy()) return;
-    if (MultiplayerManager::Instance)
-        MultiplayerManager::Instance->NetworkDestroy(sceneObject());
+    if (VersusMatch* match = MultiplayerManager::CurrentMatch())
+        match->NetworkDestroy(sceneObject());
     else
         engine::Destroy(&sceneObject());
 }
@@ -185,10 +185,10 @@ void MultiplayerIngredient::HandleKillCollider() {
 void MultiplayerIngredient::SendStabilizeResult(bool stabilized) {
     if (_sentResult) return;
     _sentResult = true;
-    MultiplayerManager* manager = MultiplayerManager::Instance;
-    if (!manager) return;
-    manager->SetStabilized(stabilized);
-    manager->SetReadyState(true, NetworkingGameState::Dropping);
+    VersusMatch* match = MultiplayerManager::CurrentMatch();
+    if (!match) return;
+    match->SetStabilized(stabilized);
+    match->SetReadyState(true, NetworkingGameState::Dropping);
 }
 
 void MultiplayerIngredient::OnNetworkSerialize(net::NetworkStream& stream, std::int32_t) {

@@ -7,7 +7,6 @@
 #include "game/round/CameraManager.h"
 #include "game/round/SwipeManager.h"
 #include "game/shared/Helpers.h"
-#include "game/versus/MultiplayerManager.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/tween/Tweens.h"
 #include "platform/input/Input.h"
@@ -198,14 +197,14 @@ void MutiplayerInterface::ShowWinStreak() {
 }
 
 void MutiplayerInterface::PlayAgainClicked() {
-    MultiplayerManager* manager = MultiplayerManager::Instance;
-    if (!manager) return;
-    if (!manager->InFriendGame) {
-        manager->PlayAgainClicked();
+    // A half that no match made (a template) answers nothing.
+    if (!Answers.friendMatch) return;
+    if (!Answers.friendMatch()) {
+        if (Answers.searchAgain) Answers.searchAgain();
         return;
     }
     if (_rematchOff) return;
-    manager->WaitForFriendRetry();
+    if (Answers.waitForFriend) Answers.waitForFriend();
     if (_waitingForFriendPanel) _waitingForFriendPanel->SetActive(true);
     if (_endButtonsGroup) {
         _endButtonsGroup->alpha = 0;
@@ -215,7 +214,7 @@ void MutiplayerInterface::PlayAgainClicked() {
 }
 
 void MutiplayerInterface::MenuClicked() {
-    if (MultiplayerManager::Instance) MultiplayerManager::Instance->EndGameMenuClicked();
+    if (Answers.menu) Answers.menu();
 }
 
 void MutiplayerInterface::Update() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ class Text;
 //
 // The half's texts live on a screen canvas of their own (`_hud`), taken out of the template's
 // tree at creation so that scrolling the half's world never moves them.
-class MutiplayerInterface : public engine::Behaviour<MutiplayerInterface> {
+class MutiplayerInterface : public engine::Behaviour<MutiplayerInterface> {  // sic: the game's own name
 public:
     static constexpr float HOST_X = -1000;
     static constexpr float GUEST_X = 1000;
@@ -73,6 +74,15 @@ public:
     engine::Ref<engine::RectTransform> _half;
 
     bool ControllingCamera = false;
+
+    // What the end buttons ask for; the match that made the half answers them.
+    struct EndAnswers {
+        std::function<bool()> friendMatch;    // a rematch waits for the friend; else a new search
+        std::function<void()> searchAgain;
+        std::function<void()> waitForFriend;
+        std::function<void()> menu;
+    };
+    EndAnswers Answers;
 
     void Init(const net::PlayerHandle& player);
     void SetNewHighestIngredient(engine::Transform* newHighest);

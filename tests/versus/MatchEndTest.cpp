@@ -44,7 +44,7 @@ public:
     ~FriendHost() override { client.Disconnect(); }
 
     void OnConnectedToMaster() override {
-        if (!left) client.JoinOrCreateRoom(MultiplayerManager::FriendRoomName(CODE));
+        if (!left) client.JoinOrCreateRoom(VersusLobby::FriendRoomName(CODE));
     }
     void OnPlayerEnteredRoom(const net::PlayerHandle&) override { ++entered; }
     net::SyncMode syncMode() const override { return net::SyncMode::Off; }
@@ -90,13 +90,13 @@ protected:
 
     // The player types the friend's code; the host starts the match when they come in.
     void JoinAndStart() {
-        manager->VsFriendButtonClicked();
-        manager->_codeInput->SetText("wxYZ");
-        manager->JoinFriendRoomClicked();
+        manager->lobby().VsFriendButtonClicked();
+        manager->lobby()._codeInput->SetText("wxYZ");
+        manager->lobby().JoinFriendRoomClicked();
         ASSERT_TRUE(Play([&] { return host->entered > 0; }));
         host->Call(NS::Starting);
         host->client.SetRoomOpen(false);
-        ASSERT_TRUE(Play([&] { return manager->matchRunning() && manager->GameState == NS::Starting; }));
+        ASSERT_TRUE(Play([&] { return manager->match().matchRunning() && manager->match().GameState == NS::Starting; }));
     }
     // One round, the host calling every state of it at once, in order, as the state machine
     // goes (the service keeps them in that order), up to `last`: PlayingRound, or what follows
@@ -112,18 +112,18 @@ protected:
             host->Call(NS::Deciding);
             host->Call(last);
         }
-        ASSERT_TRUE(Play([&] { return manager->GameState == last; }));
+        ASSERT_TRUE(Play([&] { return manager->match().GameState == last; }));
     }
     // To the end screen's buttons: the guest's ingredient never had the time to land, so it lost.
     void PlayToEnd() {
         JoinAndStart();
         OneRound(true, NS::EndGame);
-        ASSERT_TRUE(manager->gameFinished());
+        ASSERT_TRUE(manager->match().gameFinished());
         ASSERT_TRUE(Play([&] { return mine()->_endButtonsGroup->interactable && mine()->_endButtonsGroup->alpha == 1; }));
     }
 
-    MI* mine() const { return manager->yourInterface(); }
-    MI* theirs() const { return manager->opponentInterface(); }
+    MI* mine() const { return manager->match().yourInterface(); }
+    MI* theirs() const { return manager->match().opponentInterface(); }
     int Halves() const {
         int n = 0;
         for (engine::SceneObject* o : game->engine().activeScene().RootObjects())
@@ -140,8 +140,8 @@ protected:
     }
     engine::SceneObject* MenuButton() const { return mine()->_menuButton.get(); }
     bool BackOnMainMenu() const {
-        return !MultiplayerManager::InMultiplayer && !manager->inMatch() && Halves() == 0 &&
-               !manager->_multiplayerOverlay->activeSelf() && !rooms->client().InRoom();
+        return !MultiplayerManager::InMultiplayer && !manager->match().inMatch() && Halves() == 0 &&
+               !manager->match()._multiplayerOverlay->activeSelf() && !rooms->client().InRoom();
     }
 
     static constexpr int STREAK = 5;
@@ -161,15 +161,15 @@ TEST_F(MatchEndTest, AFriendRematchWaitsForBothThenStartsANewMatchFromNothing) {
     ASSERT_TRUE(Play([&] { return host->GuestReadyIn() == static_cast<int>(NS::RestartGame); }));
     EXPECT_EQ(Halves(), 0) << "the old stacks go";
     host->Call(NS::Starting);
-    ASSERT_TRUE(Play([&] { return manager->matchRunning() && manager->GameState == NS::Starting; }));
+    ASSERT_TRUE(Play([&] { return manager->match().matchRunning() && manager->match().GameState == NS::Starting; }));
     EXPECT_EQ(Halves(), 2);
-    EXPECT_FALSE(manager->gameFinished());
-    EXPECT_EQ(manager->_round, 0);
+    EXPECT_FALSE(manager->match().gameFinished());
+    EXPECT_EQ(manager->match()._round, 0);
     EXPECT_FALSE(mine()->waitingForFriend());
     // And it is played as the first was.
     OneRound(false, NS::EndGame);
-    EXPECT_EQ(manager->_round, 1);
-    EXPECT_TRUE(manager->gameFinished());
+    EXPECT_EQ(manager->match()._round, 1);
+    EXPECT_TRUE(manager->match().gameFinished());
 }
 
 // Every wait ends when the friend goes, however they go and wherever the guest stands.
@@ -192,8 +192,8 @@ TEST_F(MatchEndTest, TheFriendLeavingEndsEveryWait) {
         if (!host) {
             host = std::make_unique<FriendHost>(address);
             ASSERT_TRUE(Play([&] { return host->client.InRoom(); }));
-            manager->StartMultiplayer();
-            ASSERT_TRUE(Play([&] { return manager->content() == MultiplayerContent::Initialized; }));
+            manager->lobby().StartMultiplayer();
+            ASSERT_TRUE(Play([&] { return manager->lobby().content() == MultiplayerContent::Initialized; }));
         }
         if (SaveManager::Instance) SaveManager::Instance->SaveData.WinStreak = STREAK;
         PlayToEnd();
@@ -242,12 +242,12 @@ TEST_F(MatchEndTest, MenuAfterAMatchGoesBackToTheGameWithTheStreakKept) {
     const int streak = Streak();
     Press(MenuButton());
     ASSERT_TRUE(Play([&] { return BackOnMainMenu(); }));
-    for (auto& part : manager->_objectsToDisableForMulti)
+    for (auto& part : manager->match()._objectsToDisableForMulti)
         if (part) {
             EXPECT_TRUE(part->activeSelf()) << part->name();
         }
     EXPECT_EQ(Streak(), streak);
-    EXPECT_FALSE(manager->_group->interactable);
+    EXPECT_FALSE(manager->lobby()._group->interactable);
     // The friend sees this player go.
     ASSERT_TRUE(Play([&] { return host->client.PlayerList().size() == 1; }));
 }
@@ -274,10 +274,10 @@ TEST_F(MatchEndTest, StateCallsOutOfTheStateMachineAreRefusedAndAnUnplayedMatchC
         // A mark the host sets after the call: once the guest has it, it has had the call.
         host->client.SetLocalPlayerProperties({{"t", 1}});
         ASSERT_TRUE(Seen("t", 1));
-        EXPECT_EQ(manager->GameState, NS::Starting);
+        EXPECT_EQ(manager->match().GameState, NS::Starting);
         EXPECT_EQ(Halves(), 2);
         EXPECT_EQ(Streak(), STREAK);
-        EXPECT_FALSE(manager->gameFinished());
+        EXPECT_FALSE(manager->match().gameFinished());
         host->client.SetLocalPlayerProperties({{"t", 0}});
         ASSERT_TRUE(Seen("t", 0));
     }
@@ -310,8 +310,8 @@ TEST_F(MatchEndTest, EachHalfSaysWhatHappenedToWhom) {
         if (!host) {
             host = std::make_unique<FriendHost>(address);
             ASSERT_TRUE(Play([&] { return host->client.InRoom(); }));
-            manager->StartMultiplayer();
-            ASSERT_TRUE(Play([&] { return manager->content() == MultiplayerContent::Initialized; }));
+            manager->lobby().StartMultiplayer();
+            ASSERT_TRUE(Play([&] { return manager->lobby().content() == MultiplayerContent::Initialized; }));
         }
         if (SaveManager::Instance) SaveManager::Instance->SaveData.WinStreak = STREAK;
         VersusMatchResult result;
@@ -323,7 +323,7 @@ TEST_F(MatchEndTest, EachHalfSaysWhatHappenedToWhom) {
             rooms->client().Disconnect();
         else
             host->Leave();
-        ASSERT_TRUE(Play([&] { return manager->gameFinished(); }));
+        ASSERT_TRUE(Play([&] { return manager->match().gameFinished(); }));
         ASSERT_TRUE(Play([&] { return mine()->_endButtonsGroup->interactable; }));
         watch.Reset();
         EXPECT_EQ(mine()->resultText(), c.yourResult);
@@ -347,8 +347,8 @@ TEST_F(MatchEndTest, LightThemeTurnsTheSplitScreensTextsAndMarksBlackAndDarkKeep
         if (!host) {
             host = std::make_unique<FriendHost>(address);
             ASSERT_TRUE(Play([&] { return host->client.InRoom(); }));
-            manager->StartMultiplayer();
-            ASSERT_TRUE(Play([&] { return manager->content() == MultiplayerContent::Initialized; }));
+            manager->lobby().StartMultiplayer();
+            ASSERT_TRUE(Play([&] { return manager->lobby().content() == MultiplayerContent::Initialized; }));
         }
         ThemeManager::CurrentTheme = theme;
         JoinAndStart();
@@ -362,8 +362,8 @@ TEST_F(MatchEndTest, LightThemeTurnsTheSplitScreensTextsAndMarksBlackAndDarkKeep
             EXPECT_FALSE(isBlack(later->color));
         }
         host->Leave();
-        ASSERT_TRUE(Play([&] { return manager->gameFinished(); }));
-        manager->EndGameMenuClicked();
+        ASSERT_TRUE(Play([&] { return manager->match().gameFinished(); }));
+        manager->lobby().EndGameMenuClicked();
         ASSERT_TRUE(Play([&] { return Halves() == 0; }));
         host.reset();
         PlayFor(0.2);
@@ -485,25 +485,25 @@ TEST_F(MatchEndTest, TheNicknameComesFromTheStoredNameThenTheProfileThenPlayer) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.stored)
-            SettingsStore::SetString(MultiplayerManager::USERNAME_KEY, *c.stored);
+            SettingsStore::SetString(VersusLobby::USERNAME_KEY, *c.stored);
         else
-            SettingsStore::DeleteKey(MultiplayerManager::USERNAME_KEY);
+            SettingsStore::DeleteKey(VersusLobby::USERNAME_KEY);
         rooms->client().SetNickName(c.service);
         SaveManager::Instance->SaveData.Name = c.profile;
-        manager->OnConnectedToMaster();
+        manager->lobby().OnConnectedToMaster();
         EXPECT_EQ(rooms->client().NickName(), c.expected);
-        EXPECT_EQ(manager->_usernameText->text, c.expected);
+        EXPECT_EQ(manager->lobby()._usernameText->text, c.expected);
     }
     // The editor: what is typed is shown, sent and stored; nothing typed is "Player".
     for (const std::string& typed : {std::string("Dot"), std::string()}) {
-        manager->ChangeUsername();
-        EXPECT_EQ(manager->_usernameInput->text(), rooms->client().NickName());
-        manager->_usernameInput->SetText(typed);
-        manager->SetUsername();
+        manager->lobby().ChangeUsername();
+        EXPECT_EQ(manager->lobby()._usernameInput->text(), rooms->client().NickName());
+        manager->lobby()._usernameInput->SetText(typed);
+        manager->lobby().SetUsername();
         const std::string expected = typed.empty() ? "Player" : typed;
         EXPECT_EQ(rooms->client().NickName(), expected);
-        EXPECT_EQ(manager->_usernameText->text, expected);
-        EXPECT_EQ(SettingsStore::GetString(MultiplayerManager::USERNAME_KEY), expected);
+        EXPECT_EQ(manager->lobby()._usernameText->text, expected);
+        EXPECT_EQ(SettingsStore::GetString(VersusLobby::USERNAME_KEY), expected);
     }
     // The other player sees it in the half's label.
     JoinAndStart();

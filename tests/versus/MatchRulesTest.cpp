@@ -69,10 +69,10 @@ protected:
     void SetUp() override {
         VersusSceneTest::SetUp();
         if (HasFatalFailure()) return;
-        manager->VsRandom();
+        manager->lobby().VsRandom();
         ASSERT_TRUE(Play([&] { return rooms->client().InRoom(); }));
         peer = std::make_unique<Peer>(address);
-        ASSERT_TRUE(Play([&] { return manager->matchRunning(); }));
+        ASSERT_TRUE(Play([&] { return manager->match().matchRunning(); }));
     }
     net::RoomClient* secondClient() override { return peer ? &peer->client : nullptr; }
     void ReleaseSecond() override { peer.reset(); }
@@ -99,7 +99,7 @@ TEST_F(MatchRulesTest, TheFirstRunHintStaysOffTheSplitScreenAndComesBackOnTheMen
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(game->_tutorialArrow) << "a new profile has the hint";
     EXPECT_FALSE(game->_tutorialArrow->activeInHierarchy());
-    manager->LeaveMultiplayer();
+    manager->lobby().LeaveMultiplayer();
     PlayFor(0.4);
     ASSERT_TRUE(game->_tutorialArrow);
     EXPECT_TRUE(game->_tutorialArrow->activeInHierarchy());
@@ -107,32 +107,32 @@ TEST_F(MatchRulesTest, TheFirstRunHintStaysOffTheSplitScreenAndComesBackOnTheMen
 
 TEST_F(MatchRulesTest, ReadinessCountsOnlyInTheHostsOwnState) {
     peer->holdAt = NS::Spawning;
-    ASSERT_TRUE(Play([&] { return manager->GameState == NS::Spawning && peer->last == NS::Spawning; }));
+    ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::Spawning && peer->last == NS::Spawning; }));
     // Still ready for the state before, and for one that is not this one: the host waits.
     // Each time: once the host has the report, it has its checks every 0.05 s of game time.
     peer->Ready(NS::PrepareSpawn);
     ASSERT_TRUE(Seen("x", static_cast<int>(NS::PrepareSpawn)));
     PlayFor(0.5);
-    EXPECT_EQ(manager->GameState, NS::Spawning);
+    EXPECT_EQ(manager->match().GameState, NS::Spawning);
     peer->Ready(NS::Deciding);
     ASSERT_TRUE(Seen("x", static_cast<int>(NS::Deciding)));
     PlayFor(0.5);
-    EXPECT_EQ(manager->GameState, NS::Spawning);
+    EXPECT_EQ(manager->match().GameState, NS::Spawning);
     peer->Ready(NS::Spawning);
-    EXPECT_TRUE(Play([&] { return manager->GameState == NS::PlayingRound; }));
+    EXPECT_TRUE(Play([&] { return manager->match().GameState == NS::PlayingRound; }));
 }
 
 TEST_F(MatchRulesTest, OnlyATapInPlayingRoundOnTheGameChoosesAndOnlyTheFirst) {
-    ASSERT_TRUE(Play([&] { return manager->GameState == NS::Spawning; }));
+    ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::Spawning; }));
     // Before the round is on, a tap chooses nothing.
     TapOwnHalf();
-    ASSERT_TRUE(Play([&] { return manager->GameState == NS::PlayingRound; }));
-    ASSERT_TRUE(manager->_you.CurrentIngredient);
-    EXPECT_FALSE(manager->_you.CurrentIngredient->hasChosenSpot());
+    ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::PlayingRound; }));
+    ASSERT_TRUE(manager->match()._you.CurrentIngredient);
+    EXPECT_FALSE(manager->match()._you.CurrentIngredient->hasChosenSpot());
     // Paused: nothing either.
     engine::Time::timeScale = 0;
     TapOwnHalf();
-    EXPECT_FALSE(manager->_you.CurrentIngredient->hasChosenSpot());
+    EXPECT_FALSE(manager->match()._you.CurrentIngredient->hasChosenSpot());
     engine::Time::timeScale = 1;
     // A tap on the interface is the interface's, even over our own half.
     auto* overlay = engine::SceneObject::Create("Test Overlay")->AddComponent<engine::Canvas>();
@@ -141,11 +141,11 @@ TEST_F(MatchRulesTest, OnlyATapInPlayingRoundOnTheGameChoosesAndOnlyTheFirst) {
     panel->SetFixed({0.5f, 0.2f}, {0, 0}, {200, 200});
     panel->sceneObject().AddComponent<engine::Image>();
     TapOwnHalf();
-    EXPECT_FALSE(manager->_you.CurrentIngredient->hasChosenSpot());
+    EXPECT_FALSE(manager->match()._you.CurrentIngredient->hasChosenSpot());
     engine::Destroy(&overlay->sceneObject());
     game->Frames(1);
     TapOwnHalf();
-    EXPECT_TRUE(manager->_you.CurrentIngredient->hasChosenSpot());
+    EXPECT_TRUE(manager->match()._you.CurrentIngredient->hasChosenSpot());
     EXPECT_EQ(Mine("r")->AsBool(), true);
     EXPECT_EQ(Mine("x")->AsInt(), static_cast<int>(NS::PlayingRound));
     TapOwnHalf();
@@ -161,9 +161,9 @@ TEST_F(MatchRulesTest, BothLostMeansBothLosers) {
         result = r;
         ++ended;
     });
-    ASSERT_TRUE(Play([&] { return manager->GameState == NS::PlayingRound && manager->_you.CurrentIngredient; }));
+    ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::PlayingRound && manager->match()._you.CurrentIngredient; }));
     // Ours goes wide of the stack, down to the kill line.
-    auto& mine = manager->_you.CurrentIngredient->transform();
+    auto& mine = manager->match()._you.CurrentIngredient->transform();
     mine.SetPosition({mine.position().x + 12, mine.position().y, 0});
     TapOwnHalf();
     PeerReady(NS::PlayingRound);
@@ -180,12 +180,12 @@ TEST_F(MatchRulesTest, BothLostMeansBothLosers) {
 }
 
 TEST_F(MatchRulesTest, TheStartIndexIsNeverOneOfTheLastTwoPoints) {
-    ASSERT_TRUE(Play([&] { return manager->GameState == NS::Spawning; }));
+    ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::Spawning; }));
     peer->autoReady = false;
     for (int i = 0; i < 60; ++i) {
         // Each time as the state machine comes to it: from the decision of a round.
-        manager->GameState = NS::Deciding;
-        manager->UpdateNetworkingGameState(NS::PrepareSpawn);
+        manager->match().GameState = NS::Deciding;
+        manager->match().UpdateNetworkingGameState(NS::PrepareSpawn);
         const net::PropertyTable& room = rooms->client().RoomProperties();
         const auto* name = room.Get("c")->AsString();
         ASSERT_NE(name, nullptr);
@@ -199,7 +199,7 @@ TEST_F(MatchRulesTest, TheStartIndexIsNeverOneOfTheLastTwoPoints) {
 }
 
 TEST_F(MatchRulesTest, TheOtherPlayersIngredientIsACopyWithNoPhysicsUnseenUntilItsFirstValue) {
-    ASSERT_TRUE(Play([&] { return manager->GameState == NS::Spawning; }));
+    ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::Spawning; }));
     // The other device makes its ingredient as the game would: one view for the root, one a link.
     engine::SceneObject* original =
         game->engine().templates().Find("Versus Templates")->FindChild("Cheese - Multi");
@@ -244,8 +244,8 @@ TEST_F(MatchRulesTest, TheOtherPlayersIngredientIsACopyWithNoPhysicsUnseenUntilI
 namespace {
 
 TEST_F(MatchRulesTest, ASettledIngredientSendsItsLastPoseAndThenStreamsNoMore) {
-    ASSERT_TRUE(Play([&] { return manager->GameState == NS::PlayingRound && manager->_you.CurrentIngredient; }));
-    MultiplayerIngredient* mine = manager->_you.CurrentIngredient.get();
+    ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::PlayingRound && manager->match()._you.CurrentIngredient; }));
+    MultiplayerIngredient* mine = manager->match()._you.CurrentIngredient.get();
     // The other device keeps the last values it was sent for each of our ingredient's views.
     struct Recorder : net::ViewEndpoint {
         std::vector<double> last;
@@ -263,11 +263,11 @@ TEST_F(MatchRulesTest, ASettledIngredientSendsItsLastPoseAndThenStreamsNoMore) {
     for (std::size_t i = 0; i < views.size(); ++i) peer->client.RegisterView(views[i]->ViewId, &recorders[i]);
 
     // Dropped over the bun; the other device chooses too, so the round goes on to the drop.
-    float x = manager->yourInterface()->BottomBunAnchor->position().x;
-    mine->transform().SetPosition({x, manager->yourInterface()->BottomBunAnchor->position().y + 1.5f, 0});
+    float x = manager->match().yourInterface()->BottomBunAnchor->position().x;
+    mine->transform().SetPosition({x, manager->match().yourInterface()->BottomBunAnchor->position().y + 1.5f, 0});
     TapOwnHalf();
     PeerReady(NS::PlayingRound);
-    ASSERT_TRUE(Play([&] { return manager->GameState == NS::Dropping; }));
+    ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::Dropping; }));
     ASSERT_TRUE(Play([&] { return mine->sentResult(); }));
     ASSERT_EQ(rooms->client().LocalPlayer()->Get("s")->AsBool(), std::optional<bool>(true)) << "it landed";
 
@@ -302,7 +302,7 @@ TEST_F(MatchRulesTest, ASettledIngredientSendsItsLastPoseAndThenStreamsNoMore) {
 namespace {
 
 TEST_F(MatchRulesTest, StreamedLinkPosesAreBoundedAsTheRootIs) {
-    ASSERT_TRUE(Play([&] { return manager->GameState == NS::Spawning; }));
+    ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::Spawning; }));
     engine::SceneObject* original =
         game->engine().templates().Find("Versus Templates")->FindChild("Cheese - Multi");
     ASSERT_NE(original, nullptr);
@@ -372,15 +372,15 @@ TEST_F(MatchRulesTest, StreamedLinkPosesAreBoundedAsTheRootIs) {
 class LostIngredientTest : public MatchRulesTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(LostIngredientTest, ALostIngredientLeavesTheOtherPlayersScreenToo) {
-    ASSERT_TRUE(Play([&] { return manager->GameState == NS::PlayingRound && manager->_you.CurrentIngredient; }));
-    engine::Ref<MultiplayerIngredient> mine = manager->_you.CurrentIngredient;
+    ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::PlayingRound && manager->match()._you.CurrentIngredient; }));
+    engine::Ref<MultiplayerIngredient> mine = manager->match()._you.CurrentIngredient;
     const std::uint32_t id = mine->SyncView->ViewId;
     ASSERT_TRUE(Play([&] { return peer->client.Objects().count(id) == 1; }));
     // Far above everything, wide of the stack: it falls through the whole watch.
     mine->transform().SetPosition(mine->transform().position() + engine::Vec3{12, 5000, 0});
     TapOwnHalf();
     PeerReady(NS::PlayingRound);
-    ASSERT_TRUE(Play([&] { return manager->GameState == NS::Dropping; }));
+    ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::Dropping; }));
     if (GetParam()) mine->StartStabilizing();
     ASSERT_TRUE(Play([&] { return Mine("s")->AsBool() == std::optional<bool>(false) && Mine("r")->AsBool() == std::optional<bool>(true); }));
     ASSERT_TRUE(Delivered());
@@ -391,28 +391,28 @@ INSTANTIATE_TEST_SUITE_P(HowItWasLost, LostIngredientTest, ::testing::Values(tru
                          [](const auto& info) { return info.param ? "AtTheTimeLimit" : "MetNothing"; });
 
 TEST_F(MatchRulesTest, PlayAgainAfterARandomMatchSearchesAgainWithoutAnotherPress) {
-    ASSERT_TRUE(Play([&] { return manager->GameState == NS::PlayingRound && manager->_you.CurrentIngredient; }));
-    auto& mine = manager->_you.CurrentIngredient->transform();
+    ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::PlayingRound && manager->match()._you.CurrentIngredient; }));
+    auto& mine = manager->match()._you.CurrentIngredient->transform();
     mine.SetPosition({mine.position().x + 12, mine.position().y, 0});
     TapOwnHalf();
     PeerReady(NS::PlayingRound);
     ASSERT_TRUE(Play([&] { return peer->last == NS::Dropping; }));
     peer->client.SetLocalPlayerProperties({{"s", false}});
     PeerReady(NS::Dropping);
-    ASSERT_TRUE(Play([&] { return manager->gameFinished(); }));
-    MutiplayerInterface* half = manager->yourInterface();
+    ASSERT_TRUE(Play([&] { return manager->match().gameFinished(); }));
+    MutiplayerInterface* half = manager->match().yourInterface();
     ASSERT_TRUE(Play([&] { return half->_endButtonsGroup->interactable && half->_endButtonsGroup->alpha == 1; }));
     const std::string old = rooms->client().RoomName();
     engine::Rect r = engine::RectTransform::Of(*half->_playAgainButton).worldRect();
     game->input().ClickNow({r.x + r.width / 2, r.y + r.height / 2});
     game->Frames(3);
-    EXPECT_FALSE(manager->matchRunning());
+    EXPECT_FALSE(manager->match().matchRunning());
     EXPECT_TRUE(MultiplayerManager::InMultiplayer);
-    EXPECT_EQ(manager->content(), MultiplayerContent::JoiningRandom);
-    EXPECT_TRUE(manager->_group->interactable);
+    EXPECT_EQ(manager->lobby().content(), MultiplayerContent::JoiningRandom);
+    EXPECT_TRUE(manager->lobby()._group->interactable);
     // Nothing more is pressed: it leaves the room and searches again by itself.
     ASSERT_TRUE(Play([&] { return rooms->client().InRoom() && rooms->client().RoomName() != old; }));
-    EXPECT_EQ(manager->content(), MultiplayerContent::JoiningRandom);
+    EXPECT_EQ(manager->lobby().content(), MultiplayerContent::JoiningRandom);
 }
 
 }  // namespace

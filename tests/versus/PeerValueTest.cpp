@@ -47,11 +47,11 @@ TEST(PeerValue, RoomValuesOfTheWrongKindOrOutOfRangeAreRefused) {
 
 TEST(FriendCode, FourLettersFromTheAlphabetWithoutKAndEveryLetterCanOccur) {
     engine::Random::InitState(7);
-    const std::string letters = MultiplayerManager::RANDOM_LETTERS;
+    const std::string letters = VersusLobby::RANDOM_LETTERS;
     ASSERT_EQ(letters.size(), 25u);
     std::set<char> seen;
     for (int i = 0; i < 400; ++i) {
-        std::string code = MultiplayerManager::MakeFriendCode();
+        std::string code = VersusLobby::MakeFriendCode();
         ASSERT_EQ(code.size(), 4u);
         for (char c : code) {
             EXPECT_NE(letters.find(c), std::string::npos) << code;
@@ -63,16 +63,16 @@ TEST(FriendCode, FourLettersFromTheAlphabetWithoutKAndEveryLetterCanOccur) {
 }
 
 TEST(FriendCode, AnyLetterCaseNamesTheSameRoomAndNothingElseIsChanged) {
-    EXPECT_EQ(MultiplayerManager::FriendRoomName("QWER"), "qwer");
-    EXPECT_EQ(MultiplayerManager::FriendRoomName("qWeR"), "qwer");
-    EXPECT_EQ(MultiplayerManager::FriendRoomName(" qwer"), " qwer");
+    EXPECT_EQ(VersusLobby::FriendRoomName("QWER"), "qwer");
+    EXPECT_EQ(VersusLobby::FriendRoomName("qWeR"), "qwer");
+    EXPECT_EQ(VersusLobby::FriendRoomName(" qwer"), " qwer");
 }
 
 TEST(RoomsLine, CountsRoomsInUse) {
-    EXPECT_EQ(MultiplayerManager::RoomCountLine(1), "1 player online");
-    EXPECT_EQ(MultiplayerManager::RoomCountLine(2), "2 players online");
-    EXPECT_EQ(MultiplayerManager::RoomCountLine(0), "");
-    EXPECT_EQ(MultiplayerManager::RoomCountLine(-3), "");
+    EXPECT_EQ(VersusLobby::RoomCountLine(1), "1 player online");
+    EXPECT_EQ(VersusLobby::RoomCountLine(2), "2 players online");
+    EXPECT_EQ(VersusLobby::RoomCountLine(0), "");
+    EXPECT_EQ(VersusLobby::RoomCountLine(-3), "");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(RandomSearchTest, APlayerWaitingAloneFindsTheOtherWhoOpenedARoomAtTheSameMoment) {
-    manager->VsRandom();
+    manager->lobby().VsRandom();
     ASSERT_TRUE(Play([&] { return rooms->client().InRoom(); }));
     const std::string own = rooms->client().RoomName();
     // The other searched at the same moment: it found no room either and opened its own.
@@ -52,23 +52,23 @@ TEST_F(RandomSearchTest, APlayerWaitingAloneFindsTheOtherWhoOpenedARoomAtTheSame
     ASSERT_NE(other->client.RoomName(), own);
 
     // After its patience (drawn up to twice the constant, in real seconds) it moves rooms.
-    ASSERT_TRUE(Play([&] { return manager->matchRunning(); }));
+    ASSERT_TRUE(Play([&] { return manager->match().matchRunning(); }));
     EXPECT_EQ(rooms->client().RoomName(), other->client.RoomName());
     EXPECT_FALSE(rooms->client().IsMasterClient());
 }
 
 TEST_F(RandomSearchTest, AFriendWaitingForTheirFriendStaysInTheRoom) {
-    manager->VsFriendButtonClicked();
-    manager->CreateFriendRoomClicked();
+    manager->lobby().VsFriendButtonClicked();
+    manager->lobby().CreateFriendRoomClicked();
     ASSERT_TRUE(Play([&] { return rooms->client().InRoom(); }));
     const std::string own = rooms->client().RoomName();
     other = std::make_unique<LoneHost>(address);
     ASSERT_TRUE(Play([&] { return other->client.InRoom(); }));
     // The patience is counted on the clock (the network's time), so this wait is too.
-    Play([] { return false; }, 2 * MultiplayerManager::RANDOM_SEARCH_PATIENCE + 1);
+    Play([] { return false; }, 2 * VersusLobby::RANDOM_SEARCH_PATIENCE + 1);
     EXPECT_TRUE(rooms->client().InRoom());
     EXPECT_EQ(rooms->client().RoomName(), own);
-    EXPECT_FALSE(manager->matchRunning());
+    EXPECT_FALSE(manager->match().matchRunning());
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ protected:
         game->LoadMainScene();
         manager = MultiplayerManager::Instance;
         ASSERT_NE(manager, nullptr);
-        manager->StartMultiplayer();
-        ASSERT_TRUE(Play([&] { return manager->content() == MultiplayerContent::Initialized; }));
+        manager->lobby().StartMultiplayer();
+        ASSERT_TRUE(Play([&] { return manager->lobby().content() == MultiplayerContent::Initialized; }));
     }
     void TearDown() override {
         ReleaseSecond();
