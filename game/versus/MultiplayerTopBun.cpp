@@ -3,6 +3,7 @@
 
 #include "game/presentation/SoundManager.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Required.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -34,7 +35,7 @@ void MultiplayerTopBun::FixedUpdate() {
 void MultiplayerTopBun::OnCollisionExit2D(const engine::Collision2D&) {
     if (_playedSound) return;
     _playedSound = true;
-    if (_clip && SoundManager::Instance) SoundManager::Instance->PlaySound(_clip, 1, 1);
+    if (_clip && engine::Require<SoundManager>()) SoundManager::Instance->PlaySound(_clip, 1, 1);
 }
 
 void MultiplayerTopBun::OnDestroy() {
