@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/presentation/SplashManager.h"
 
-#include <exception>
-
 #include "game/services/NativeManager.h"
 #include "platform/engine/CloneMap.h"
 #include "platform/engine/Engine.h"
@@ -28,17 +26,17 @@ void SplashManager::Start() {
     _scene->allowSceneActivation = false;
     // The main scene is built a step a frame, once the first message has slid in smoothly.
     _scene->allowBuilding = !_splashText;
-    engine::Ref<SplashManager> self(this);
-    try {
-        if (!NativeManager::Instance) throw std::runtime_error("no sign-in bridge in the splash scene");
-        NativeManager::Instance->CallLogin([self] {
-            if (self) self->SignInOver();
-        });
-    } catch (const std::exception& e) {
-        // A sign-in that fails outright is over too: it must not keep the splash up.
-        engine::Log::Info(std::string("the sign-in could not start: ") + e.what());
+    if (!NativeManager::Instance) {
+        // A sign-in that cannot start is over too: it must not keep the splash up.
+        engine::Log::Info("the sign-in could not start: no sign-in bridge in the splash scene");
         SignInOver();
+        return;
     }
+    // CallLogin reports its own failures and answers even then.
+    engine::Ref<SplashManager> self(this);
+    NativeManager::Instance->CallLogin([self] {
+        if (self) self->SignInOver();
+    });
 }
 
 void SplashManager::Update() {

@@ -33,7 +33,7 @@ class Text;
 //
 // The half's texts live on a screen canvas of their own (`_hud`), taken out of the template's
 // tree at creation so that scrolling the half's world never moves them.
-class MutiplayerInterface : public engine::Behaviour<MutiplayerInterface> {
+class MutiplayerInterface : public engine::Behaviour<MutiplayerInterface> {  // sic: the game's own name
 public:
     static constexpr float HOST_X = -1000;
     static constexpr float GUEST_X = 1000;

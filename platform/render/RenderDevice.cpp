@@ -156,8 +156,8 @@ void RenderDevice::SubmitRect(const RectDraw& r) {
         {{r.dst.xMax(), r.dst.yMax()}, r.color, r.uv1},
         {{r.dst.x, r.dst.yMax()}, r.color, {r.uv0.x, r.uv1.y}},
     };
-    static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    SubmitTriangles(quad, kIndices, r.texture, r.blend);
+    static constexpr int QUAD_INDICES[6] = {0, 1, 2, 0, 2, 3};
+    SubmitTriangles(quad, QUAD_INDICES, r.texture, r.blend);
 }
 
 void RenderDevice::DrawTriangles(std::span<const Vertex> vertices, std::span<const int> indices,

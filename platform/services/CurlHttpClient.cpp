@@ -87,7 +87,7 @@ HttpClient::RequestId CurlHttpClient::Send(HttpRequest request, Callback callbac
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     // A private certificate authority (a test's, or a server behind one's own CA); else the system's.
-    if (const char* ca = std::getenv(kCaFileVariable); ca && *ca) curl_easy_setopt(e, CURLOPT_CAINFO, ca);
+    if (const char* ca = std::getenv(CA_FILE_VARIABLE); ca && *ca) curl_easy_setopt(e, CURLOPT_CAINFO, ca);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeoutMs));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeoutMs));
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxResponseBytes));

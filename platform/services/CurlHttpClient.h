@@ -14,7 +14,7 @@ namespace services {
 class CurlHttpClient final : public HttpClient {
 public:
     // The file of certificate authorities HTTPS answers are verified against, when set.
-    static constexpr const char* kCaFileVariable = "PLONKWICH_CA_FILE";
+    static constexpr const char* CA_FILE_VARIABLE = "PLONKWICH_CA_FILE";
     CurlHttpClient();
     ~CurlHttpClient() override;
 

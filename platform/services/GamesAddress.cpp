@@ -73,10 +73,13 @@ bool GamesAddress::Loopback() const {
     return false;
 }
 
-std::optional<std::string> GamesAddress::CleartextRefusal() const {
-    if (https || Loopback()) return std::nullopt;
-    return "will not send this device's secret in the clear to " + host +
-           ": give the games service an https:// address (--server https://HOST:PORT or --games-url)";
+bool GamesAddress::MaySendSecret(std::string* refusal) const {
+    if (https || Loopback()) return true;
+    if (refusal) {
+        *refusal = "will not send this device's secret in the clear to " + host +
+                   ": give the games service an https:// address (--server https://HOST:PORT or --games-url)";
+    }
+    return false;
 }
 
 }  // namespace services

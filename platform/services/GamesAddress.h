@@ -23,8 +23,8 @@ struct GamesAddress {
     // localhost, 127.0.0.0/8 or ::1, written as such: a name that merely resolves there does not
     // count, since what it resolves to is not ours to trust.
     bool Loopback() const;
-    // Why the device secret must not be sent here, or nothing when it may.
-    std::optional<std::string> CleartextRefusal() const;
+    // Whether the device secret may be sent here; when not, why (for the player or operator).
+    bool MaySendSecret(std::string* refusal = nullptr) const;
 };
 
 }  // namespace services

@@ -31,7 +31,7 @@ bool GamesServiceHost::Configure(const std::optional<std::string>& serverFlag, s
         if (const char* env = std::getenv(name); env && *env) return std::string(env);
         return std::nullopt;
     };
-    const std::optional<std::string> url = gamesUrl ? gamesUrl : fromEnv(kGamesUrlVariable);
+    const std::optional<std::string> url = gamesUrl ? gamesUrl : fromEnv(GAMES_URL_VARIABLE);
     const std::optional<std::string> server = serverFlag ? serverFlag : fromEnv(net::RoomService::kEnvironmentVariable);
     useEmbedded_ = !url && !server;
     baseUrl_.clear();
@@ -51,8 +51,8 @@ bool GamesServiceHost::Configure(const std::optional<std::string>& serverFlag, s
         }
         address = GamesAddress{server->rfind("https://", 0) == 0, parsed->host, parsed->port, ""};
     }
-    if (auto refusal = address->CleartextRefusal()) {
-        if (error) *error = "games service: " + *refusal;
+    if (std::string refusal; !address->MaySendSecret(&refusal)) {
+        if (error) *error = "games service: " + refusal;
         return false;
     }
     baseUrl_ = address->BaseUrl();

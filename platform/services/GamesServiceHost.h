@@ -28,7 +28,7 @@ public:
     GamesServiceHost(const GamesServiceHost&) = delete;
     GamesServiceHost& operator=(const GamesServiceHost&) = delete;
 
-    static constexpr const char* kGamesUrlVariable = "PLONKWICH_GAMES_URL";
+    static constexpr const char* GAMES_URL_VARIABLE = "PLONKWICH_GAMES_URL";
 
     // `serverFlag`: the value of --server (HOST:PORT for plain HTTP, https://HOST:PORT for HTTPS),
     // if given; `gamesUrl`: of --games-url, a whole base URL that overrides it (a reverse proxy's,

@@ -23,8 +23,8 @@ std::u32string Utf8::Decode(const std::string& s) {
             }
             c = (c << 6) | (cb & 0x3F);
         }
-        static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!ok || c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        static constexpr char32_t MIN_CODE_POINT[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || c < MIN_CODE_POINT[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
             ++i;
             continue;
         }

@@ -18,6 +18,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -48,10 +49,10 @@ protected:
     ~SplashManagerTest() override { services::GamesService::SetCurrent(nullptr); }
 
     // The splash as its scene file has it: the bridge, the message, the cover, the manager.
-    void BuildSplash(bool withMainScene = true) {
+    void BuildSplash(bool withMainScene = true, bool withBridge = true) {
         if (withMainScene)
             engine.scenes().Register("Main", [](engine::Scene&) { engine::SceneObject::Create("MainMarker"); });
-        engine::SceneObject::Create("NativeManager")->AddComponent<NativeManager>();
+        if (withBridge) engine::SceneObject::Create("NativeManager")->AddComponent<NativeManager>();
         auto* textRect = engine::RectTransform::Create("SplashText");
         textRect->transform().SetPosition({270, 300, 0});
         text = textRect->sceneObject().AddComponent<engine::Text>();
@@ -124,6 +125,22 @@ TEST_F(SplashManagerTest, TheMainSceneComesOnceTheSignInIsOverHoweverItGoes) {
         EXPECT_NE(NativeManager::Instance, nullptr);
         services::GamesService::SetCurrent(nullptr);
     }
+}
+
+// A splash scene without its sign-in bridge does not wait for a sign-in that cannot start, and
+// says why.
+TEST_F(SplashManagerTest, WithoutTheSignInBridgeTheSplashEndsAsAFailedSignInDoes) {
+    services::ScriptedGamesService scripted;
+    services::GamesService::SetCurrent(&scripted);
+    LogCapture log;
+    BuildSplash(true, false);
+    ASSERT_EQ(NativeManager::Instance, nullptr);
+    const double shownAfter = RunUntilMain(15);
+    ASSERT_GE(shownAfter, 0) << "the splash never ended";
+    EXPECT_GE(shownAfter, SplashManager::FADER_TIME - 2 * FRAME);
+    EXPECT_LE(shownAfter, SplashManager::FADER_TIME + 0.2);
+    EXPECT_EQ(scripted.authenticateCalls, 0);
+    EXPECT_EQ(log.Count("no sign-in bridge"), 1);
 }
 
 TEST_F(SplashManagerTest, SixMessagesOnceInOrderOnTheirFourSecondCycleThenNone) {

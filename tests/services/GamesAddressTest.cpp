@@ -35,11 +35,15 @@ TEST(GamesAddressTest, TheDeviceSecretGoesInTheClearOnlyToThisMachine) {
         SCOPED_TRACE(c.url);
         auto a = GamesAddress::Parse(c.url);
         ASSERT_TRUE(a);
-        auto refusal = a->CleartextRefusal();
-        EXPECT_EQ(!refusal, c.sendsSecret);
-        if (refusal) {
-            EXPECT_NE(refusal->find("in the clear to " + a->host), std::string::npos) << *refusal;
-            EXPECT_NE(refusal->find("https://"), std::string::npos) << *refusal;
+        std::string refusal;
+        const bool sends = a->MaySendSecret(&refusal);
+        EXPECT_EQ(sends, c.sendsSecret);
+        EXPECT_EQ(a->MaySendSecret(), sends) << "the same answer without a reason asked for";
+        if (!sends) {
+            EXPECT_NE(refusal.find("in the clear to " + a->host), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("https://"), std::string::npos) << refusal;
+        } else {
+            EXPECT_EQ(refusal, "");
         }
     }
 }
@@ -78,7 +82,7 @@ TEST(GamesAddressTest, OnlyHttpAndHttpsAddressesWithAHostAreUnderstood) {
 // The game's own configuration: a plain server elsewhere gets no address at all, so no sign-in
 // is ever sent there. Only the decision runs: nothing is started or sent.
 TEST(GamesAddressTest, TheGameRefusesAPlainServerElsewhereAndTakesHttpsOrThisMachine) {
-    unsetenv(services::GamesServiceHost::kGamesUrlVariable);
+    unsetenv(services::GamesServiceHost::GAMES_URL_VARIABLE);
     unsetenv("PLONKWICH_SERVER");
     struct Case {
         std::optional<std::string> server;
@@ -106,10 +110,10 @@ TEST(GamesAddressTest, TheGameRefusesAPlainServerElsewhereAndTakesHttpsOrThisMac
         }
     }
     // The environment's games URL is taken like the flag.
-    setenv(services::GamesServiceHost::kGamesUrlVariable, "http://203.0.113.7", 1);
+    setenv(services::GamesServiceHost::GAMES_URL_VARIABLE, "http://203.0.113.7", 1);
     services::GamesServiceHost host;
     std::string error;
     EXPECT_FALSE(host.Configure(std::nullopt, &error));
     EXPECT_NE(error.find("in the clear"), std::string::npos) << error;
-    unsetenv(services::GamesServiceHost::kGamesUrlVariable);
+    unsetenv(services::GamesServiceHost::GAMES_URL_VARIABLE);
 }

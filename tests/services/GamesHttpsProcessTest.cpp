@@ -78,7 +78,7 @@ protected:
     void SetUp() override {
         if (openssl.empty()) GTEST_SKIP() << "openssl is not installed (tools/install-deps.sh installs it)";
     }
-    void TearDown() override { unsetenv(services::CurlHttpClient::kCaFileVariable); }
+    void TearDown() override { unsetenv(services::CurlHttpClient::CA_FILE_VARIABLE); }
 
     // A certificate authority `ca`.pem (key `ca`.key), and a certificate for localhost and
     // 127.0.0.1 signed by it, written to `cert` and `key`.
@@ -213,7 +213,7 @@ TEST_F(GamesHttpsProcessTest, TheGamePlaysThroughNginxWithTheShippedConfiguratio
     std::string error;
     // Not trusting the test's authority, the client will not talk to it.
     EXPECT_FALSE(PlayAt(url, "untrusting", &error));
-    setenv(services::CurlHttpClient::kCaFileVariable, CaFile("ca").c_str(), 1);
+    setenv(services::CurlHttpClient::CA_FILE_VARIABLE, CaFile("ca").c_str(), 1);
     EXPECT_TRUE(PlayAt(url, "player", &error)) << error << "\n" << ReadText(d / "nginx-error.log");
 
     proxy.Signal(SIGQUIT);
@@ -230,7 +230,7 @@ TEST_F(GamesHttpsProcessTest, TheServersOwnTlsServesTheGameAndARenewedCertificat
     ASSERT_NE(games, 0);
     const std::string url = "https://127.0.0.1:" + std::to_string(games);
     std::string error;
-    setenv(services::CurlHttpClient::kCaFileVariable, CaFile("ca").c_str(), 1);
+    setenv(services::CurlHttpClient::CA_FILE_VARIABLE, CaFile("ca").c_str(), 1);
     EXPECT_TRUE(PlayAt(url, "first", &error)) << error << server->err;
     // Plain HTTP to the HTTPS port gets nowhere.
     EXPECT_FALSE(PlayAt("http://127.0.0.1:" + std::to_string(games), "plain", &error));
@@ -242,7 +242,7 @@ TEST_F(GamesHttpsProcessTest, TheServersOwnTlsServesTheGameAndARenewedCertificat
                                          10'000))
         << server->err;
     EXPECT_FALSE(PlayAt(url, "old-trust", &error));
-    setenv(services::CurlHttpClient::kCaFileVariable, CaFile("renewed-ca").c_str(), 1);
+    setenv(services::CurlHttpClient::CA_FILE_VARIABLE, CaFile("renewed-ca").c_str(), 1);
     EXPECT_TRUE(PlayAt(url, "renewed", &error)) << error << server->err;
 
     // A broken renewal keeps the certificate that works.

@@ -17,7 +17,6 @@
 #include "platform/net/WireCodec.h"
 #include "platform/net/server/ClientSession.h"
 #include "platform/net/server/ServerRoom.h"
-#include "platform/net/server/lobby/RedisLobby.h"
 
 namespace net {
 namespace {
@@ -104,10 +103,15 @@ bool RoomServer::Start(std::string* error) {
     const auto now = Clock::now();
     lastHousekeeping_ = lastStatus_ = lastLobbyStats_ = lastBucketSweep_ = lastTrim_ = now;
     overflowBucket_ = {settings_.connectBurst, now};
-    if (!StartLobby(error)) {
-        enet_host_destroy(host_);
-        host_ = nullptr;
-        return false;
+    if (settings_.redis) {
+        RoomServerLobby::Server& self = *this;
+        lobby_ = std::make_unique<RoomServerLobby>(self, settings_, stats_);
+        if (!lobby_->Start(port_, error)) {
+            lobby_.reset();
+            enet_host_destroy(host_);
+            host_ = nullptr;
+            return false;
+        }
     }
     Log::Info("server: listening on " + settings_.bindAddress + ":" + std::to_string(port_) + " for " +
               settings_.appId + " " + settings_.version);
@@ -208,7 +212,7 @@ void RoomServer::ServiceBatch(int timeoutMs) {
         lastPeerWindowFit_ = now;
         FitPeerWindow();
     }
-    if (lobby_) LobbyHousekeeping(now);
+    if (lobby_) lobby_->Housekeeping(now);
     if (now - lastHousekeeping_ >= std::chrono::milliseconds(250)) Housekeeping(now);
 }
 
@@ -538,8 +542,8 @@ void RoomServer::Handle(ClientSession& s, const JoinRandomRoom&) {
         Send(s, f);
         return;
     }
-    if (SearchUnderWay(s, MessageType::JoinRandomRoom)) return;
-    if (lobby_ && LobbyJoinRandom(s)) return;
+    if (lobby_ && lobby_->SearchUnderWay(s, MessageType::JoinRandomRoom)) return;
+    if (lobby_ && lobby_->JoinRandom(s)) return;
     JoinRandomLocally(s);
 }
 
@@ -562,9 +566,9 @@ void RoomServer::Handle(ClientSession& s, CreateRoom& m) {
     } else if (!ValidOptions(m.options)) {
         f.code = ErrorCode::InvalidArgument;
         f.message = "a room holds 1 to " + std::to_string(settings_.maxPlayersPerRoom) + " players";
-    } else if (SearchUnderWay(s, MessageType::CreateRoom)) {
+    } else if (lobby_ && lobby_->SearchUnderWay(s, MessageType::CreateRoom)) {
         return;
-    } else if (!m.name.empty() && lobby_ && LobbyJoinNamed(s, m.name, m.options, true)) {
+    } else if (!m.name.empty() && lobby_ && lobby_->JoinNamed(s, m.name, m.options, true)) {
         return;
     } else {
         return CreateLocally(s, m.name, m.options);
@@ -594,9 +598,9 @@ void RoomServer::Handle(ClientSession& s, JoinOrCreateRoom& m) {
     } else if (!ValidOptions(m.options)) {
         f.code = ErrorCode::InvalidArgument;
         f.message = "a room holds 1 to " + std::to_string(settings_.maxPlayersPerRoom) + " players";
-    } else if (SearchUnderWay(s, MessageType::JoinOrCreateRoom)) {
+    } else if (lobby_ && lobby_->SearchUnderWay(s, MessageType::JoinOrCreateRoom)) {
         return;
-    } else if (lobby_ && LobbyJoinNamed(s, m.name, m.options, false)) {
+    } else if (lobby_ && lobby_->JoinNamed(s, m.name, m.options, false)) {
         return;
     } else {
         return JoinOrCreateLocally(s, m.name, m.options);
@@ -623,7 +627,7 @@ ServerRoom* RoomServer::CreateRoomNamed(ClientSession& s, const std::string& nam
         const std::string why =
             "the server holds its maximum of " + std::to_string(settings_.maxRooms) + " rooms";
         Log::Info("server: " + Who(s) + " cannot create a room: " + why);
-        if (lobby_ && !usedToken.empty()) lobby_->Removed(Folded(name));  // the name it claimed goes back
+        if (lobby_ && !usedToken.empty()) lobby_->NameReleased(Folded(name));  // the name it claimed goes back
         if (failAsJoin) {
             JoinRoomFailed f;
             f.code = ErrorCode::ServerFull, f.message = why;
@@ -665,7 +669,7 @@ void RoomServer::LeaveCurrentRoom(ClientSession& s) {
     --stats_.playersInRooms;
     if (room->empty()) {
         randomJoinable_.erase(room->sequence());
-        if (lobby_) LobbyRoomClosed(*room);
+        if (lobby_) lobby_->RoomClosed(*room);
         if (settings_.logConnections) Log::Info("server: room \"" + room->name() + "\" closed");
         rooms_.erase(Folded(room->name()));
         stats_.rooms = static_cast<std::int64_t>(rooms_.size());
@@ -693,7 +697,68 @@ void RoomServer::RefreshJoinable(ServerRoom& room, const std::string& usedToken)
         randomJoinable_[room.sequence()] = &room;
     else
         randomJoinable_.erase(room.sequence());
-    if (lobby_) lobby_->Changed(Describe(room), usedToken);
+    if (lobby_) lobby_->RoomChanged(room, usedToken);
+}
+
+// ---------------------------------------------------------------- the shared lobby's side
+
+std::string RoomServer::advertisedAddress() const {
+    return lobby_ ? lobby_->serverId() : std::string();
+}
+
+std::int32_t RoomServer::RoomsInUse() const {
+    if (lobby_)
+        if (auto n = lobby_->RoomsInUse()) return *n;
+    return static_cast<std::int32_t>(rooms_.size());
+}
+
+ClientSession* RoomServer::FindSession(std::uint32_t id) {
+    auto it = sessions_.find(id);
+    return it == sessions_.end() ? nullptr : it->second.get();
+}
+
+ServerRoom* RoomServer::FindRoom(const std::string& folded) {
+    auto it = rooms_.find(folded);
+    return it == rooms_.end() ? nullptr : it->second.get();
+}
+
+void RoomServer::MatchLocally(ClientSession& s, MessageType asked, const std::string& name,
+                              const RoomOptions& options) {
+    if (asked == MessageType::JoinRandomRoom)
+        JoinRandomLocally(s);
+    else if (asked == MessageType::CreateRoom)
+        CreateLocally(s, name, options);
+    else
+        JoinOrCreateLocally(s, name, options);
+}
+
+void RoomServer::Handle(ClientSession& s, const JoinReserved& m) {
+    JoinRoomFailed f;
+    if (s.room) {
+        f.code = ErrorCode::AlreadyInRoom;
+        f.message = "already in a room";
+        Send(s, f);
+        return;
+    }
+    if (lobby_ && lobby_->SearchUnderWay(s, MessageType::JoinReserved)) return;
+    // One a connection: a client is sent here for one join, and each costs a Redis call.
+    if (s.usedReservation) return Drop(s, "a second reservation on one connection");
+    s.usedReservation = true;
+    if (!lobby_ || !lobby_->TakeReservation(s, m.token)) return JoinReservedHere(s, m.token, {});
+}
+
+void RoomServer::JoinReservedHere(ClientSession& s, const std::string& token, const std::string& folded) {
+    auto it = folded.empty() ? rooms_.end() : rooms_.find(folded);
+    if (it == rooms_.end() || !it->second->CanJoin()) {
+        if (it != rooms_.end()) RefreshJoinable(*it->second, token);
+        JoinRoomFailed f;
+        f.code = ErrorCode::NoMatchFound;
+        f.message = "the place kept for this client is gone";
+        Send(s, f);
+        return;
+    }
+    ++stats_.reservedJoins;
+    JoinRoom(s, *it->second, false, token);
 }
 
 std::string RoomServer::UniqueRoomName() {

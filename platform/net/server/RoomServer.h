@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/net/Protocol.h"
+#include "platform/net/server/RoomServerLobby.h"
 #include "platform/net/server/ServerSettings.h"
+#include "platform/net/server/ServerStats.h"
 
 struct _ENetHost;
 struct _ENetPeer;
@@ -22,37 +24,12 @@ struct _ENetEvent;
 namespace net {
 
 class ClientSession;
-class RedisLobby;
 class ServerRoom;
-struct LobbyRoom;
-struct RedisLobbyAnswer;
-struct RedisLobbyClaim;
-
-// Counters readable from any thread (the status line, tests, the load tool's server side).
-struct ServerStats {
-    std::atomic<std::int64_t> clients{0};
-    std::atomic<std::int64_t> rooms{0};
-    std::atomic<std::int64_t> playersInRooms{0};
-    std::atomic<std::int64_t> messagesIn{0};
-    std::atomic<std::int64_t> messagesOut{0};
-    std::atomic<std::int64_t> dropped{0};  // malformed, oversized, over the rate, or forged
-    std::atomic<std::int64_t> refused{0};  // well-formed but not allowed
-    std::atomic<std::int64_t> disconnectedForAbuse{0};
-    std::atomic<std::int64_t> disconnectedBehind{0};      // over the bound of what may wait for them
-    std::atomic<std::int64_t> disconnectedIdle{0};        // too long in the lobby
-    std::atomic<std::int64_t> refusedConnections{0};      // server full, or too many from one address
-    std::atomic<std::int64_t> droppedConnectRequests{0};  // over one address's rate of new connections
-    std::atomic<std::int64_t> queuedBytes{0};             // waiting in clients' backlogs now
-    std::atomic<std::int64_t> waitingBytes{0};            // incoming, held by ENet (sampled)
-    std::atomic<std::int64_t> redirected{0};  // joiners sent to another server of the lobby
-    std::atomic<std::int64_t> reservedJoins{0};  // joiners that arrived with another server's reservation
-    std::atomic<std::int64_t> lobbyCommands{0};  // sent to the shared lobby's Redis
-};
 
 // The room service on one ENet host. Single-threaded: Service() is called in a loop by whoever
 // owns it (the plonkwich-server main loop, or the game's embedded server thread).
 // Every notice it relays carries the sender's actor number as the server knows it.
-class RoomServer {
+class RoomServer : private RoomServerLobby::Server {
 public:
     explicit RoomServer(ServerSettings settings);
     ~RoomServer();
@@ -125,27 +102,25 @@ private:
     void JoinRandomLocally(ClientSession& s);
     void CreateLocally(ClientSession& s, const std::string& name, const RoomOptions& options);
     void JoinOrCreateLocally(ClientSession& s, const std::string& name, const RoomOptions& options);
-    // A search of this client is waiting for the shared lobby's answer: it is told so.
-    bool SearchUnderWay(ClientSession& s, MessageType asked);
-    void RefuseLobbyRequest(ClientSession& s, MessageType asked, const std::string& why);
-
-    // The shared lobby (RoomServerLobby.cpp). Each Lobby* matcher returns false when the lobby
-    // cannot answer now, and the caller matches locally; otherwise the client's search waits for
-    // the lobby's answer (LobbyAnswered), while every room goes on.
-    bool StartLobby(std::string* error);
-    void LobbyHousekeeping(Clock::time_point now);
-    bool LobbyJoinRandom(ClientSession& s);
-    bool LobbyJoinNamed(ClientSession& s, const std::string& name, const RoomOptions& options, bool createOnly);
+    // A client arrives with the place another server of the lobby reserved for it.
     void Handle(ClientSession& s, const JoinReserved& m);
-    void LobbyAnswered(const RedisLobbyAnswer& answer);
-    bool FinishJoinRandom(ClientSession& s, const RedisLobbyClaim& c);
-    bool FinishJoinNamed(ClientSession& s, const std::string& name, const RoomOptions& options, bool createOnly,
-                         const RedisLobbyClaim& c);
-    void FinishJoinReserved(ClientSession& s, const std::string& token, const std::string& folded);
-    void HandOff(const RedisLobbyClaim& c);
-    void LobbyRoomClosed(const ServerRoom& room);
-    LobbyRoom Describe(const ServerRoom& room) const;
     std::int32_t RoomsInUse() const;
+
+    // What the shared lobby does here (RoomServerLobby::Server).
+    ClientSession* FindSession(std::uint32_t id) override;
+    ServerRoom* FindRoom(const std::string& folded) override;
+    void Tell(ClientSession& s, const Message& message) override { Send(s, message); }
+    void JoinHere(ClientSession& s, ServerRoom& room, const std::string& usedToken) override {
+        JoinRoom(s, room, false, usedToken);
+    }
+    void CreateHere(ClientSession& s, const std::string& name, const RoomOptions& options, bool failAsJoin,
+                    const std::string& usedToken) override {
+        CreateRoomNamed(s, name, options, failAsJoin, true, usedToken);
+    }
+    void Recheck(ServerRoom& room, const std::string& usedToken) override { RefreshJoinable(room, usedToken); }
+    void MatchLocally(ClientSession& s, MessageType asked, const std::string& name,
+                      const RoomOptions& options) override;
+    void JoinReservedHere(ClientSession& s, const std::string& token, const std::string& folded) override;
     std::string UniqueRoomName();
     bool ValidOptions(const RoomOptions& options) const;
     bool StoredTableFits(const PropertyTable& stored, const PropertyTable& update) const;
@@ -179,15 +154,7 @@ private:
     void SendLobbyStats();
 
     ServerSettings settings_;
-    std::unique_ptr<RedisLobby> lobby_;  // only with --redis
-    // Searches waiting for the lobby's answer, by its ticket.
-    struct LobbySearch {
-        MessageType asked = MessageType::JoinRandomRoom;
-        std::uint32_t session = 0;
-        std::string name;  // a named room's, or the reservation's token
-        RoomOptions options;
-    };
-    std::unordered_map<std::uint64_t, LobbySearch> lobbySearches_;
+    std::unique_ptr<RoomServerLobby> lobby_;  // only with --redis
     _ENetHost* host_ = nullptr;
     std::uint16_t port_ = 0;
     std::size_t peerSlots_ = 0;  // allocated; host->peerCount is the window ENet walks

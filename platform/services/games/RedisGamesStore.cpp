@@ -10,10 +10,10 @@ namespace {
 
 using redis::RedisReply;
 
-const std::string kPrefix = "plonkwich:games:";
+const std::string KEY_PREFIX = "plonkwich:games:";
 
 // ARGV: prefix, public id, secret hash, name, now. {status, row}: 0 created, 1 matched, 2 wrong.
-const char* kSignIn = R"lua(
+const char* SIGN_IN_SCRIPT = R"lua(
 local P = ARGV[1]
 local key = P .. 'player:' .. ARGV[2]
 local row = redis.call('HGET', key, 'row')
@@ -30,7 +30,7 @@ return {1, tonumber(row)}
 )lua";
 
 // ARGV: prefix, board, row, score. {best, improved}: the stored score only ever goes up.
-const char* kReport = R"lua(
+const char* REPORT_SCRIPT = R"lua(
 local key = ARGV[1] .. 'board:' .. ARGV[2]
 local old = redis.call('ZSCORE', key, ARGV[3])
 local score = tonumber(ARGV[4])
@@ -52,8 +52,8 @@ std::int64_t Number(const RedisReply& r) {
 
 RedisGamesStore::RedisGamesStore(const std::string& host, std::uint16_t port)
     : redis_(redis::RedisConnection::Settings{host, port, "games service"}),
-      signIn_(kSignIn),
-      report_(kReport) {}
+      signIn_(SIGN_IN_SCRIPT),
+      report_(REPORT_SCRIPT) {}
 
 std::unique_ptr<RedisGamesStore> RedisGamesStore::Open(const std::string& host, std::uint16_t port,
                                                        std::string* error) {
@@ -74,7 +74,7 @@ GamesStorage::SignIn RedisGamesStore::SignInPlayer(const std::string& publicId, 
                                                    const std::string& name, std::int64_t now,
                                                    std::int64_t* row) {
     std::lock_guard lock(lock_);
-    const RedisReply r = redis_.Eval(signIn_, {kPrefix, publicId, secretHash, name, std::to_string(now)});
+    const RedisReply r = redis_.Eval(signIn_, {KEY_PREFIX, publicId, secretHash, name, std::to_string(now)});
     if (r.kind != RedisReply::Kind::Array || r.elements.size() != 2) return SignIn::Failed;
     switch (r.elements[0].integer) {
         case 0:
@@ -94,7 +94,7 @@ std::optional<GamesStorage::Unlocked> RedisGamesStore::UnlockAchievement(std::in
                                                                          const std::string& achievement,
                                                                          std::int64_t now, bool* isNew) {
     std::lock_guard lock(lock_);
-    const std::string key = kPrefix + "ach:" + std::to_string(player);
+    const std::string key = KEY_PREFIX + "ach:" + std::to_string(player);
     const auto replies =
         redis_.Pipeline({{"HSETNX", key, achievement, std::to_string(now)}, {"HGET", key, achievement}});
     if (replies[0].kind != RedisReply::Kind::Integer || replies[1].kind != RedisReply::Kind::String)
@@ -105,7 +105,7 @@ std::optional<GamesStorage::Unlocked> RedisGamesStore::UnlockAchievement(std::in
 
 std::optional<std::vector<GamesStorage::Unlocked>> RedisGamesStore::Achievements(std::int64_t player) {
     std::lock_guard lock(lock_);
-    const RedisReply r = redis_.Command({"HGETALL", kPrefix + "ach:" + std::to_string(player)});
+    const RedisReply r = redis_.Command({"HGETALL", KEY_PREFIX + "ach:" + std::to_string(player)});
     if (r.kind != RedisReply::Kind::Array) return std::nullopt;
     std::vector<Unlocked> out;
     for (std::size_t i = 0; i + 1 < r.elements.size(); i += 2)
@@ -121,7 +121,7 @@ std::optional<GamesStorage::Best> RedisGamesStore::ReportScore(std::int64_t play
                                                                std::int64_t score, std::int64_t) {
     std::lock_guard lock(lock_);
     const RedisReply r =
-        redis_.Eval(report_, {kPrefix, board, std::to_string(player), std::to_string(score)});
+        redis_.Eval(report_, {KEY_PREFIX, board, std::to_string(player), std::to_string(score)});
     if (r.kind != RedisReply::Kind::Array || r.elements.size() != 2) return std::nullopt;
     return Best{r.elements[0].integer, r.elements[1].integer == 1};
 }
@@ -129,7 +129,7 @@ std::optional<GamesStorage::Best> RedisGamesStore::ReportScore(std::int64_t play
 bool RedisGamesStore::KeepReplay(std::int64_t player, const std::string& board, const std::string& replay) {
     std::lock_guard lock(lock_);
     // Beside the board, in the same Redis: any server of the set-up can answer for it.
-    auto replies = redis_.Pipeline({{"HSET", kPrefix + "replays:" + board, std::to_string(player), replay}});
+    auto replies = redis_.Pipeline({{"HSET", KEY_PREFIX + "replays:" + board, std::to_string(player), replay}});
     return !replies.empty() && replies[0].kind == RedisReply::Kind::Integer;
 }
 
@@ -137,9 +137,9 @@ std::optional<std::string> RedisGamesStore::EntryReplay(const std::string& board
     if (position < 1) return std::nullopt;
     std::lock_guard lock(lock_);
     const std::string at = std::to_string(position - 1);
-    auto entry = redis_.Pipeline({{"ZREVRANGE", kPrefix + "board:" + board, at, at}});
+    auto entry = redis_.Pipeline({{"ZREVRANGE", KEY_PREFIX + "board:" + board, at, at}});
     if (entry.empty() || entry[0].kind != RedisReply::Kind::Array || entry[0].elements.empty()) return std::nullopt;
-    auto replay = redis_.Pipeline({{"HGET", kPrefix + "replays:" + board, entry[0].elements[0].text}});
+    auto replay = redis_.Pipeline({{"HGET", KEY_PREFIX + "replays:" + board, entry[0].elements[0].text}});
     if (replay.empty() || replay[0].kind != RedisReply::Kind::String) return std::nullopt;
     return replay[0].text;
 }
@@ -147,7 +147,7 @@ std::optional<std::string> RedisGamesStore::EntryReplay(const std::string& board
 std::optional<GamesStorage::Page> RedisGamesStore::Leaderboard(const std::string& board, std::int64_t player,
                                                                int limit) {
     std::lock_guard lock(lock_);
-    const std::string key = kPrefix + "board:" + board;
+    const std::string key = KEY_PREFIX + "board:" + board;
     const std::string me = std::to_string(player);
     auto replies = redis_.Pipeline(
         {{"ZREVRANGE", key, "0", std::to_string(std::max(limit, 1) - 1), "WITHSCORES"}, {"ZSCORE", key, me}});
@@ -168,7 +168,7 @@ std::optional<GamesStorage::Page> RedisGamesStore::Leaderboard(const std::string
     std::optional<std::int64_t> myScore;
     if (replies[1].kind == RedisReply::Kind::String) myScore = Number(replies[1]);
     std::vector<std::vector<std::string>> more;
-    std::vector<std::string> names{"HMGET", kPrefix + "names"};
+    std::vector<std::string> names{"HMGET", KEY_PREFIX + "names"};
     names.insert(names.end(), rows.begin(), rows.end());
     names.push_back(me);
     more.push_back(names);
@@ -194,7 +194,7 @@ RedisGamesStore::Stored RedisGamesStore::StoreEvents(std::int64_t player, const 
     std::lock_guard lock(lock_);
     // The batch's mark is set first and only if absent; should the events then fail to go in,
     // the mark goes too, so the client's next try stores them.
-    const std::string mark = kPrefix + "batch:" + std::to_string(player) + ":" + batch;
+    const std::string mark = KEY_PREFIX + "batch:" + std::to_string(player) + ":" + batch;
     if (!batch.empty()) {
         const RedisReply set =
             redis_.Command({"SET", mark, std::to_string(now), "NX", "EX", std::to_string(BATCH_MARK_SECONDS)});
@@ -202,13 +202,13 @@ RedisGamesStore::Stored RedisGamesStore::StoreEvents(std::int64_t player, const 
         if (set.nil()) return Stored::Again;
     }
     std::vector<std::vector<std::string>> commands;
-    std::vector<std::string> push{"RPUSH", kPrefix + "events"};
+    std::vector<std::string> push{"RPUSH", KEY_PREFIX + "events"};
     for (const auto& e : events) {
         push.push_back(std::to_string(player) + " " + std::to_string(now) + " " + e.json);
-        commands.push_back({"HINCRBY", kPrefix + "event-counts", e.name, "1"});
+        commands.push_back({"HINCRBY", KEY_PREFIX + "event-counts", e.name, "1"});
     }
     commands.push_back(push);
-    commands.push_back({"LTRIM", kPrefix + "events", std::to_string(-MAX_EVENTS), "-1"});
+    commands.push_back({"LTRIM", KEY_PREFIX + "events", std::to_string(-MAX_EVENTS), "-1"});
     const auto replies = redis_.Pipeline(commands);
     if (std::all_of(replies.begin(), replies.end(), [](const RedisReply& r) { return r.ok(); })) return Stored::New;
     if (!batch.empty()) redis_.Command({"DEL", mark});
@@ -217,8 +217,8 @@ RedisGamesStore::Stored RedisGamesStore::StoreEvents(std::int64_t player, const 
 
 std::int64_t RedisGamesStore::CountEvents(const std::string& name) {
     std::lock_guard lock(lock_);
-    if (name.empty()) return Number(redis_.Command({"LLEN", kPrefix + "events"}));
-    return Number(redis_.Command({"HGET", kPrefix + "event-counts", name}));
+    if (name.empty()) return Number(redis_.Command({"LLEN", KEY_PREFIX + "events"}));
+    return Number(redis_.Command({"HGET", KEY_PREFIX + "event-counts", name}));
 }
 
 }  // namespace services
