@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "game/round/GameManager.h"
 #include "game/scene/Anchors.h"
 #include "game/scene/ContentDirectory.h"
 #include "game/scene/ContentReport.h"
@@ -235,7 +236,9 @@ void ServicesSceneBuilder::Build() {
             if (auto* button = share->GetComponent<Button>()) {
                 button->interactable = true;
                 button->onClick.AddListener([] {
-                    if (engine::Require<SocialManager>()) SocialManager::Instance->FacebookShare();
+                    if (engine::Require<SocialManager>())
+                        SocialManager::Instance->FacebookShare(engine::Require<GameManager>() ? GameManager::Instance->score
+                                                                                              : 0);
                 });
             }
     }
