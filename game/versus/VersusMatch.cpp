@@ -342,7 +342,7 @@ void VersusMatch::HandleSpawning() {
         Course* copy = engine::Instantiate(*original, at, 0, _courseParent.get());
         copy->SetMultiplayerOffset({0, 0, 0});
         d->Course = copy;
-        if (lineParent) spawner->DrawLines(*copy, *lineParent, true);
+        if (lineParent) spawner->DrawMultiplayerLines(*copy, *lineParent);
     }
 
     Vec3 courseAt = _you.Course->transform().position();
