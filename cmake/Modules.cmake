@@ -26,3 +26,22 @@ function(plonkwich_tests name dir)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport platform_engine GTest::gtest GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# Fails the build of `target` when a file of `dir` (a floor of game/) includes from a folder
+# outside `allowed` (its own and the floors below it). Runs again whenever one of those files changes.
+function(plonkwich_floor_check target dir allowed floors)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/floors/${target}.checked)
+  string(REPLACE ";" "|" files_arg "${files}")
+  string(REPLACE ";" "|" allowed_arg "${allowed}")
+  string(REPLACE ";" " < " floors_arg "${floors}")
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFLOOR=${dir} "-DALLOWED=${allowed_arg}" "-DFILES=${files_arg}"
+            "-DGAME_FLOORS=${floors_arg}" -DSTAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/FloorCheck.cmake
+    DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/FloorCheck.cmake
+    COMMENT "Checking the includes of game/${dir} against the floors below it"
+    VERBATIM)
+  add_custom_target(${target}_floor_check DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_floor_check)
+endfunction()

@@ -57,12 +57,14 @@ void SaveManager::Awake() {
         return;
     }
     Instance = this;
+    SavedProfile::Instance = this;
     Load();
     engine::DontDestroyOnLoad(&sceneObject());
 }
 
 void SaveManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    if (SavedProfile::Instance == this) SavedProfile::Instance = nullptr;
 }
 
 void SaveManager::SpendKey() {

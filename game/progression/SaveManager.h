@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "game/progression/models/SaveData.h"
+#include "game/services/SavedProfile.h"
 #include "game/shared/IngredientType.h"
 #include "game/shared/SkinType.h"
 #include "platform/engine/Component.h"
@@ -30,7 +31,7 @@
 //
 // The file lives in storage::DataDirectories::DataDir(): tests that create a SaveManager point
 // that at a temporary directory first (DataDirectories::SetDataDir).
-class SaveManager : public engine::Behaviour<SaveManager> {
+class SaveManager : public engine::Behaviour<SaveManager>, public SavedProfile {
 public:
     static constexpr const char* SAVE_FILE_NAME = "s.plonkwich";
     // Unlocked pairs (the nine defaults included) from which HeadChef is earned.
@@ -54,8 +55,11 @@ public:
     void UpdateSelectedIngredient(SharedLibrary::IngredientType type, SharedLibrary::SkinType skin);
     // Stores the claim as today's local date at 00:00 minus 0.1 day (21:36 the day before).
     void UnlockDayPrize();
-    void TurnOnAutoLogin();
+    void TurnOnAutoLogin() override;
     void TurnOffFirstRun();
+    // What the services read of the save.
+    bool AutoLogin() const override { return SaveData.AutoLogin; }
+    int DailyDayUnlocked() const override { return SaveData.DailyDayUnlocked; }
     // Owns every pair at once; saved with the next save, nothing announced.
     void DebugUnlockIngredients();
     // Removes the save file; the profile in memory stays as it is.

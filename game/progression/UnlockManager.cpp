@@ -8,7 +8,6 @@
 #include "game/progression/CustomizationManager.h"
 #include "game/progression/SaveManager.h"
 #include "game/progression/SkinEffectBase.h"
-#include "game/round/GameManager.h"
 #include "game/services/AdManager2.h"
 #include "game/services/GameAnalyticsManager.h"
 #include "platform/engine/Log.h"
@@ -83,8 +82,7 @@ void UnlockManager::ResetScreen() {
 }
 
 void UnlockManager::UnlockNew() {
-    // No round in the spawner's and the unlock screen's test scenes.
-    if (GameManager::Instance) GameManager::Instance->DestroyTutorialArrow();
+    RoundHintDismissed.Raise();
     if (engine::Require<SaveManager>()) SaveManager::Instance->TurnOffFirstRun();
     ResetScreen();
     if (engine::Require<CustomizationManager>()) _skinToUnlock = CustomizationManager::Instance->GetSkinToUnlock();

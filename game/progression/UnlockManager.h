@@ -5,6 +5,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/CloneMap.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Rect.h"
@@ -25,6 +26,8 @@ public:
     static constexpr float REVEAL_SECONDS = 0.3f;
 
     static inline UnlockManager* Instance = nullptr;
+    // A new unlock begins: the round, which sits above, takes its first-run hint away.
+    static inline engine::Event<> RoundHintDismissed;
     // Spins paid by video since the program started; never saved.
     static inline int _spinsThisSession = 0;
 

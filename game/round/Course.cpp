@@ -6,7 +6,7 @@
 using engine::Vec3;
 
 void Course::Awake() {
-    if (_baseOffsetApplied || (InMultiplayer && InMultiplayer())) return;
+    if (_baseOffsetApplied) return;
     _baseOffsetApplied = true;
     float shift = _baseCourseOffset;
     if (engine::Application::platform() == "iOS") shift += IOS_OFFSET_CORRECTION;

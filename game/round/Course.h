@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -14,9 +13,6 @@ public:
     // Speed of the course that was offset last, in world units per physics step; the travelling
     // ingredient reads it.
     static inline float CurrentSpeedModifier = 0;
-    // Answers whether the versus mode is open; filled by the versus mode when it is in the
-    // program. Its half-size copies of the courses must not be shifted a second time.
-    static inline std::function<bool()> InMultiplayer;
 
     // Scene-configured.
     bool _loop = false;
@@ -44,6 +40,7 @@ private:
     // The point of step `index`, or -1 for a course without points.
     int PointIndex(int index) const;
 
-    // The base offset is applied once per course; a copy carries the moved points.
+    // The base offset is applied once per course; a copy carries the moved points (the versus
+    // mode's half-size copies are not shifted a second time).
     bool _baseOffsetApplied = false;
 };

@@ -7,6 +7,7 @@
 #include "game/progression/CustomizationManager.h"
 #include "game/progression/SaveManager.h"
 #include "game/progression/SkinEffectBase.h"
+#include "game/progression/UnlockManager.h"
 #include "game/round/CameraManager.h"
 #include "game/round/RoundReplay.h"
 #include "game/round/ScoreManager.h"
@@ -69,6 +70,16 @@ void GameManager::Awake() {
         _fader->alpha = 1;
     }
     Instance = this;
+    // The lower parts tell the round; only the game manager in use answers, as when they called it.
+    _lowerParts += AdManager2::VideoEnded.Subscribe([this] {
+        if (Instance == this) ContinueHandlePlay();
+    });
+    _lowerParts += AdManager2::ContinueDeclined.Subscribe([this] {
+        if (Instance == this) ChangeState(GameState::GameOver);
+    });
+    _lowerParts += UnlockManager::RoundHintDismissed.Subscribe([this] {
+        if (Instance == this) DestroyTutorialArrow();
+    });
     ToggleSharePanel(false);
     if (_tutorialObject) _tutorialObject->SetActive(false);
     if (_fader) StartCoroutine(FadeOutAndRemove(_fader, FADER_SECONDS));
@@ -83,6 +94,7 @@ void GameManager::OnDisable() {
 }
 
 void GameManager::OnDestroy() {
+    _lowerParts.Clear();
     if (Instance == this) Instance = nullptr;
 }
 
@@ -386,7 +398,9 @@ void GameManager::PerformEndOfGame() {
         SocialManager::ReportLeaderboard(SocialManager::MostIngredients, score);
         float bottomY = _bottomBun ? _bottomBun->position().y : 0;
         SocialManager::ReportLeaderboard(SocialManager::HighestBurger, BurgerHeightForLeaderboard(referenceY, bottomY));
-        SocialManager::UnlockEndGameAchievement();
+        // No score in some test scenes.
+        SocialManager::UnlockEndGameAchievement(ScoreManager::Instance ? ScoreManager::Instance->GetCurrentScoreId()
+                                                                       : std::string());
     }
     ScoreLevels level;
     // No score in some test scenes.

@@ -136,4 +136,5 @@ private:
     bool _calledHandleThisRound = false;
     engine::Ref<engine::SceneObject> _topBunSpawn;
     engine::Subscriptions _keysUpdated;  // while enabled
+    engine::Subscriptions _lowerParts;   // the continue's video and decline, the unlock's hint: while it lives
 };

@@ -34,6 +34,7 @@ struct Applying {
 
 RoundReplay::RoundReplay(engine::Engine& engine, uint32_t runSeed) : engine_(engine), seeds_(runSeed) {
     Instance = this;
+    RoundRecorder::Instance = this;
     hook_ = engine_.AddHook(engine::Engine::Phase::FrameStart, [this](float) { FrameStart(); });
     stateChanged_ = GameManager::OnStateChanged.Subscribe(this, &RoundReplay::OnStateChanged);
 }
@@ -41,6 +42,7 @@ RoundReplay::RoundReplay(engine::Engine& engine, uint32_t runSeed) : engine_(eng
 RoundReplay::~RoundReplay() {
     engine_.RemoveHook(hook_);
     if (Instance == this) Instance = nullptr;
+    if (RoundRecorder::Instance == this) RoundRecorder::Instance = nullptr;
 }
 
 bool RoundReplay::Deferred() const {

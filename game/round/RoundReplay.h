@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/round/GameState.h"
+#include "game/services/RoundRecorder.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Replay.h"
 #include "platform/engine/Subscription.h"
@@ -25,7 +26,10 @@ class Engine;
 //
 // Playback: Watch(replay) arms it; the next frame starts the game and then each frame takes its
 // inputs from the replay instead of the player, whose own taps and buttons then do nothing.
-class RoundReplay {
+//
+// The services see it as their RoundRecorder (the decline of the continue screen, the last game's
+// replay, and WatchRequested: the player asked to watch a replay file, empty: the game just played).
+class RoundReplay : public RoundRecorder {
 public:
     enum class Code : uint8_t {
         Drop = 1,
@@ -43,8 +47,6 @@ public:
     static inline RoundReplay* Instance = nullptr;
     // A recorded game has ended (its state became GameOver): its whole replay.
     static inline engine::Event<const engine::Replay&> GameRecorded;
-    // The player asked to watch a replay file (empty: the game just played); the app opens it.
-    static inline engine::Event<const std::string&> WatchRequested;
 
     // `runSeed` seeds the seeds of the run's games, so a run given one seed is played again alike.
     RoundReplay(engine::Engine& engine, uint32_t runSeed);
@@ -57,7 +59,7 @@ public:
     // next frame's start, where it is recorded and obeyed.
     bool RequestStart();
     bool RequestContinue();
-    bool RequestDecline();
+    bool RequestDecline() override;
     bool RequestPause(bool paused);
     // Whether the game is paused once the inputs waiting now have taken effect.
     bool PausedAfterRequests(bool pausedNow) const;
@@ -80,7 +82,7 @@ public:
     // Inputs of a played replay the round could not obey (a damaged or forged replay).
     int refusedInputs() const { return refused_; }
     // The last game recorded or played to its end.
-    const engine::Replay* last() const { return last_ ? &*last_ : nullptr; }
+    const engine::Replay* last() const override { return last_ ? &*last_ : nullptr; }
     // Why the last game has no replay (a frame out of bounds, too long...), or empty.
     const std::string& lastError() const { return lastError_; }
 

@@ -102,7 +102,7 @@ void SpawnManager::SpawnNext(bool spawnKey) {
     if (ingredient) ingredient->Init(course, startIndex, nullptr);
 
     if (_lineMaterial) _lineMaterial->SetColor(_mainLineColor);
-    if (_lineParent) DrawLines(*course, *_lineParent, false);
+    if (_lineParent) DrawLines(*course, *_lineParent);
 
     if (spawnKey && _ingredientKeyPrefab) {
         const Transform& own = _ingredientKeyPrefab->transform();
@@ -116,8 +116,15 @@ void SpawnManager::SpawnNext(bool spawnKey) {
     if (GameManager::Instance) GameManager::Instance->ChangeState(GameState::PlayerTurn);
 }
 
-void SpawnManager::DrawLines(Course& course, Transform& lineParent, bool useMultiplayerLine) {
-    const Ref<SceneObject>& piece = useMultiplayerLine ? _multiplayerLine : _pathDotsPrefab;
+void SpawnManager::DrawLines(Course& course, Transform& lineParent) {
+    DrawPieces(course, lineParent, _pathDotsPrefab);
+}
+
+void SpawnManager::DrawMultiplayerLines(Course& course, Transform& lineParent) {
+    DrawPieces(course, lineParent, _multiplayerLine);
+}
+
+void SpawnManager::DrawPieces(Course& course, Transform& lineParent, const Ref<SceneObject>& piece) {
     std::vector<Transform*> old = lineParent.children();
     for (Transform* child : old) engine::Destroy(&child->sceneObject());
     if (piece) {

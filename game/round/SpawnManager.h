@@ -63,7 +63,10 @@ public:
     Course* GetNextCourse();
     // The course on the direct child of the course parent with that name; none if there is none.
     Course* GetCourseByName(const std::string& courseName) const;
-    void DrawLines(Course& course, engine::Transform& lineParent, bool useMultiplayerLine);
+    // The course's path under `lineParent`, one piece of `_pathDotsPrefab` per step.
+    void DrawLines(Course& course, engine::Transform& lineParent);
+    // The same in the versus mode's pieces, `_multiplayerLine`.
+    void DrawMultiplayerLines(Course& course, engine::Transform& lineParent);
 
     const std::vector<engine::Ref<Course>>& courses() const { return _courses; }
     int courseIndex() const { return _courseIndex; }
@@ -75,6 +78,7 @@ public:
     void RemapReferences(const engine::CloneMap& map) override;
 
 private:
+    static void DrawPieces(Course& course, engine::Transform& lineParent, const engine::Ref<engine::SceneObject>& piece);
     void GameManagerOnOnStateChanged(GameState state);
     void CollectCourses();
     void ShuffleCourses();

@@ -15,6 +15,10 @@ using SharedLibrary::IngredientType;
 using SharedLibrary::SkinType;
 
 void TopBun::Awake() {
+    WearSkin();
+}
+
+void TopBun::WearSkin() {
     // The sprite itself is set by the game manager right after the bun is made.
     if (auto* effect = sceneObject().GetComponentInChildren<SkinEffectBase>(true))
         effect->StartIngredientLogic(CustomizationManager::EquippedSkinType(IngredientType::TopBun));
@@ -32,7 +36,10 @@ void TopBun::SpawnToothpick() {
     SceneObject* made =
         engine::Instantiate(*_toothpickPrefab, pivot.position() + up * TOOTHPICK_DISTANCE, pivot.rotation());
     _toothpick = made;
+    DressToothpick(*made);
+}
 
+void TopBun::DressToothpick(SceneObject& made) {
     SkinType skin = CustomizationManager::EquippedSkinType(IngredientType::Toothpick);
     SkinPtr look = CustomizationManager::Instance
                        ? CustomizationManager::Instance->GetSkin(IngredientType::Toothpick, skin)
@@ -44,11 +51,11 @@ void TopBun::SpawnToothpick() {
         skin = SkinType::Default;
     }
     if (look && look->SpriteRendererOverride)
-        if (auto* sprite = made->GetComponentInChildren<engine::SpriteRenderer>(true))
+        if (auto* sprite = made.GetComponentInChildren<engine::SpriteRenderer>(true))
             sprite->sprite = look->SpriteRendererOverride;
-    if (auto* effect = made->GetComponentInChildren<SkinEffectBase>(true)) effect->StartIngredientLogic(skin);
+    if (auto* effect = made.GetComponentInChildren<SkinEffectBase>(true)) effect->StartIngredientLogic(skin);
     if (look && look->ExtraPrefab)
-        engine::Instantiate(*look->ExtraPrefab, &made->transform())->SetActive(true);
+        engine::Instantiate(*look->ExtraPrefab, &made.transform())->SetActive(true);
 }
 
 void TopBun::FixedUpdate() {

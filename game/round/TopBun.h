@@ -35,9 +35,15 @@ public:
     void OnDestroy() override;
     void RemapReferences(const engine::CloneMap& map) override;
 
-private:
+protected:
+    // The player's top-bun skin, put on as the bun wakes.
+    virtual void WearSkin();
+    // Makes the toothpick above the pivot, once.
     void SpawnToothpick();
+    // The player's toothpick skin on a toothpick just made.
+    virtual void DressToothpick(engine::SceneObject& toothpick);
 
+private:
     engine::Ref<engine::SceneObject> _toothpick;  // has no parent: removed with the bun
     bool _playedSound = false;
 };

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "game/services/AdManager2.h"
 
-#include "game/round/GameManager.h"
-#include "game/round/RoundReplay.h"
+#include "game/services/RoundRecorder.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Required.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Text.h"
 
@@ -104,10 +102,10 @@ void AdManager2::ToggleContinueObjects(bool on) {
 
 void AdManager2::NoThanksClicked() {
     // No recorder in test scenes: the app makes it.
-    if (RoundReplay::Instance && !RoundReplay::Instance->RequestDecline()) return;
+    if (RoundRecorder::Instance && !RoundRecorder::Instance->RequestDecline()) return;
     ToggleContinueObjects(true);
     if (ContinueScreen) ContinueScreen->SetActive(false);
-    if (engine::Require<GameManager>()) GameManager::Instance->ChangeState(GameState::GameOver);
+    ContinueDeclined.Raise();
 }
 
 void AdManager2::CheckNoInternet() {
@@ -119,5 +117,5 @@ void AdManager2::CheckNoInternet() {
 }
 
 void AdManager2::ShowVideoAd() {
-    if (engine::Require<GameManager>()) GameManager::Instance->ContinueHandlePlay();
+    VideoEnded.Raise();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Subscriptions.h"
@@ -25,6 +26,10 @@ public:
     static inline AdManager2* Instance = nullptr;
     // The network's application key; a configuration value issued by the network.
     static constexpr const char* DEFAULT_APP_KEY = "5c0ffee1";
+    // The round answers these (it sits above): the video before a game or a continue has ended,
+    // and the round goes on; the player declined the continue, and the game is over.
+    static inline engine::Event<> VideoEnded;
+    static inline engine::Event<> ContinueDeclined;
 
     // Run when the current rewarded video pays out; kept after it ran.
     std::function<void()> _rewardedCallback;

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "game/round/RoundReplay.h"
+#include "game/services/RoundRecorder.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataDirectories.h"
 
@@ -92,7 +92,7 @@ void LeaderboardsScreen::Watch(std::size_t board, int position) {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         const auto file = dir / (id + "-" + std::to_string(position) + ".plonkreplay");
-        if (storage::AtomicFile::Write(file, replay)) RoundReplay::WatchRequested.Raise(file.string());
+        if (storage::AtomicFile::Write(file, replay)) RoundRecorder::WatchRequested.Raise(file.string());
     });
 }
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <exception>
 
-#include "game/progression/SaveManager.h"
+#include "game/services/SavedProfile.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/CosmeticRandom.h"
 #include "platform/engine/Required.h"
@@ -45,7 +45,8 @@ void NotificationManager::HandleDailyNotifications() {
     if (!Scheduler) return;
     try {
         Scheduler->CancelAll();
-        int day = engine::Require<SaveManager>() ? SaveManager::Instance->SaveData.DailyDayUnlocked : 0;
+        SavedProfile* profile = engine::Require<SavedProfile>();
+        int day = profile ? profile->DailyDayUnlocked() : 0;
         if (day < CALENDAR_DAYS) {
             if (day < 0 || day >= static_cast<int>(_first9Notifications.size())) return;
             ScheduleNotification(_first9Notifications[static_cast<std::size_t>(day)], 1);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/services/SharePanel.h"
 
-#include "game/round/RoundReplay.h"
+#include "game/services/RoundRecorder.h"
 #include "platform/engine/ReplayCodec.h"
 #include "platform/storage/AtomicFile.h"
 
@@ -105,10 +105,10 @@ std::filesystem::path SharePanel::SavePicture(const std::filesystem::path& folde
     // The game itself goes beside its picture, to be watched again (plonkwich FILE).
     std::string also;
     // No recorder in test scenes: the app makes it.
-    if (RoundReplay::Instance && RoundReplay::Instance->last()) {
+    if (RoundRecorder::Instance && RoundRecorder::Instance->last()) {
         std::filesystem::path replay = target;
         replay.replace_extension(".plonkreplay");
-        const auto bytes = engine::ReplayCodec::Encode(*RoundReplay::Instance->last());
+        const auto bytes = engine::ReplayCodec::Encode(*RoundRecorder::Instance->last());
         if (!std::filesystem::exists(replay, ec) &&
             storage::AtomicFile::Write(replay, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
             also = " with its replay";

@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "game/services/SocialManager.h"
 
-#include "game/round/RoundReplay.h"
-#include "platform/engine/ReplayCodec.h"
-
 #include <exception>
 
-#include "game/progression/SaveManager.h"
-#include "game/round/GameManager.h"
-#include "game/round/ScoreManager.h"
 #include "game/services/AchievementsScreen.h"
 #include "game/services/LeaderboardsScreen.h"
 #include "game/services/NativeManager.h"
+#include "game/services/RoundRecorder.h"
+#include "game/services/SavedProfile.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ReplayCodec.h"
 #include "platform/engine/Required.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/services/GamesService.h"
 #include "platform/services/games/GamesCatalogue.h"
-#include "platform/render/ScreenCapture.h"
 #include "platform/storage/DataDirectories.h"
 #include "platform/storage/SettingsStore.h"
 
@@ -44,7 +41,7 @@ void SocialManager::Start() {
     // No native bridge in the sign-in's test scenes.
     if (NativeManager::Instance && !NativeManager::Instance->LoginAttempted()) NativeManager::Instance->CallLogin({});
     // No profile in some test scenes (the share panel's, the spawner's).
-    if (SaveManager::Instance && SaveManager::Instance->SaveData.AutoLogin) CallLogin([](bool) {});
+    if (SavedProfile::Instance && SavedProfile::Instance->AutoLogin()) CallLogin([](bool) {});
 }
 
 void SocialManager::CallLogin(std::function<void(bool)> callback) {
@@ -56,7 +53,7 @@ void SocialManager::CallLogin(std::function<void(bool)> callback) {
     }
     try {
         service->Authenticate([callback](bool success, const std::string&) {
-            if (success && engine::Require<SaveManager>()) SaveManager::Instance->TurnOnAutoLogin();
+            if (success && engine::Require<SavedProfile>()) SavedProfile::Instance->TurnOnAutoLogin();
             callback(success);
         });
     } catch (const std::exception& e) {
@@ -71,7 +68,7 @@ void SocialManager::PerformAuthCheck(std::function<void()> callback) {
         callback();
         return;
     }
-    if (engine::Require<SaveManager>() && SaveManager::Instance->SaveData.AutoLogin) {
+    if (engine::Require<SavedProfile>() && SavedProfile::Instance->AutoLogin()) {
         CallLogin([callback = std::move(callback)](bool success) {
             if (success) callback();
         });
@@ -115,12 +112,10 @@ void SocialManager::LoginClicked() {
     });
 }
 
-void SocialManager::UnlockEndGameAchievement() {
+void SocialManager::UnlockEndGameAchievement(const std::string& level) {
     services::GamesService* service = services::GamesService::Current();
     if (!service) return;
     service->ReportAchievement(FirstBurger, 100.0, {});
-    // No score in some test scenes.
-    std::string level = ScoreManager::Instance ? ScoreManager::Instance->GetCurrentScoreId() : std::string();
     if (!level.empty()) service->ReportAchievement(level, 100.0, {});
 }
 
@@ -135,8 +130,8 @@ void SocialManager::ReportLeaderboard(const std::string& leaderboardId, std::int
     // The game's replay rides with its score: the service ranks only what it has played itself.
     std::string replay;
     // No recorder in test scenes: the app makes it.
-    if (RoundReplay::Instance && RoundReplay::Instance->last()) {
-        auto bytes = engine::ReplayCodec::Encode(*RoundReplay::Instance->last());
+    if (RoundRecorder::Instance && RoundRecorder::Instance->last()) {
+        auto bytes = engine::ReplayCodec::Encode(*RoundRecorder::Instance->last());
         replay.assign(bytes.begin(), bytes.end());
     }
     service->ReportScore(score, leaderboardId, {}, replay);
@@ -144,11 +139,11 @@ void SocialManager::ReportLeaderboard(const std::string& leaderboardId, std::int
 
 // Share and rate.
 
-void SocialManager::FacebookShare() {
-    StartCoroutine(Share());
+void SocialManager::FacebookShare(int score) {
+    StartCoroutine(Share(score));
 }
 
-engine::Coroutine SocialManager::Share() {
+engine::Coroutine SocialManager::Share(int score) {
     for (auto& o : _objectsToDisableForScreenShot)
         if (o) o->SetActive(false);
     for (auto& o : _objectToEnableForScreenShot)
@@ -159,7 +154,6 @@ engine::Coroutine SocialManager::Share() {
     std::filesystem::path path = ShareFilePath();
     if (!engine::ScreenCapture::CaptureScreenshot(path.string()))
         engine::Log::Info("share: the picture could not be written to " + path.string());
-    int score = engine::Require<GameManager>() ? GameManager::Instance->score : 0;
     std::string text = ShareText(score);
     if (Sheet) Sheet->Open({.subject = text, .title = text, .filePath = path.string()});
 

@@ -58,7 +58,8 @@ public:
     void ToggleLoginMenu(bool on);
     void LoginClicked();
 
-    static void UnlockEndGameAchievement();
+    // The end of a game: FirstBurger, and the score level reached (its id; empty: none).
+    static void UnlockEndGameAchievement(const std::string& level);
     static void UnlockAchievement(const std::string& code);
     static void ReportLeaderboard(const std::string& leaderboardId, std::int64_t score);
 
@@ -79,8 +80,8 @@ public:
     std::shared_ptr<services::ShareSheet> Sheet;
     std::shared_ptr<services::Desktop> Links;
 
-    // The share button of the end menu.
-    void FacebookShare();
+    // The share button of the end menu, with the game's score.
+    void FacebookShare(int score);
     // Once at the end of every single-player game.
     void ShowRatePanel();
     // The rate prompt's three answers.
@@ -98,7 +99,7 @@ public:
     void OnDestroy() override;
 
 private:
-    engine::Coroutine Share();
+    engine::Coroutine Share(int score);
     void CallLogin(std::function<void(bool)> callback);
     void PerformAuthCheck(std::function<void()> callback);
 };

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/versus/MultiplayerManager.h"
 
-#include "game/round/Course.h"
 #include "game/versus/MultiplayerEventCodes.h"
 #include "platform/engine/Log.h"
 #include "platform/net/RoomClient.h"
@@ -10,7 +9,6 @@ using engine::Log;
 
 void MultiplayerManager::Awake() {
     Instance = this;
-    Course::InMultiplayer = [] { return MultiplayerManager::InMultiplayer; };
     // The match asks the menu for what lies outside it.
     if (_match) {
         engine::Ref<VersusLobby> lobby = _lobby;
@@ -37,7 +35,6 @@ void MultiplayerManager::OnDestroy() {
     if (Instance == this) {
         Instance = nullptr;
         InMultiplayer = false;
-        Course::InMultiplayer = nullptr;
     }
 }
 

@@ -1,49 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "game/versus/MultiplayerTopBun.h"
 
-#include "game/presentation/SoundManager.h"
-#include "platform/engine/Math.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 
-using engine::Vec3;
-
 void MultiplayerTopBun::Start() {
-    Invoke([this] { ToothpickSpawn(); }, TOOTHPICK_DELAY);
+    TopBun::Start();
+    // The copy on the other device follows the stream: nothing of its own may move it.
     if (_syncView && !_syncView->IsMine()) {
         if (_rb) engine::Destroy(_rb.get());
         if (_collider) engine::Destroy(_collider.get());
     }
 }
 
-void MultiplayerTopBun::ToothpickSpawn() {
-    if (_toothpick || !_toothpickPrefab || !_toothpickPivot || sceneObject().pendingDestroy()) return;
-    engine::Transform& pivot = *_toothpickPivot;
-    Vec3 up = engine::math::RotateZ({0, 1, 0}, pivot.rotation());
-    _toothpick = engine::Instantiate(*_toothpickPrefab, pivot.position() + up * TOOTHPICK_DISTANCE,
-                                     pivot.rotation());
-}
-
-void MultiplayerTopBun::FixedUpdate() {
-    if (!_toothpick || !_toothpickPivot) return;
-    engine::Transform& stick = _toothpick->transform();
-    stick.SetPosition(engine::math::MoveTowards(stick.position(), _toothpickPivot->position(), _speed));
-}
-
-void MultiplayerTopBun::OnCollisionExit2D(const engine::Collision2D&) {
-    if (_playedSound) return;
-    _playedSound = true;
-    if (_clip && SoundManager::Instance) SoundManager::Instance->PlaySound(_clip, 1, 1);
-}
-
-void MultiplayerTopBun::OnDestroy() {
-    if (_toothpick) engine::Destroy(_toothpick.get());
-}
-
 void MultiplayerTopBun::RemapReferences(const engine::CloneMap& map) {
-    map.Remap(_toothpickPivot);
-    map.Remap(_toothpickPrefab);
+    TopBun::RemapReferences(map);
     map.Remap(_syncView);
     map.Remap(_collider);
     map.Remap(_rb);

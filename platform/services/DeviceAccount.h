@@ -19,7 +19,8 @@ struct DeviceAccount {
     // Reads the account in `dir`, or makes and saves a new one when there is none. A damaged file
     // is kept aside (logged) and replaced. A file others could read is made private again.
     // Nothing (with `error`) when no account can be kept.
-    static std::optional<DeviceAccount> LoadOrCreate(const std::filesystem::path& dir, std::string* error);
+    static std::optional<DeviceAccount> LoadOrCreate(const std::filesystem::path& dir,
+                                                     std::string* error = nullptr);
 };
 
 }  // namespace services

@@ -94,11 +94,10 @@ TEST_F(CourseTest, BaseOffsetIsAppliedOnceAndCopiesKeepIt) {
     copy->SetOffset({});
     EXPECT_EQ(copy->OffsetPositions, course->OffsetPositions) << "a copy is not shifted a second time";
 
-    // Copies made while the versus mode is open are not shifted either (nor are new courses).
-    Course::InMultiplayer = [] { return true; };
-    Course* versus = Make(true, {{0, 1, 0}, {1, 1, 0}, {0, 2, 0}}, 2.5f);
-    Course::InMultiplayer = nullptr;
-    EXPECT_EQ(versus->OffsetPositions, (std::vector<Vec3>{{0, 1, 0}, {1, 1, 0}, {0, 2, 0}}));
+    // The versus mode's copy keeps the moved points too: its half-size path is half of them.
+    Course* versus = Instantiate(*course, {0, 0, 0}, 0);
+    versus->SetMultiplayerOffset({});
+    EXPECT_EQ(versus->OffsetPositions, (std::vector<Vec3>{{0, 1.75f, 0}, {0.5f, 1.75f, 0}, {0, 2.25f, 0}}));
 }
 
 TEST_F(CourseTest, ACourseWithoutPointsAnswersTheOrigin) {

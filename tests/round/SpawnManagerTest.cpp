@@ -183,7 +183,7 @@ TEST_F(SpawnManagerTest, PathsAreDrawnPieceByPieceFromTheCourseSteps) {
     loop->SetOffset({});
     line->SetOffset({});
 
-    s->DrawLines(*loop, lineParent->transform(), false);
+    s->DrawLines(*loop, lineParent->transform());
     EXPECT_TRUE(lineParent->activeSelf());
     // Closed: the first piece joins the last point to the first.
     EXPECT_EQ(
@@ -193,7 +193,7 @@ TEST_F(SpawnManagerTest, PathsAreDrawnPieceByPieceFromTheCourseSteps) {
 
     // Drawing again replaces the pieces; the parent's position is added.
     lineParent->transform().SetPosition({0, 10, 0});
-    s->DrawLines(*line, lineParent->transform(), false);
+    s->DrawLines(*line, lineParent->transform());
     EXPECT_EQ(Pieces(), (std::vector<std::pair<Vec3, Vec3>>{
                             {{0, 10, 0}, {2, 10, 0}}, {{2, 10, 0}, {4, 10, 0}}, {{4, 10, 0}, {4, 10, 0}}}))
         << "a back-and-forth path ends with a piece of length zero";

@@ -8,6 +8,7 @@
 #include "game/progression/CustomizationManager.h"
 #include "game/progression/SkinEffectBase.h"
 #include "game/scene/IngredientTemplates.h"
+#include "game/versus/MultiplayerTopBun.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Collision2D.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -218,3 +219,51 @@ TEST_F(TopBunTest, TheEquippedSkinsDressTheBunAndThePickWhoseExtraRidesAlong) {
     EXPECT_LT(Vec3::Distance(sparkle->transform().position() - pickObject.transform().position(), offset),
               1e-4);
 }
+
+// The versus lid is this bun with its skins left off: the same toothpick, slide and sound, but
+// neither the bun nor its toothpick wears what the player has equipped.
+TEST_F(TopBunTest, TheVersusLidIsTheBunWithoutTheEquippedSkins) {
+    auto candy = Sprite::Create(Texture::Create(4, 4, Color{1, 0, 1, 1}));
+    auto* catalogue = SceneObject::Create("Catalogue")->AddComponent<CustomizationManager>();
+    auto glitch = std::make_shared<ScriptableSkin>();
+    glitch->Type = IngredientType::TopBun;
+    glitch->SkinType = SkinType::Glitch;
+    auto pick = std::make_shared<ScriptableSkin>();
+    pick->Type = IngredientType::Toothpick;
+    pick->SkinType = SkinType::Candy;
+    pick->SpriteRendererOverride = candy;
+    catalogue->_skins = {glitch, pick};
+    SaveManager::Instance->UpdateSelectedIngredient(IngredientType::TopBun, SkinType::Glitch);
+    SaveManager::Instance->UpdateSelectedIngredient(IngredientType::Toothpick, SkinType::Candy);
+    engine.templates().Find(ScoreSceneBuilder::TOOTHPICK_TEMPLATE)->AddComponent<SkinEffectBase>();
+
+    // Each made as the scene makes it: configured before it wakes, an effect on the bun.
+    auto make = [&](bool versus, Vec3 at) -> TopBun* {
+        auto* object = SceneObject::Create(versus ? "Lid" : "Bun");
+        object->SetActive(false);
+        object->transform().SetPosition(at);
+        auto* pivot = SceneObject::Create("Pivot", &object->transform());
+        object->AddComponent<SkinEffectBase>();
+        TopBun* bun = versus ? object->AddComponent<MultiplayerTopBun>() : object->AddComponent<TopBun>();
+        bun->_toothpickPrefab = engine.templates().Find(ScoreSceneBuilder::TOOTHPICK_TEMPLATE);
+        bun->_toothpickPivot = &pivot->transform();
+        object->SetActive(true);
+        return bun;
+    };
+    struct Case {
+        bool versus;
+        bool skinned;
+    } cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.versus ? "versus lid" : "top bun");
+        TopBun* bun = make(c.versus, {c.versus ? 3.0f : -3.0f, 2, 0});
+        EXPECT_EQ(bun->sceneObject().GetComponent<SkinEffectBase>()->glitchScheduled(), c.skinned);
+        ASSERT_TRUE(RunUntil([&] { return bun->toothpick() != nullptr; }, 120)) << "both grow a toothpick";
+        SceneObject& stick = *bun->toothpick();
+        EXPECT_EQ(stick.GetComponentInChildren<SpriteRenderer>()->sprite == candy, c.skinned);
+        Vec3 pivot = bun->_toothpickPivot->position();
+        ASSERT_TRUE(RunUntil([&] { return Vec3::Distance(stick.transform().position(), pivot) < 1e-3f; }, 600))
+            << "and it slides onto the pivot";
+    }
+}
+

@@ -117,7 +117,7 @@ TEST_F(ShareAndRateTest, AShareTakesThePictureWithTheInterfaceRearrangedAndResto
     gm->score = 12;
     std::filesystem::remove(SocialManager::ShareFilePath());
 
-    social->FacebookShare();
+    social->FacebookShare(gm->score);
     EXPECT_FALSE(hidden->activeSelf());
     EXPECT_TRUE(shown->activeSelf());
     engine.Tick(FRAME);  // drawn, then captured at its end; the sheet opens

@@ -138,14 +138,18 @@ TEST_F(SocialManagerTest, WithAutoLoginAFailingSignInShowsNothing) {
 TEST_F(SocialManagerTest, EndOfGameUnlocksFirstBurgerAndTheLevelsAchievementAndReportsScores) {
     games.SetSignedIn(true);
     MakeSocial(false);
-    SocialManager::UnlockEndGameAchievement();  // no score level in this scene: FirstBurger alone
+    SocialManager::UnlockEndGameAchievement("");  // no score level reached: FirstBurger alone
     SocialManager::UnlockAchievement(SocialManager::KeenFlipper);
     SocialManager::ReportLeaderboard(SocialManager::HighestBurger, 12);
     EXPECT_EQ(games.achievementReports, (std::vector<std::string>{SocialManager::FirstBurger, SocialManager::KeenFlipper}));
     EXPECT_EQ(games.scoreReports, (std::vector<std::pair<std::string, std::int64_t>>{{SocialManager::HighestBurger, 12}}));
+    // The level its caller reached goes after FirstBurger.
+    games.achievementReports.clear();
+    SocialManager::UnlockEndGameAchievement("medium_burger");
+    EXPECT_EQ(games.achievementReports, (std::vector<std::string>{SocialManager::FirstBurger, "medium_burger"}));
     // With no service at all the calls are swallowed.
     services::GamesService::SetCurrent(nullptr);
-    SocialManager::UnlockEndGameAchievement();
+    SocialManager::UnlockEndGameAchievement("medium_burger");
     SocialManager::ReportLeaderboard(SocialManager::MostIngredients, 3);
 }
 

@@ -29,8 +29,9 @@ struct GamesCatalogue {
     std::string IdForRole(const std::string& role) const;
 
     // Parses the catalogue; nothing (with `error`) when the text is not a usable catalogue.
-    static std::optional<GamesCatalogue> Parse(const std::string& json, std::string* error);
-    static std::optional<GamesCatalogue> Load(const std::filesystem::path& file, std::string* error);
+    static std::optional<GamesCatalogue> Parse(const std::string& json, std::string* error = nullptr);
+    static std::optional<GamesCatalogue> Load(const std::filesystem::path& file,
+                                              std::string* error = nullptr);
     // content/games_service.json under $PLONKWICH_CONTENT_DIR, or the source tree's content/.
     static std::filesystem::path DefaultFile();
 

@@ -27,7 +27,7 @@ namespace services {
 // not the number of better players.
 class GamesStore : public GamesStorage {
 public:
-    static std::unique_ptr<GamesStore> Open(const std::filesystem::path& file, std::string* error);
+    static std::unique_ptr<GamesStore> Open(const std::filesystem::path& file, std::string* error = nullptr);
     ~GamesStore() override;
     GamesStore(const GamesStore&) = delete;
     GamesStore& operator=(const GamesStore&) = delete;
@@ -50,7 +50,7 @@ private:
     GamesStore() = default;
     // Creates `file` user-only if it is missing and takes away other users' access to it and to
     // its -wal, -shm and -journal files.
-    static bool KeepPrivate(const std::filesystem::path& file, std::string* error);
+    static bool KeepPrivate(const std::filesystem::path& file, std::string* error = nullptr);
     bool Prepare(std::string* error);
     bool Exec(const char* sql);
     sqlite3_stmt* Statement(int which);

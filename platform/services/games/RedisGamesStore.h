@@ -25,7 +25,7 @@ class RedisGamesStore : public GamesStorage {
 public:
     // Nothing (with `error`) when Redis does not answer.
     static std::unique_ptr<RedisGamesStore> Open(const std::string& host, std::uint16_t port,
-                                                 std::string* error);
+                                                 std::string* error = nullptr);
 
     SignIn SignInPlayer(const std::string& publicId, const std::string& secretHash, const std::string& name,
                         std::int64_t now, std::int64_t* row) override;
