@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "app/DesktopBackends.h"
 #include "app/ReplayShelf.h"
 #include "app/ReplayViewer.h"
 #include "game/round/RoundReplay.h"
@@ -17,6 +18,7 @@
 #include "game/services/SocialManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ReplayCodec.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SimulationIdentity.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Renderer.h"
@@ -68,7 +70,7 @@ struct Warm {
         engine = std::make_unique<engine::Engine>();
         engine->Service<engine::InputSystem>();
         round = std::make_unique<RoundReplay>(*engine, 0);
-        SceneRegistry::RegisterAll(engine->scenes());
+        SceneRegistry::RegisterAll(engine->scenes(), DesktopBackends::Make);
         if (!engine->scenes().LoadScene(SceneRegistry::MAIN_SCENE)) return false;
         engine::Renderer::Get().SetEnabled(false);
         for (int i = 0; i < ReplayViewer::LEAD_IN_FRAMES; ++i) engine->Tick(App::HEADLESS_FRAME_DELTA);
@@ -120,7 +122,7 @@ int VerifierWorker::Run() {
             continue;
         }
         nlohmann::json achievements = nlohmann::json::array({SocialManager::FirstBurger});
-        if (ScoreManager::Instance && !ScoreManager::Instance->GetCurrentScoreId().empty())
+        if (engine::Require<ScoreManager>() && !ScoreManager::Instance->GetCurrentScoreId().empty())
             achievements.push_back(ScoreManager::Instance->GetCurrentScoreId());
         Answer({{"ok", true},
                 {"score", out.score},
