@@ -27,7 +27,7 @@ TEST(AppRunTest, HeadlessRunCreatesProfileAndSettings) {
     const std::filesystem::path dir = scratch.path() / "data";  // the program makes it
     std::string error;
     auto options = CommandLine::Parse(
-        {"--headless", "--frames", "120", "--seed", "3", "--data-dir", dir.string()}, error);
+        {"--headless", "--frames", "120", "--seed", "3", "--data-dir", dir.string()}, &error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(App(*options).Run(), 0);
 
@@ -59,7 +59,7 @@ TEST(AppRunTest, LeavingSavesWhatTheGameHolds) {
     }
     std::string error;
     auto options = CommandLine::Parse(
-        {"--headless", "--autoplay", "--frames", "900", "--seed", "3", "--data-dir", dir.string()}, error);
+        {"--headless", "--autoplay", "--frames", "900", "--seed", "3", "--data-dir", dir.string()}, &error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(App(*options).Run(), 0);
 

@@ -23,7 +23,7 @@ TEST(GamesServiceRunTest, ANewProfileSignsInByItselfAndItsGameIsKept) {
     const std::filesystem::path dir = scratch.path() / "data";  // the program makes it
     std::string error;
     auto options = CommandLine::Parse(
-        {"--headless", "--autoplay", "--games", "1", "--seed", "3", "--data-dir", dir.string()}, error);
+        {"--headless", "--autoplay", "--games", "1", "--seed", "3", "--data-dir", dir.string()}, &error);
     ASSERT_TRUE(options) << error;
     {
         LogCapture log;
