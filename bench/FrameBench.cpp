@@ -34,6 +34,7 @@
 #include "testsupport/HeadlessGame.h"
 #include "game/round/Segment.h"
 #include "platform/engine/Log.h"
+#include "platform/flags/FlagTable.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsBackend.h"  // read only: the live b2World is copied
@@ -255,13 +256,12 @@ BENCHMARK(BM_Stack)->Arg(10)->Arg(50)->Arg(200)->Iterations(ROUNDS)->UseManualTi
 int main(int argc, char** argv) {
     engine::Log::SetInfoEnabled(false);
     benchmark::Initialize(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--played") {
-            gPlaced = false;
-        } else {
-            std::fprintf(stderr, "FrameBench: unknown option %s (benchmark options, or --played)\n", argv[i]);
-            return 2;
-        }
+    flags::FlagTable t;
+    t.Switch("--played", "", [] { gPlaced = false; });
+    if (const auto parsed = t.Parse({argv + 1, argv + argc}); parsed.error) {
+        std::fprintf(stderr, "FrameBench: unknown option %s (benchmark options, or --played)\n",
+                     parsed.error->flag.c_str());
+        return 2;
     }
     try {
         gGame = std::make_unique<HeadlessGame>(gPlaced);

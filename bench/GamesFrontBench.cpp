@@ -26,10 +26,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/ParseNumber.h"
+#include "platform/flags/FlagTable.h"
 #include "platform/services/games/GamesStore.h"
 #include "platform/services/games/Secrets.h"
 #include "server/games-attack/GamesProbe.h"
@@ -177,20 +179,19 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
 
 int main(int argc, char** argv) {
     int rounds = 300, slow = 2000, idle = 2000, greedy = 8, held = 10000, seconds = 15;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        int* target = a == "--rounds" ? &rounds : a == "--slow" ? &slow : a == "--idle" ? &idle
-                    : a == "--greedy" ? &greedy : a == "--held" ? &held : a == "--seconds" ? &seconds : nullptr;
-        if (a == "--help") {
-            std::puts("usage: GamesFrontBench [--rounds N] [--slow N] [--idle N] [--greedy N] [--held N] [--seconds S]");
-            return 0;
-        }
-        if (!target || !v || !engine::ParseNumber(v, *target, 0, 1'000'000)) {
-            std::fprintf(stderr, "GamesFrontBench: bad argument %s\n", a.c_str());
-            return 2;
-        }
-        ++i;
+    flags::FlagTable t;
+    t.Stop("--help", "");
+    for (auto [name, into] : {std::pair{"--rounds", &rounds}, {"--slow", &slow}, {"--idle", &idle},
+                              {"--greedy", &greedy}, {"--held", &held}, {"--seconds", &seconds}})
+        t.Value(name, "N", "", flags::FlagTable::Number(*into, 0, 1'000'000));
+    const auto parsed = t.Parse({argv + 1, argv + argc});
+    if (parsed.stoppedAt) {
+        std::puts("usage: GamesFrontBench [--rounds N] [--slow N] [--idle N] [--greedy N] [--held N] [--seconds S]");
+        return 0;
+    }
+    if (parsed.error) {
+        std::fprintf(stderr, "GamesFrontBench: bad argument %s\n", parsed.error->flag.c_str());
+        return 2;
     }
     engine::Log::SetInfoEnabled(false);
     // Both ends of every held connection are ours: the server's and the attackers'.

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/flags/FlagTable.h"
 #include "testsupport/HeadlessGame.h"
 #include "game/services/SocialManager.h"
 #include "platform/engine/Log.h"
@@ -289,26 +290,33 @@ int main(int argc, char** argv) {
         "  Times the games service against a leaderboard of N players (default 1000000, at least 100):\n"
         "  raw SQLite, GamesStore and the whole service over HTTP side by side, then game frames\n"
         "  with reports in flight. --samples: timed calls of each kind (default 2000, at least 100).\n";
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        int* into = a == "--players" ? &players : a == "--samples" ? &samples : nullptr;
-        if (!into) {
-            std::fprintf(stderr, "GamesServiceBench: unknown option \"%s\"\n%s", a.c_str(), usage);
-            return 2;
-        }
-        char* end = nullptr;
-        const long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
-        if (i + 1 >= argc || end == argv[i + 1] || *end != '\0' || n < 100 || n > 100'000'000) {
-            std::fprintf(stderr, "GamesServiceBench: %s needs a whole number from 100 to 100000000\n%s", a.c_str(),
-                         usage);
-            return 2;
-        }
-        *into = static_cast<int>(n);
-        ++i;
+    // A whole number from 100 to 100000000, as strtol reads it.
+    auto count = [](int& into) {
+        return [&into](const std::string& v) {
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (end == v.c_str() || *end != '\0' || n < 100 || n > 100'000'000) return false;
+            into = static_cast<int>(n);
+            return true;
+        };
+    };
+    flags::FlagTable t;
+    t.Stop("--help", "").Alias("-h");
+    t.Value("--players", "N", "", count(players));
+    t.Value("--samples", "N", "", count(samples));
+    const auto parsed = t.Parse({argv + 1, argv + argc});
+    if (parsed.stoppedAt) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (parsed.error && parsed.error->kind == flags::FlagTable::Error::Kind::Unknown) {
+        std::fprintf(stderr, "GamesServiceBench: unknown option \"%s\"\n%s", parsed.error->flag.c_str(), usage);
+        return 2;
+    }
+    if (parsed.error) {
+        std::fprintf(stderr, "GamesServiceBench: %s needs a whole number from 100 to 100000000\n%s",
+                     parsed.error->flag.c_str(), usage);
+        return 2;
     }
     engine::Log::SetInfoEnabled(false);
     char pattern[] = "/var/tmp/plonkwich-gamesbench-XXXXXX";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/ParseNumber.h"
+#include "platform/flags/FlagTable.h"
 #include "platform/net/ServerAddress.h"
 #include "server/games-attack/GamesProbe.h"
 #include "server/games-attack/HttpAttack.h"
@@ -18,15 +19,51 @@
 namespace {
 const char* kUsage =
     "usage: plonkwich-games-attack --attack KIND [--server HOST:PORT] [--seconds T] [--connections N]\n"
-    "                              [--addresses N] [--interval S] [--rate R]\n"
-    "  --attack KIND        slow-head, slow-body, idle or greedy (several: a comma-separated list)\n"
-    "  --server HOST:PORT   the games service, plain HTTP on loopback (default 127.0.0.1:39741)\n"
-    "  --seconds T          how long (default 30)\n"
-    "  --connections N      attacking connections of each kind (default 100; greedy 8)\n"
-    "  --addresses N        attacker source addresses of each kind, 127.B.0.1 on (default: N / 16)\n"
-    "  --interval S         slow-head, slow-body: seconds between trickled bytes (default 1)\n"
-    "  --rate R             greedy: requests a second per connection (default: as fast as answered)\n"
-    "Legitimate players (sign-in, score report, board) are timed from 127.0.1.x meanwhile.\n";
+    "                              [--addresses N] [--interval S] [--rate R]\n";
+const char* kUsageEnd = "Legitimate players (sign-in, score report, board) are timed from 127.0.1.x meanwhile.\n";
+
+struct Options {
+    std::vector<std::string> kinds;
+    net::ServerAddress server{"127.0.0.1", 39741};
+    double seconds = 30, interval = 1, rate = -1;
+    int connections = -1, addresses = -1;
+};
+
+flags::FlagTable Flags(Options& o) {
+    flags::FlagTable t;
+    t.Stop("--help", "");
+    t.Value("--attack", "KIND", "slow-head, slow-body, idle or greedy (several: a comma-separated list)",
+            [&o](const std::string& list) {
+                bool ok = true;
+                for (std::size_t s = 0; s <= list.size();) {
+                    auto c = list.find(',', s);
+                    o.kinds.push_back(list.substr(s, c == std::string::npos ? std::string::npos : c - s));
+                    ok = ok && attack::HttpAttack::KnownKind(o.kinds.back());
+                    if (c == std::string::npos) break;
+                    s = c + 1;
+                }
+                return ok;
+            });
+    t.Value("--server", "HOST:PORT", "the games service, plain HTTP on loopback (default 127.0.0.1:39741)",
+            [&o](const std::string& v) {
+                auto parsed = net::ServerAddress::Parse(v);
+                if (parsed) o.server = *parsed;
+                return parsed.has_value();
+            });
+    t.Value("--seconds", "T", "how long (default 30)",
+            [&o](const std::string& v) { return engine::ParseNumber(v, o.seconds) && o.seconds > 0; });
+    t.Value("--connections", "N", "attacking connections of each kind (default 100; greedy 8)",
+            [&o](const std::string& v) { return engine::ParseNumber(v, o.connections) && o.connections > 0; });
+    t.Value("--addresses", "N", "attacker source addresses of each kind, 127.B.0.1 on (default: N / 16)",
+            [&o](const std::string& v) {
+                return engine::ParseNumber(v, o.addresses) && o.addresses > 0 && o.addresses <= 65000;
+            });
+    t.Value("--interval", "S", "slow-head, slow-body: seconds between trickled bytes (default 1)",
+            [&o](const std::string& v) { return engine::ParseNumber(v, o.interval) && o.interval > 0; });
+    t.Value("--rate", "R", "greedy: requests a second per connection (default: as fast as answered)",
+            [&o](const std::string& v) { return engine::ParseNumber(v, o.rate); });
+    return t;
+}
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -36,51 +73,24 @@ double Percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> kinds;
-    net::ServerAddress server{"127.0.0.1", 39741};
-    double seconds = 30, interval = 1, rate = -1;
-    int connections = -1, addresses = -1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        bool ok = v != nullptr;
-        if (a == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--attack" && v) {
-            std::string list = v;
-            for (std::size_t s = 0; s <= list.size();) {
-                auto c = list.find(',', s);
-                kinds.push_back(list.substr(s, c == std::string::npos ? std::string::npos : c - s));
-                ok = ok && attack::HttpAttack::KnownKind(kinds.back());
-                if (c == std::string::npos) break;
-                s = c + 1;
-            }
-        } else if (a == "--server" && v) {
-            auto parsed = net::ServerAddress::Parse(v);
-            ok = parsed.has_value();
-            if (ok) server = *parsed;
-        } else if (a == "--seconds" && v) {
-            ok = engine::ParseNumber(v, seconds) && seconds > 0;
-        } else if (a == "--connections" && v) {
-            ok = engine::ParseNumber(v, connections) && connections > 0;
-        } else if (a == "--addresses" && v) {
-            ok = engine::ParseNumber(v, addresses) && addresses > 0 && addresses <= 65000;
-        } else if (a == "--interval" && v) {
-            ok = engine::ParseNumber(v, interval) && interval > 0;
-        } else if (a == "--rate" && v) {
-            ok = engine::ParseNumber(v, rate);
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "plonkwich-games-attack: bad argument %s\n%s", a.c_str(), kUsage);
-            return 2;
-        }
-        ++i;
+    Options options;
+    const flags::FlagTable table = Flags(options);
+    const std::string usage = kUsage + table.Help({.column = 22}) + kUsageEnd;
+    const auto parsed = table.Parse({argv + 1, argv + argc});
+    if (parsed.stoppedAt) {
+        std::fputs(usage.c_str(), stdout);
+        return 0;
     }
+    if (parsed.error) {
+        std::fprintf(stderr, "plonkwich-games-attack: bad argument %s\n%s", parsed.error->flag.c_str(), usage.c_str());
+        return 2;
+    }
+    const std::vector<std::string>& kinds = options.kinds;
+    const net::ServerAddress& server = options.server;
+    const double seconds = options.seconds, interval = options.interval, rate = options.rate;
+    const int connections = options.connections, addresses = options.addresses;
     if (kinds.empty()) {
-        std::fprintf(stderr, "plonkwich-games-attack: --attack is one of %s\n%s", attack::HttpAttack::Kinds(), kUsage);
+        std::fprintf(stderr, "plonkwich-games-attack: --attack is one of %s\n%s", attack::HttpAttack::Kinds(), usage.c_str());
         return 2;
     }
     rlimit files{};

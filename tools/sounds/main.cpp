@@ -10,16 +10,11 @@
 
 #include "platform/audio/SoundLibrary.h"
 #include "platform/audio/WavFile.h"
+#include "platform/flags/FlagTable.h"
 
 namespace {
 
-void Usage() {
-    std::printf(
-        "usage: plonkwich-sounds [--recipes FILE] [--out DIR] [--only NAME]\n"
-        "  --recipes FILE  recipe book (default: content/sounds/sounds.json of the source tree)\n"
-        "  --out DIR       folder for the WAV files (default: sounds-wav), created if missing\n"
-        "  --only NAME     write just this sound\n");
-}
+const char* kUsage = "usage: plonkwich-sounds [--recipes FILE] [--out DIR] [--only NAME]\n";
 
 }  // namespace
 
@@ -28,23 +23,32 @@ int main(int argc, char** argv) {
         std::filesystem::path(PLONKWICH_SOURCE_DIR) / "content/sounds/sounds.json";
     std::filesystem::path out = "sounds-wav";
     std::string only;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            Usage();
-            return 0;
-        } else if (arg == "--recipes" && hasValue) {
-            recipes = argv[++i];
-        } else if (arg == "--out" && hasValue) {
-            out = argv[++i];
-        } else if (arg == "--only" && hasValue) {
-            only = argv[++i];
-        } else {
-            std::fprintf(stderr, "plonkwich-sounds: bad argument '%s'\n", argv[i]);
-            Usage();
-            return 2;
-        }
+    flags::FlagTable t;
+    t.Stop("--help", "").Alias("-h");
+    t.Value("--recipes", "FILE", "recipe book (default: content/sounds/sounds.json of the source tree)",
+            [&](const std::string& v) {
+                recipes = v;
+                return true;
+            });
+    t.Value("--out", "DIR", "folder for the WAV files (default: sounds-wav), created if missing",
+            [&](const std::string& v) {
+                out = v;
+                return true;
+            });
+    t.Value("--only", "NAME", "write just this sound", [&](const std::string& v) {
+        only = v;
+        return true;
+    });
+    const std::string usage = kUsage + t.Help({.column = 17});
+    const auto parsed = t.Parse({argv + 1, argv + argc});
+    if (parsed.stoppedAt) {
+        std::fputs(usage.c_str(), stdout);
+        return 0;
+    }
+    if (parsed.error) {
+        std::fprintf(stderr, "plonkwich-sounds: bad argument '%s'\n", parsed.error->flag.c_str());
+        std::fputs(usage.c_str(), stdout);
+        return 2;
     }
 
     std::vector<std::string> errors;
