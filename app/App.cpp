@@ -30,6 +30,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/Subscriptions.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
@@ -101,7 +102,7 @@ void WaitForSignIn(services::GamesServiceHost& games) {
 
 void App::OpenScreen(engine::Engine& engine, const std::string& screen) {
     // Back to the menu as its button would, then the screen as RANKS or AWARDS would open it.
-    if (GameManager::Instance) {
+    if (engine::Require<GameManager>()) {
         if (GameManager::Instance->State == GameState::GameOver)
             GameManager::Instance->MenuFromShare();
         else if (GameManager::Instance->State != GameState::MainMenu)
@@ -109,7 +110,7 @@ void App::OpenScreen(engine::Engine& engine, const std::string& screen) {
     }
     engine::Time::timeScale = 1;
     for (int i = 0; i < END_SCREEN_FRAMES; ++i) engine.Tick(HEADLESS_FRAME_DELTA);
-    if (SocialManager::Instance) {
+    if (engine::Require<SocialManager>()) {
         if (screen == "ranks")
             SocialManager::Instance->ShowLeaderboards();
         else
@@ -278,6 +279,7 @@ int App::Run() {
         // The last game's reports and analytics may still be on their way: the service answers
         // from our own process or a near server, so a short bounded wait delivers them; what is
         // left stays queued on disk for the next launch.
+        // A run may stop before the main scene is up (a few frames): no analytics then.
         services::AnalyticsClient* analytics =
             GameAnalyticsManager::Instance ? GameAnalyticsManager::Instance->Client.get() : nullptr;
         if (analytics) analytics->SendNow();
@@ -289,6 +291,7 @@ int App::Run() {
         if (!drained) engine::Log::Info("games service: leaving with reports unanswered");
         // The profile is saved after every change it makes, but some fields are changed by others
         // without a save (the key counter, the win streak): keep them too.
+        // As above, a run that stops early may have no profile yet.
         if (SaveManager::Instance) SaveManager::Instance->Save(SaveManager::Instance->SaveData);
     }
     if (!options_.headless) {

@@ -11,6 +11,7 @@
 #include "game/round/RoundReplay.h"
 #include "game/round/ScoreManager.h"
 #include "game/shared/TypeNames.h"
+#include "platform/engine/Required.h"
 
 GameSummary::GameSummary(Writer writer, std::function<std::string()> replayPath)
     : writer_(std::move(writer)), replayPath_(std::move(replayPath)) {
@@ -18,7 +19,7 @@ GameSummary::GameSummary(Writer writer, std::function<std::string()> replayPath)
 }
 
 void GameSummary::OnStateChanged(GameState state) {
-    if (state != GameState::GameOver || !GameManager::Instance) return;
+    if (state != GameState::GameOver || !engine::Require<GameManager>()) return;
     GameManager& gm = *GameManager::Instance;
     ++finished_;
     nlohmann::ordered_json line;
@@ -28,16 +29,17 @@ void GameSummary::OnStateChanged(GameState state) {
     line["height"] = gm.BurgerHeightNow();
     line["lost"] = true;  // a single-player game only ends when an ingredient is lost
     line["continued"] = gm.UsedContinue;
-    if (ScoreManager::Instance) line["burger"] = ScoreManager::Instance->CurrentScoreLevel.BurgerName;
+    if (engine::Require<ScoreManager>()) line["burger"] = ScoreManager::Instance->CurrentScoreLevel.BurgerName;
     // A watched game's line is the round's own: the profile is the viewer's, not the player's.
+    // No recorder in some test runs of the summary: the app makes it.
     const bool watched = RoundReplay::Instance && RoundReplay::Instance->playing();
     // The finished game's replay file; none (null) when the game could not be kept as one.
     if (replayPath_) {
-        const bool kept = !RoundReplay::Instance || RoundReplay::Instance->last();
+        const bool kept = !engine::Require<RoundReplay>() || RoundReplay::Instance->last();
         const std::string path = kept ? replayPath_() : std::string();
         line["replay"] = path.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(path);
     }
-    if (SaveManager::Instance && !watched) {
+    if (engine::Require<SaveManager>() && !watched) {
         const Models::SaveData& profile = SaveManager::Instance->SaveData;
         line["keys"] = profile.Keys;
         // Pairs owned (an entry listed twice counts once) and the skin each ingredient wears.

@@ -17,6 +17,7 @@
 #include "game/services/SocialManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ReplayCodec.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/SimulationIdentity.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Renderer.h"
@@ -120,7 +121,7 @@ int VerifierWorker::Run() {
             continue;
         }
         nlohmann::json achievements = nlohmann::json::array({SocialManager::FirstBurger});
-        if (ScoreManager::Instance && !ScoreManager::Instance->GetCurrentScoreId().empty())
+        if (engine::Require<ScoreManager>() && !ScoreManager::Instance->GetCurrentScoreId().empty())
             achievements.push_back(ScoreManager::Instance->GetCurrentScoreId());
         Answer({{"ok", true},
                 {"score", out.score},

@@ -7,6 +7,7 @@
 #include "game/round/CameraManager.h"
 #include "game/round/SwipeManager.h"
 #include "game/shared/Helpers.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/tween/Tweens.h"
 #include "platform/input/Input.h"
@@ -126,7 +127,7 @@ engine::Coroutine MutiplayerInterface::ShowEndGameScreen(std::string result, std
         _winLoseText->sceneObject().SetActive(true);
         _winLoseText->text = result;
         engine::Tweens::Scale(t, Vec3{1.1f, 1.1f, 1.1f}, 0.3f).OnComplete([this, won] {
-            if (_isMine && SoundManager::Instance) {
+            if (_isMine && engine::Require<SoundManager>()) {
                 const auto& clip = won ? _cheer : _boo;
                 if (clip) SoundManager::Instance->PlaySound(clip, 1, 1);
             }
@@ -188,7 +189,7 @@ engine::Coroutine MutiplayerInterface::WinExplosions() {
 }
 
 void MutiplayerInterface::ShowWinStreak() {
-    int streak = SaveManager::Instance ? SaveManager::Instance->SaveData.WinStreak : 0;
+    int streak = engine::Require<SaveManager>() ? SaveManager::Instance->SaveData.WinStreak : 0;
     if (streak <= 0) return;
     if (_winStreakText)
         _winStreakText->text = streak == 1 ? "FIRST WIN!" : "WIN STREAK " + std::to_string(streak);

@@ -14,6 +14,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/tween/Tweens.h"
 #include "platform/net/RoomClient.h"
 #include "platform/net/RoomService.h"
@@ -98,7 +99,7 @@ void VersusLobby::StartMultiplayer() {
     InMultiplayer = true;
     _connectedFromMenu = true;
     ToggleMultiplayerMenu(true);
-    if (GameManager::Instance) GameManager::Instance->ShowTutorialArrow(false);
+    if (engine::Require<GameManager>()) GameManager::Instance->ShowTutorialArrow(false);
     if (engine::Application::internetReachable && client()) {
         ToggleContent(MultiplayerContent::Loading);
         Connect();
@@ -126,7 +127,7 @@ void VersusLobby::ToggleMultiplayerMenu(bool on) {
 void VersusLobby::LeaveMultiplayer() {
     InMultiplayer = false;
     ToggleMultiplayerMenu(false);
-    if (GameManager::Instance) GameManager::Instance->ShowTutorialArrow(true);
+    if (engine::Require<GameManager>()) GameManager::Instance->ShowTutorialArrow(true);
 }
 
 void VersusLobby::ToggleContent(MultiplayerContent c) {
@@ -157,7 +158,7 @@ void VersusLobby::OnConnectedToMaster() {
     if (SettingsStore::HasKey(USERNAME_KEY)) {
         c->SetNickName(SettingsStore::GetString(USERNAME_KEY));
     } else if (c->NickName().empty()) {
-        std::string name = SaveManager::Instance ? SaveManager::Instance->SaveData.Name : std::string();
+        std::string name = engine::Require<SaveManager>() ? SaveManager::Instance->SaveData.Name : std::string();
         c->SetNickName(name.empty() ? DEFAULT_NAME : name);
     }
     // A stored name that is empty is never sent as it is.
@@ -214,7 +215,7 @@ void VersusLobby::LoadStats() {
         SetActive(_failedStatsText, true);
         return;
     }
-    const int streak = SaveManager::Instance ? SaveManager::Instance->SaveData.WinStreak : 0;
+    const int streak = engine::Require<SaveManager>() ? SaveManager::Instance->SaveData.WinStreak : 0;
     const std::pair<std::string, int> rows[] = {
         {"Win streak", streak},
         {_statNames[VersusMatch::WINS_STAT], SettingsStore::GetInt(VersusMatch::WINS_STAT)},

@@ -17,6 +17,7 @@
 #include "game/versus/PeerValue.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Required.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkObjects.h"
 #include "platform/net/NetworkView.h"
@@ -478,12 +479,12 @@ void VersusMatch::RaiseMatchEnded(const std::string& yours, const std::string& o
     result.opponent = others;
     result.disconnected = disconnect;
     result.connectionLost = ending == Ending::ConnectionLost;
-    result.winStreak = SaveManager::Instance ? SaveManager::Instance->SaveData.WinStreak : 0;
+    result.winStreak = engine::Require<SaveManager>() ? SaveManager::Instance->SaveData.WinStreak : 0;
     OnMatchEnded.Raise(result);
 }
 
 void VersusMatch::RecordMatchStats(bool youWon) {
-    if (SaveManager* save = SaveManager::Instance) {
+    if (SaveManager* save = engine::Require<SaveManager>()) {
         save->SaveData.WinStreak = youWon ? save->SaveData.WinStreak + 1 : 0;
         // At once: a player who quits straight after the match must keep the streak.
         save->Save(save->SaveData);
@@ -547,7 +548,7 @@ void VersusMatch::WaitForFriendRetry() {
 
 void VersusMatch::PlayChooseSound(bool local) {
     const audio::AudioClipPtr& clip = local ? _localChooseSound : _opponentChooseSound;
-    if (clip && SoundManager::Instance) SoundManager::Instance->PlaySound(clip, 1, 1);
+    if (clip && engine::Require<SoundManager>()) SoundManager::Instance->PlaySound(clip, 1, 1);
 }
 
 std::pair<Transform*, Transform*> VersusMatch::GetHightest() const {
@@ -576,7 +577,7 @@ void VersusMatch::SetNewScore(int score) {
         child->sceneObject().SetActive(false);
         engine::Destroy(&child->sceneObject());
     }
-    if (!_scoreNumberPrefab || !ScoreManager::Instance) return;
+    if (!_scoreNumberPrefab || !engine::Require<ScoreManager>()) return;
     for (auto& sprite : ScoreManager::Instance->GetNumberImages(score)) {
         SceneObject* digit = engine::Instantiate(_scoreNumberPrefab->sceneObject(), _scoreParent.get());
         if (auto* number = digit->GetComponent<ScoreNumber>()) number->Init(sprite);
