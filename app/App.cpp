@@ -11,6 +11,7 @@
 
 #include "app/AutoPlayer.h"
 #include "app/DeltaSnap.h"
+#include "app/DesktopBackends.h"
 #include "app/FramePacer.h"
 #include "app/GameSummary.h"
 #include "app/ReplayLauncher.h"
@@ -22,8 +23,8 @@
 #include "game/progression/SaveManager.h"
 #include "game/round/GameManager.h"
 #include "game/round/RoundReplay.h"
-#include "game/scene/TitleArt.h"
 #include "game/scene/SceneRegistry.h"
+#include "game/scene/TitleArt.h"
 #include "game/services/GameAnalyticsManager.h"
 #include "game/services/NativeManager.h"
 #include "game/services/SocialManager.h"
@@ -220,7 +221,7 @@ int App::Run() {
         engine.AddHook(engine::Engine::Phase::Input, [&games](float) { games.Poll(); });
 
         engine::Renderer& renderer = engine.Service<engine::Renderer>();
-        SceneRegistry::RegisterAll(engine.scenes());
+        SceneRegistry::RegisterAll(engine.scenes(), DesktopBackends::Make);
         if (!engine.scenes().LoadScene(SceneRegistry::FIRST_SCENE)) return 1;
 
         FramePacer pacer(options_.fps, display->vsync(), display->refreshRate());

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/App.h"
+#include "app/DesktopBackends.h"
 #include "app/GameSummary.h"
 #include "app/ReplayShelf.h"
 #include "game/round/GameManager.h"
@@ -23,7 +24,7 @@
 namespace {
 
 bool LoadMainScene(engine::Engine& engine) {
-    SceneRegistry::RegisterAll(engine.scenes());
+    SceneRegistry::RegisterAll(engine.scenes(), DesktopBackends::Make);
     if (!engine.scenes().LoadScene(SceneRegistry::MAIN_SCENE)) return false;
     for (int i = 0; i < ReplayViewer::LEAD_IN_FRAMES; ++i) engine.Tick(App::HEADLESS_FRAME_DELTA);
     return GameManager::Instance != nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "app/DesktopBackends.h"
 #include "app/ReplayShelf.h"
 #include "app/ReplayViewer.h"
 #include "game/round/RoundReplay.h"
@@ -69,7 +70,7 @@ struct Warm {
         engine = std::make_unique<engine::Engine>();
         engine->Service<engine::InputSystem>();
         round = std::make_unique<RoundReplay>(*engine, 0);
-        SceneRegistry::RegisterAll(engine->scenes());
+        SceneRegistry::RegisterAll(engine->scenes(), DesktopBackends::Make);
         if (!engine->scenes().LoadScene(SceneRegistry::MAIN_SCENE)) return false;
         engine::Renderer::Get().SetEnabled(false);
         for (int i = 0; i < ReplayViewer::LEAD_IN_FRAMES; ++i) engine->Tick(App::HEADLESS_FRAME_DELTA);

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/DesktopBackends.h"
 #include "game/round/GameManager.h"
 #include "game/round/Ingredient.h"
 #include "game/round/SpawnManager.h"
@@ -102,7 +103,7 @@ public:
         if (!runtime_) throw std::runtime_error("the headless runtime did not open: " + error);
         engine_ = std::make_unique<engine::Engine>();
         engine_->Service<engine::InputSystem>().AddSource(input_);
-        SceneRegistry::RegisterAll(engine_->scenes());
+        SceneRegistry::RegisterAll(engine_->scenes(), DesktopBackends::Make);
         if (options.begin != Begin::Nothing) LoadMainScene();
         if (options.begin == Begin::Playing) StartGame();
     }

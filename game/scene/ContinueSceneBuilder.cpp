@@ -9,6 +9,8 @@
 #include "game/scene/Anchors.h"
 #include "game/scene/InterfaceBuilder.h"
 #include "game/scene/InterfacePalette.h"
+#include "game/scene/SceneParts.h"
+#include "game/scene/Widgets.h"
 #include "game/services/AdManager2.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Required.h"
@@ -37,30 +39,17 @@ namespace {
 
 const Color SHADE{0, 0, 0, 0.6f};
 
-void Mark(SceneObject& object, ThemeColor role) {
-    object.AddComponent<ThemeElement>()->Role = role;
-}
-
+// The card's words: ink that follows the theme, over as many lines as they need.
 Text* MakeText(const std::string& name, RectTransform& parent, Vec2 position, Vec2 size,
                const std::string& content, int fontSize, bool bold) {
-    auto* rect = RectTransform::Create(name, &parent.transform());
-    rect->SetFixed(CENTER, position, size);
-    auto* text = rect->sceneObject().AddComponent<Text>();
-    text->text = content;
-    text->fontSize = fontSize;
-    text->color = INK;
-    text->alignment = engine::TextAnchor::MiddleCenter;
-    text->fontStyle = bold ? Text::FontStyle::Bold : Text::FontStyle::Normal;
-    text->raycastTarget = false;
+    Text* text = Widgets::Label(name, parent, CENTER, position, size, content, fontSize, INK, bold);
     text->wrap = true;
-    text->bestFit = true;
-    Mark(rect->sceneObject(), ThemeColor::Main);
     return text;
 }
 
 Button* MakeButton(const std::string& name, RectTransform& parent, Vec2 position, Vec2 size,
                    const std::string& label, Color color, Text** labelOut = nullptr) {
-    Button* button = InterfaceBuilder::MakeButton(name, parent, CENTER, position, size, label, color, 72);
+    Button* button = Widgets::MakeButton(name, parent, CENTER, position, size, label, color, 72);
     if (labelOut) *labelOut = button->sceneObject().GetComponentInChildren<Text>();
     return button;
 }
@@ -73,11 +62,8 @@ RectTransform* MakePanel(const std::string& name, RectTransform& card, const std
     return panel;
 }
 
-RectTransform& InterfaceRoot() {
-    engine::Scene& scene = engine::Engine::Get().creationScene();
-    if (SceneObject* canvas = scene.Find(ContinueSceneBuilder::CANVAS);
-        canvas && canvas->GetComponent<engine::Canvas>())
-        return RectTransform::Of(*canvas);
+RectTransform& InterfaceRoot(const SceneParts& parts) {
+    if (parts.ui.canvas) return RectTransform::Of(parts.ui.canvas->sceneObject());
     // A scene without the interface canvas still gets a working screen, over everything else.
     auto* own = SceneObject::Create("ContinueCanvas");
     auto* canvas = own->AddComponent<engine::Canvas>();
@@ -88,11 +74,11 @@ RectTransform& InterfaceRoot() {
 
 }  // namespace
 
-AdManager2* ContinueSceneBuilder::Build(std::shared_ptr<services::RewardedVideo> network) {
+AdManager2* ContinueSceneBuilder::Build(SceneParts& parts, std::shared_ptr<services::RewardedVideo> network) {
     auto* ads = SceneObject::Create("AdManager2")->AddComponent<AdManager2>();
     ads->Network = network ? std::move(network) : std::make_shared<services::HouseVideoProvider>();
 
-    RectTransform& root = InterfaceRoot();
+    RectTransform& root = InterfaceRoot(parts);
     auto* screen = RectTransform::Create(CONTINUE_SCREEN, &root.transform());
     screen->SetStretch();
     auto* shade = RectTransform::Create("Shade", &screen->transform());
@@ -101,14 +87,10 @@ AdManager2* ContinueSceneBuilder::Build(std::shared_ptr<services::RewardedVideo>
     shadeImage->color = SHADE;
     shadeImage->raycastTarget = true;  // no tap reaches the game under the screen
 
-    auto* card = RectTransform::Create("Card", &screen->transform());
-    card->SetFixed(CENTER, {0, 120}, {920, 860});
-    auto* cardImage = card->sceneObject().AddComponent<Image>();
-    cardImage->sprite = InterfaceBuilder::RoundedSprite();
-    cardImage->type = Image::Type::Sliced;
-    cardImage->color = CREAM;
+    Image* cardImage = Widgets::Card("Card", *screen, CENTER, {0, 120}, {920, 860}, CREAM);
     cardImage->raycastTarget = false;
-    Mark(card->sceneObject(), ThemeColor::Overlay);
+    Widgets::Themed(*cardImage, ThemeColor::Overlay);
+    RectTransform* card = &RectTransform::Of(cardImage->sceneObject());
     MakeText("Title", *card, {0, 300}, {800, 170}, "OOPS!", 130, true);
 
     RectTransform* free = MakePanel(FREE_PANEL, *card, "That one slipped.\nThe next one's on the house.");
@@ -151,10 +133,10 @@ AdManager2* ContinueSceneBuilder::Build(std::shared_ptr<services::RewardedVideo>
     ads->_freePanel = &free->sceneObject();
     ads->_watchAdPanel = &watch->sceneObject();
     ads->_noInternetPanel = &offline->sceneObject();
-    for (const char* name : HIDDEN_WHILE_OPEN)
-        if (SceneObject* object = root.sceneObject().FindChild(name))
-            ads->_objectsToDisableForContinueScreen.push_back(object);
+    if (parts.ui.pauseButton)
+        ads->_objectsToDisableForContinueScreen.push_back(&parts.ui.pauseButton->sceneObject());
     ads->ChangeToFree();
     screen->sceneObject().SetActive(false);
+    parts.video = ads;
     return ads;
 }

@@ -5,6 +5,8 @@
 #include "game/scene/Anchors.h"
 #include "game/scene/ContentDirectory.h"
 #include "game/scene/InterfacePalette.h"
+#include "game/scene/SceneParts.h"
+#include "game/scene/Widgets.h"
 #include "game/services/AchievementsScreen.h"
 #include "game/services/LeaderboardsScreen.h"
 #include "game/services/NativeManager.h"
@@ -33,37 +35,23 @@ namespace {
 
 const Color SHADE{0, 0, 0, 0.6f};
 
-void Mark(engine::Component& c, ThemeColor role) {
-    c.sceneObject().AddComponent<ThemeElement>()->Role = role;
-}
-
+// The games screens' words: ink that follows the theme, in the alignment asked.
 Text* Label(const std::string& name, RectTransform& parent, Vec2 anchor, Vec2 position, Vec2 size,
             const std::string& content, int fontSize, bool bold = false, TextAnchor align = TextAnchor::MiddleCenter,
             ThemeColor role = ThemeColor::Main) {
-    Text* t = InterfaceBuilder::MakeText(name, parent, anchor, position, size, content, fontSize,
-                                         InterfacePalette::INK, bold);
+    Text* t = Widgets::Label(name, parent, anchor, position, size, content, fontSize, InterfacePalette::INK,
+                             bold, role);
     t->alignment = align;
-    Mark(*t, role);
     return t;
 }
 
-// A full-screen panel over the menu: a shade that stops taps, and a themed card on it.
+// A modal screen over the menu with a themed card on it; built hidden.
 RectTransform* Screen(const std::string& name, RectTransform& root, Vec2 cardSize, RectTransform** cardOut) {
-    RectTransform* panel = InterfaceBuilder::MakePanel(name, root);
-    auto* shade = RectTransform::Create("Shade", &panel->transform());
-    shade->SetStretch();
-    auto* shadeImage = shade->sceneObject().AddComponent<Image>();
-    shadeImage->color = SHADE;
-    shadeImage->raycastTarget = true;
-    auto* card = RectTransform::Create("Card", &panel->transform());
-    card->SetFixed(CENTER, {0, 0}, cardSize);
-    auto* cardImage = card->sceneObject().AddComponent<Image>();
-    cardImage->sprite = InterfaceBuilder::RoundedSprite();
-    cardImage->type = Image::Type::Sliced;
-    cardImage->color = InterfacePalette::CREAM;
+    RectTransform* panel = Widgets::ModalScreen(name, root, SHADE);
+    Image* cardImage = Widgets::Card("Card", *panel, CENTER, {0, 0}, cardSize, InterfacePalette::CREAM);
     cardImage->raycastTarget = false;
-    Mark(*cardImage, ThemeColor::Overlay);
-    *cardOut = card;
+    Widgets::Themed(*cardImage, ThemeColor::Overlay);
+    *cardOut = &RectTransform::Of(cardImage->sceneObject());
     panel->sceneObject().SetActive(false);
     return panel;
 }
@@ -91,13 +79,13 @@ SceneObject* BuildLoginMenu(RectTransform& root, SocialManager& social) {
     failed->wrap = true;
     failed->sceneObject().SetActive(false);
     engine::Ref<SocialManager> ref(&social);
-    Button* login = InterfaceBuilder::MakeButton(GamesScreensBuilder::LOGIN_BUTTON, *card, BOTTOM, {0, 210},
-                                                 {620, 160}, "SIGN IN", InterfacePalette::LETTUCE, 72);
+    Button* login = Widgets::MakeButton(GamesScreensBuilder::LOGIN_BUTTON, *card, BOTTOM, {0, 210},
+                                        {620, 160}, "SIGN IN", InterfacePalette::LETTUCE, 72);
     login->onClick.AddListener([ref] {
         if (ref) ref->LoginClicked();
     });
-    Button* back = InterfaceBuilder::MakeButton(GamesScreensBuilder::LOGIN_BACK_BUTTON, *card, BOTTOM, {0, 50},
-                                                {420, 130}, "BACK", InterfacePalette::SLATE, 56);
+    Button* back = Widgets::MakeButton(GamesScreensBuilder::LOGIN_BACK_BUTTON, *card, BOTTOM, {0, 50},
+                                       {420, 130}, "BACK", InterfacePalette::SLATE, 56);
     back->onClick.AddListener([ref] {
         if (ref) ref->ToggleLoginMenu(false);
     });
@@ -119,7 +107,7 @@ AchievementsScreen* BuildAchievements(RectTransform& root, const services::Games
         auto* badge = RectTransform::Create("Badge", &row->transform());
         badge->SetFixed({0, 0.5f}, {20, 0}, {48, 48});
         auto* badgeImage = badge->sceneObject().AddComponent<Image>();
-        badgeImage->sprite = InterfaceBuilder::RoundedSprite();
+        badgeImage->sprite = Widgets::RoundedSprite();
         badgeImage->type = Image::Type::Sliced;
         badgeImage->raycastTarget = false;
         Label("Name", *row, {0, 0.5f}, {90, 14}, {540, 44}, a.name, 36, true, TextAnchor::MiddleLeft);
@@ -132,8 +120,8 @@ AchievementsScreen* BuildAchievements(RectTransform& root, const services::Games
     }
     screen->_notice = Label("Notice", *card, CENTER, {0, 0}, {900, 200}, AchievementsScreen::LOADING, 50, true);
     screen->_notice->wrap = true;
-    Button* close = InterfaceBuilder::MakeButton(GamesScreensBuilder::CLOSE_BUTTON, *card, BOTTOM, {0, 40},
-                                                 {420, 120}, "DONE", InterfacePalette::SLATE, 56);
+    Button* close = Widgets::MakeButton(GamesScreensBuilder::CLOSE_BUTTON, *card, BOTTOM, {0, 40}, {420, 120},
+                                        "DONE", InterfacePalette::SLATE, 56);
     engine::Ref<AchievementsScreen> ref(screen);
     close->onClick.AddListener([ref] {
         if (ref) ref->Hide();
@@ -154,7 +142,7 @@ LeaderboardsScreen* BuildLeaderboards(RectTransform& root, const services::Games
         auto* bar = RectTransform::Create("Highlight", &rect->transform());
         bar->SetStretch();
         auto* barImage = bar->sceneObject().AddComponent<Image>();
-        barImage->sprite = InterfaceBuilder::RoundedSprite();
+        barImage->sprite = Widgets::RoundedSprite();
         barImage->type = Image::Type::Sliced;
         barImage->color = Color{InterfacePalette::MUSTARD.r, InterfacePalette::MUSTARD.g, InterfacePalette::MUSTARD.b, 0.4f};
         barImage->raycastTarget = false;
@@ -198,8 +186,8 @@ LeaderboardsScreen* BuildLeaderboards(RectTransform& root, const services::Games
                              LeaderboardsScreen::LOADING, 42, true);
         screen->_boards.push_back(std::move(board));
     }
-    Button* close = InterfaceBuilder::MakeButton(GamesScreensBuilder::CLOSE_BUTTON, *card, BOTTOM, {0, 40},
-                                                 {420, 120}, "DONE", InterfacePalette::SLATE, 56);
+    Button* close = Widgets::MakeButton(GamesScreensBuilder::CLOSE_BUTTON, *card, BOTTOM, {0, 40}, {420, 120},
+                                        "DONE", InterfacePalette::SLATE, 56);
     engine::Ref<LeaderboardsScreen> ref(screen);
     close->onClick.AddListener([ref] {
         if (ref) ref->Hide();
@@ -209,13 +197,15 @@ LeaderboardsScreen* BuildLeaderboards(RectTransform& root, const services::Games
 
 }  // namespace
 
-SocialManager* GamesScreensBuilder::Build(const InterfaceBuilder::Interface& ui) {
+SocialManager* GamesScreensBuilder::Build(SceneParts& parts) {
+    const InterfaceBuilder::Interface& ui = parts.ui;
     // The first scene makes the bridge; a copy met later removes itself at creation.
     SceneObject::Create("NativeManager")->AddComponent<NativeManager>();
 
     services::GamesCatalogue catalogue = LoadCatalogue();
     SocialManager::Configure(catalogue);
     auto* social = SceneObject::Create("SocialManager")->AddComponent<SocialManager>();
+    parts.social = social;
     if (!ui.canvas) return social;
     RectTransform& root = RectTransform::Of(ui.canvas->sceneObject());
     social->_loginMenu = BuildLoginMenu(root, *social);
@@ -224,21 +214,17 @@ SocialManager* GamesScreensBuilder::Build(const InterfaceBuilder::Interface& ui)
     social->_leaderboardsScreen = BuildLeaderboards(root, catalogue);
 
     engine::Ref<SocialManager> ref(social);
-    if (ui.mainMenu) {
-        if (SceneObject* ranks = ui.mainMenu->sceneObject().FindChild(LEADERBOARDS_BUTTON))
-            if (auto* b = ranks->GetComponent<Button>()) {
-                b->interactable = true;
-                b->onClick.AddListener([ref] {
-                    if (ref) ref->ShowLeaderboards();
-                });
-            }
-        if (SceneObject* awards = ui.mainMenu->sceneObject().FindChild(ACHIEVEMENTS_BUTTON))
-            if (auto* b = awards->GetComponent<Button>()) {
-                b->interactable = true;
-                b->onClick.AddListener([ref] {
-                    if (ref) ref->ShowAchievements();
-                });
-            }
+    if (Button* b = ui.ranksButton.get()) {
+        b->interactable = true;
+        b->onClick.AddListener([ref] {
+            if (ref) ref->ShowLeaderboards();
+        });
+    }
+    if (Button* b = ui.awardsButton.get()) {
+        b->interactable = true;
+        b->onClick.AddListener([ref] {
+            if (ref) ref->ShowAchievements();
+        });
     }
     return social;
 }

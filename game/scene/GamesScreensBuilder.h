@@ -3,6 +3,7 @@
 
 #include "game/scene/InterfaceBuilder.h"
 
+struct SceneParts;
 class SocialManager;
 
 // The games service's part of the main scene: the sign-in bridge (unless an earlier scene made
@@ -21,5 +22,6 @@ public:
     static constexpr const char* ACHIEVEMENTS_BUTTON = "AchievementsButton";
     static constexpr const char* CLOSE_BUTTON = "CloseButton";
 
-    static SocialManager* Build(const InterfaceBuilder::Interface& ui);
+    // Its screens go on `parts.ui.canvas`; the main menu's RANKS and AWARDS open them.
+    static SocialManager* Build(SceneParts& parts);
 };

@@ -18,6 +18,7 @@
 #include "game/scene/GamesScreensBuilder.h"
 #include "game/scene/InterfaceBuilder.h"
 #include "game/scene/RoundSceneBuilder.h"
+#include "game/scene/SceneParts.h"
 #include "game/scene/ScoreSceneBuilder.h"
 #include "game/scene/ServicesSceneBuilder.h"
 #include "game/scene/SkinBook.h"
@@ -26,7 +27,6 @@
 #include "game/scene/VersusSceneBuilder.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundLibrary.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Camera.h"
@@ -61,18 +61,16 @@ void MainScene::Prepare() {
            }).share();
 }
 
-void MainScene::Build(engine::Scene& scene) {
-    for (const auto& step : Steps())
+void MainScene::Build(engine::Scene& scene, MakeSceneBackends makeBackends) {
+    for (const auto& step : Steps(std::move(makeBackends)))
         while (!step(scene)) {
         }
 }
 
-std::vector<engine::SceneManager::Step> MainScene::Steps() {
+std::vector<engine::SceneManager::Step> MainScene::Steps(MakeSceneBackends makeBackends) {
     // What one step makes and a later one needs.
     struct Made {
-        GameManager* game = nullptr;
-        SettingsManager* settings = nullptr;
-        InterfaceBuilder::Interface ui;
+        SceneParts parts;
         std::unique_ptr<SkinBook::FolderLoad> skins;
     };
     auto state = std::make_shared<Made>();
@@ -104,11 +102,12 @@ std::vector<engine::SceneManager::Step> MainScene::Steps() {
             for (const char* name : {"splat_1", "splat_2", "splat_3", "splat_4"})
                 if (auto clip = sounds.Find(name)) soundManager->_splats.push_back(clip);
 
-            state->settings = SceneObject::Create("SettingsManager")->AddComponent<SettingsManager>();
+            SceneParts& parts = state->parts;
+            parts.settings = SceneObject::Create("SettingsManager")->AddComponent<SettingsManager>();
 
             auto* bottomBun = SceneObject::Create("BottomBun");
             auto* gameObject = SceneObject::Create("GameManager");
-            GameManager* game = state->game = gameObject->AddComponent<GameManager>();
+            GameManager* game = parts.game = gameObject->AddComponent<GameManager>();
             game->State = GameState::Nothing;  // so the first frame runs the main-menu action in full
             game->_bottomBun = &bottomBun->transform();
             game->_success = sounds.Find("success");
@@ -117,16 +116,16 @@ std::vector<engine::SceneManager::Step> MainScene::Steps() {
             game->_servedClip = sounds.Find("served");
             game->_badServedClip = sounds.Find("bad_served");
             // Courses, spawner, bottom bun, kill line and the markers they stand on.
-            RoundSceneBuilder::Build(sounds, *game);
+            RoundSceneBuilder::Build(sounds, parts);
             return true;
         },
         [state](engine::Scene&) {
-            state->ui = InterfaceBuilder::Build(*state->game, state->settings);
+            state->parts.ui = InterfaceBuilder::Build(*state->parts.game, state->parts.settings);
             return true;
         },
         [state](engine::Scene&) {
             // The score on the HUD, floating words, key pickups and the top bun.
-            ScoreSceneBuilder::Build(Sounds(), *state->game);
+            ScoreSceneBuilder::Build(Sounds(), state->parts);
             return true;
         },
         [state](engine::Scene&) {
@@ -142,29 +141,30 @@ std::vector<engine::SceneManager::Step> MainScene::Steps() {
         },
         [state](engine::Scene&) {
             // Skins: the catalogue, the customisation menu, the unlock screen and the daily prize.
-            SkinScreensBuilder::Build(Sounds(), state->ui);
+            SkinScreensBuilder::Build(Sounds(), state->parts);
             return true;
         },
-        [state](engine::Scene&) {
+        [state, makeBackends](engine::Scene&) {
+            SceneParts& parts = state->parts;
             // The camera follows the stack; swipes drag it on the end screen.
             SceneObject::Create("SwipeManager")->AddComponent<SwipeManager>();
             // On the camera itself, so a drag starts from where the view is.
-            if (SceneObject* cam = engine::Engine::Get().creationScene().Find("Main Camera")) {
+            if (SceneObject* cam = parts.camera) {
                 auto* cameraManager = cam->AddComponent<CameraManager>();
                 cameraManager->_camera = cam->GetComponent<engine::Camera>();
             }
 
             // The versus mode: its menu, the split screen's halves and the networked templates.
-            VersusSceneBuilder::Build(Sounds());
+            VersusSceneBuilder::Build(Sounds(), parts);
 
             // The continue screen on the canvas, the rewarded video behind it; then the theme, which
             // dresses whatever the scene holds by now and what is marked later.
-            ContinueSceneBuilder::Build();
+            ContinueSceneBuilder::Build(parts);
             // Sign-in, achievements and leaderboards, with their screens behind RANKS and AWARDS.
-            GamesScreensBuilder::Build(state->ui);
+            GamesScreensBuilder::Build(parts);
             // Share and rate, analytics, reminders and the version check, over the interface.
-            ServicesSceneBuilder::Build();
-            ThemeSceneBuilder::Build();
+            ServicesSceneBuilder::Build(parts, makeBackends());
+            ThemeSceneBuilder::Build(parts);
             return true;
         },
     };

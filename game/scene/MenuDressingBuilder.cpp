@@ -15,6 +15,7 @@
 #include "game/scene/Anchors.h"
 #include "game/scene/InterfacePalette.h"
 #include "game/scene/TitleArt.h"
+#include "game/scene/Widgets.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Animator.h"
@@ -34,11 +35,6 @@ using engine::Vec2;
 using namespace Anchors;
 
 namespace {
-
-RectTransform* Find(const RectTransform& under, const char* name) {
-    SceneObject* found = under.sceneObject().FindChild(name);
-    return found ? &RectTransform::Of(*found) : nullptr;
-}
 
 // A streak of light that crosses the button when its animator gets "Toggle", then waits at the
 // left edge, unseen, for the next one.
@@ -113,13 +109,13 @@ RectTransform* MenuDressingBuilder::Title(RectTransform& menu) {
     image->preserveAspect = true;
     image->raycastTarget = false;
 
-    Text* name = InterfaceBuilder::MakeText("TitleText", *drift, CENTER, {0, 0}, {100, 100}, "PLONKWICH", 150,
-                                            InterfacePalette::CREAM, true);
+    Text* name = Widgets::MakeText("TitleText", *drift, CENTER, {0, 0}, {100, 100}, "PLONKWICH", 150,
+                                   InterfacePalette::CREAM, true);
     auto& nameRect = RectTransform::Of(name->sceneObject());
     nameRect.SetAnchors({0, 0}, {1, 0.26f});
     nameRect.SetOffsetMin({0, 0});
     nameRect.SetOffsetMax({0, 0});
-    name->sceneObject().AddComponent<ThemeElement>()->Role = ThemeColor::Main;
+    Widgets::Themed(*name, ThemeColor::Main);
     return title;
 }
 
@@ -128,8 +124,8 @@ void MenuDressingBuilder::Dress(const InterfaceBuilder::Interface& ui, RectTrans
     aspect->_title = &title;
 
     // The two play buttons glint out of step.
-    if (RectTransform* play = Find(*ui.mainMenu, InterfaceBuilder::PLAY_BUTTON)) AddGlare(*play, 4);
-    if (RectTransform* again = Find(*ui.endMenu, InterfaceBuilder::END_PLAY_BUTTON)) AddGlare(*again, 5);
+    if (ui.playButton) AddGlare(RectTransform::Of(ui.playButton->sceneObject()), 4);
+    if (ui.endPlayButton) AddGlare(RectTransform::Of(ui.endPlayButton->sceneObject()), 5);
 
     // The settings and pause panels start hidden and out of the pointer's way.
     StartAs(ui.settingsPanel.get(), false);

@@ -11,6 +11,7 @@
 #include "game/scene/ContentDirectory.h"
 #include "game/scene/CourseLibrary.h"
 #include "game/scene/IngredientTemplates.h"
+#include "game/scene/SceneParts.h"
 #include "game/shared/Helpers.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/engine/Engine.h"
@@ -73,12 +74,15 @@ engine::RectTransform* Marker(const char* name, engine::Transform& canvas, Vec2 
 
 }  // namespace
 
-SpawnManager* RoundSceneBuilder::Build(const audio::SoundLibrary& sounds, GameManager& game) {
+SpawnManager* RoundSceneBuilder::Build(const audio::SoundLibrary& sounds, SceneParts& parts) {
+    GameManager& game = *parts.game;
     // Live links pass through each other; frozen ones (layer 0) stop them.
     engine::PhysicsWorld::Get().IgnoreLayerCollision(IngredientBase::INGREDIENT_LAYER,
                                                      IngredientBase::INGREDIENT_LAYER);
 
-    SceneObject* cameraObject = FindTagged(BuildingScene(), "MainCamera");
+    // A scene handed its camera keeps it; one made with a tagged camera of its own (a test's)
+    // keeps that.
+    SceneObject* cameraObject = parts.camera ? parts.camera : FindTagged(BuildingScene(), "MainCamera");
     if (!cameraObject) {
         cameraObject = SceneObject::Create("Main Camera");
         cameraObject->SetTag("MainCamera");
@@ -88,6 +92,7 @@ SpawnManager* RoundSceneBuilder::Build(const audio::SoundLibrary& sounds, GameMa
         camera->backgroundColor = engine::Color::FromHex("#2B2F4A");
     }
     if (auto* camera = cameraObject->GetComponent<engine::Camera>()) camera->minimumAspect = COLUMN_ASPECT;
+    parts.camera = cameraObject;
 
     // Markers only: no graphic, so they never catch the pointer. They are placed in the column,
     // from its centre, so the course and the bun keep their place in the view in any window.
@@ -106,6 +111,7 @@ SpawnManager* RoundSceneBuilder::Build(const audio::SoundLibrary& sounds, GameMa
     SceneObject* bun = game._bottomBun ? &game._bottomBun->sceneObject() : SceneObject::Create("BottomBun");
     IngredientTemplates::DressBottomBun(*bun, templates.book().bottomBun());
     game._bottomBun = &bun->transform();
+    parts.bottomBun = bun;
 
     auto* kill = SceneObject::Create("KillLine");
     kill->SetTag("Kill");
@@ -143,5 +149,7 @@ SpawnManager* RoundSceneBuilder::Build(const audio::SoundLibrary& sounds, GameMa
     spawner->_multiplayerLine = PathTemplate(VERSUS_PATH_TEMPLATE, VERSUS_PATH_WIDTH, material);
     spawner->_lineParent = &lineParent->transform();
     spawnerObject->SetActive(true);
+    parts.spawner = spawner;
+    parts.coursePath = lineParent;
     return spawner;
 }

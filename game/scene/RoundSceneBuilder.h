@@ -6,8 +6,8 @@
 namespace audio {
 class SoundLibrary;
 }
-class GameManager;
 class SpawnManager;
+struct SceneParts;
 
 // Puts the heart of a round into the scene being built: the main camera (when the scene has
 // none yet), the canvas markers of the spawn point and the bottom bun, the bottom bun's body,
@@ -34,8 +34,8 @@ public:
     static constexpr float VERSUS_PATH_WIDTH = 0.08f;
     static constexpr engine::Color PATH_COLOR{1, 1, 1, 0.45f};
 
-    // Builds into the scene being built (or the active one). `game` is configured before it
-    // wakes: its bottom bun (made when it has none), bun marker and kill line, and its links to
-    // the spawner.
-    static SpawnManager* Build(const audio::SoundLibrary& sounds, GameManager& game);
+    // Builds into the scene being built (or the active one). `parts.game` is configured before
+    // it wakes: its bottom bun (made when it has none), bun marker and kill line, and its links to
+    // the spawner. Fills in the camera, the bottom bun, the spawner and the drawn path's parent.
+    static SpawnManager* Build(const audio::SoundLibrary& sounds, SceneParts& parts);
 };

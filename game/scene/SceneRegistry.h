@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "game/scene/SceneBackends.h"
+
 namespace engine {
 class SceneManager;
 }
@@ -13,5 +15,7 @@ public:
     static constexpr const char* MAIN_SCENE = "Main";
     static constexpr const char* FIRST_SCENE = SPLASH_SCENE;
 
-    static void RegisterAll(engine::SceneManager& scenes);
+    // `makeBackends` makes the main scene's desktop, HTTP, analytics and reminder backends each
+    // time it loads (app/'s DesktopBackends::Make for a run on this machine).
+    static void RegisterAll(engine::SceneManager& scenes, MakeSceneBackends makeBackends);
 };

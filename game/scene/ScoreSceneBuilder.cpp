@@ -17,6 +17,7 @@
 #include "game/scene/IngredientTemplates.h"
 #include "game/scene/InterfacePalette.h"
 #include "game/scene/KeyArt.h"
+#include "game/scene/SceneParts.h"
 #include "game/scene/ScoreLevelBook.h"
 #include "game/scene/TopBunArt.h"
 #include "platform/audio/SoundLibrary.h"
@@ -59,13 +60,10 @@ T* FindTemplate(const char* name) {
 }
 
 // The interface's HUD panel when the scene has one; otherwise a canvas of the score's own.
-RectTransform& HudPanel() {
-    engine::Scene& scene = engine::Engine::Get().creationScene();
-    for (SceneObject* root : scene.RootObjects())
-        if (root->name() == ScoreSceneBuilder::INTERFACE_CANVAS && root->GetComponent<engine::Canvas>())
-            if (SceneObject* hud = root->FindChild(ScoreSceneBuilder::HUD))
-                if (auto* rect = hud->GetComponent<RectTransform>()) return *rect;
+RectTransform& HudPanel(SceneParts& parts) {
+    if (parts.ui.hud) return *parts.ui.hud;
     auto* canvas = SceneObject::Create("Score Canvas");
+    parts.scoreCanvas = canvas;
     canvas->AddComponent<engine::Canvas>()->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
     auto* hud = RectTransform::Create(ScoreSceneBuilder::HUD, &canvas->transform());
     hud->SetStretch();
@@ -253,8 +251,9 @@ TopBun* ScoreSceneBuilder::TopBunTemplate(const audio::SoundLibrary& sounds) {
     return bun;
 }
 
-ScoreManager* ScoreSceneBuilder::Build(const audio::SoundLibrary& sounds, GameManager& game) {
-    RectTransform& hud = HudPanel();
+ScoreManager* ScoreSceneBuilder::Build(const audio::SoundLibrary& sounds, SceneParts& parts) {
+    GameManager& game = *parts.game;
+    RectTransform& hud = HudPanel(parts);
     auto* row = RectTransform::Create(SCORE_ROW, &hud.transform());
     row->SetFixed({0.5f, 1}, SCORE_POSITION, {1000, static_cast<float>(DigitArt::CELL_HEIGHT)});
     // The end menu shows the score as the burger's price: the row steps aside meanwhile.
@@ -286,11 +285,10 @@ ScoreManager* ScoreSceneBuilder::Build(const audio::SoundLibrary& sounds, GameMa
     SpawnManager::FollowIngredient = [](SceneObject& made, engine::Transform& middleSegment) {
         if (auto* pickup = made.GetComponent<IngredientKey>()) pickup->Init(&middleSegment);
     };
-    engine::Scene& scene = engine::Engine::Get().creationScene();
-    SceneObject* spawnerObject = scene.Find("SpawnManager");
-    if (auto* spawner = spawnerObject ? spawnerObject->GetComponent<SpawnManager>() : nullptr)
-        spawner->_ingredientKeyPrefab = &key->sceneObject();
+    if (parts.spawner)
+        parts.spawner->_ingredientKeyPrefab = &key->sceneObject();
     else
         engine::Log::Error("ScoreSceneBuilder: no spawner in the scene; ingredients carry no keys");
+    parts.score = score;
     return score;
 }

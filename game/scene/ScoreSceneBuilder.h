@@ -7,6 +7,7 @@ namespace audio {
 class SoundLibrary;
 }
 class GameManager;
+struct SceneParts;
 class IngredientKey;
 class ScoreManager;
 class ScoreNumber;
@@ -21,7 +22,6 @@ class TopBun;
 class ScoreSceneBuilder {
 public:
     // Names other parts and tests look for.
-    static constexpr const char* INTERFACE_CANVAS = "Canvas";
     static constexpr const char* HUD = "Hud";
     static constexpr const char* SCORE_ROW = "Score";
     static constexpr const char* TOP_BUN_TEMPLATE = "Top Bun";
@@ -48,8 +48,9 @@ public:
     static constexpr int KEY_SORTING_ORDER = 13;
     static constexpr float TEXT_RISE_SECONDS = 1.4f;
 
-    // Builds into the scene being built (or the active one); `game` is linked before it wakes.
-    static ScoreManager* Build(const audio::SoundLibrary& sounds, GameManager& game);
+    // Builds into the scene being built (or the active one); `parts.game` and `parts.spawner`
+    // are linked before they wake. The digits go on `parts.ui.hud` when there is one.
+    static ScoreManager* Build(const audio::SoundLibrary& sounds, SceneParts& parts);
 
     // The templates, made once per engine in its template scene.
     static TopBun* TopBunTemplate(const audio::SoundLibrary& sounds);

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "game/scene/ServicesSceneBuilder.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "game/round/GameManager.h"
 #include "game/scene/Anchors.h"
@@ -12,22 +11,17 @@
 #include "game/scene/ContentReport.h"
 #include "game/scene/InterfaceBuilder.h"
 #include "game/scene/InterfacePalette.h"
+#include "game/scene/SceneParts.h"
+#include "game/scene/Widgets.h"
 #include "game/services/GameAnalyticsManager.h"
 #include "game/services/NotificationManager.h"
 #include "game/services/SharePanel.h"
 #include "game/services/SocialManager.h"
 #include "game/services/VersionManager.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/services/CurlHttpClient.h"
-#include "platform/services/DesktopNotifications.h"
 #include "platform/services/GamesServiceHost.h"
-#include "platform/services/QueuedAnalyticsClient.h"
-#include "platform/services/SdlDesktop.h"
 #include "platform/services/UserFolders.h"
-#include "platform/storage/DataDirectories.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -49,10 +43,7 @@ const Color SHADE{0, 0, 0, 0.85f};
 
 // A panel of the services canvas over a shade that catches every tap; built hidden.
 RectTransform* ModalPanel(const std::string& name, RectTransform& parent) {
-    RectTransform* panel = InterfaceBuilder::MakePanel(name, parent);
-    auto* shade = RectTransform::Create("Shade", &panel->transform());
-    shade->SetStretch();
-    shade->sceneObject().AddComponent<engine::Image>()->color = SHADE;
+    RectTransform* panel = Widgets::ModalScreen(name, parent, SHADE);
     panel->sceneObject().SetActive(false);
     return panel;
 }
@@ -71,22 +62,17 @@ std::optional<json> ReadJson(std::string_view what, const std::filesystem::path&
 void BuildRatePanel(RectTransform& root, SocialManager& social) {
     RectTransform* panel = ModalPanel(ServicesSceneBuilder::RATE_PANEL, root);
     // A card of its own, so the end menu under the shade never shows through the words.
-    auto* card = RectTransform::Create("RateCard", &panel->transform());
-    card->SetFixed(CENTER, {0, 0}, {1000, 1000});
-    auto* cardImage = card->sceneObject().AddComponent<engine::Image>();
-    cardImage->sprite = InterfaceBuilder::RoundedSprite();
-    cardImage->type = engine::Image::Type::Sliced;
-    cardImage->color = InterfacePalette::INK;
-    InterfaceBuilder::MakeText("RateTitle", *panel, CENTER, {0, 380}, {950, 150}, "ENJOYING PLONKWICH?", 84,
-                               InterfacePalette::CREAM, true);
-    InterfaceBuilder::MakeText("RateText", *panel, CENTER, {0, 250}, {900, 110},
-                               "A few stars help other burger builders find us.", 46, InterfacePalette::CREAM);
-    Button* rate = InterfaceBuilder::MakeButton("RateNowButton", *panel, CENTER, {0, 60}, {620, 170}, "RATE NOW",
-                                                InterfacePalette::LETTUCE);
-    Button* later = InterfaceBuilder::MakeButton("MaybeLaterButton", *panel, CENTER, {0, -150}, {620, 170},
-                                                 "MAYBE LATER", InterfacePalette::SLATE);
-    Button* never = InterfaceBuilder::MakeButton("NoThanksRateButton", *panel, CENTER, {0, -360}, {620, 170},
-                                                 "NO THANKS", InterfacePalette::TOMATO);
+    Widgets::Card("RateCard", *panel, CENTER, {0, 0}, {1000, 1000}, InterfacePalette::INK);
+    Widgets::MakeText("RateTitle", *panel, CENTER, {0, 380}, {950, 150}, "ENJOYING PLONKWICH?", 84,
+                      InterfacePalette::CREAM, true);
+    Widgets::MakeText("RateText", *panel, CENTER, {0, 250}, {900, 110},
+                      "A few stars help other burger builders find us.", 46, InterfacePalette::CREAM);
+    Button* rate = Widgets::MakeButton("RateNowButton", *panel, CENTER, {0, 60}, {620, 170}, "RATE NOW",
+                                       InterfacePalette::LETTUCE);
+    Button* later = Widgets::MakeButton("MaybeLaterButton", *panel, CENTER, {0, -150}, {620, 170},
+                                        "MAYBE LATER", InterfacePalette::SLATE);
+    Button* never = Widgets::MakeButton("NoThanksRateButton", *panel, CENTER, {0, -360}, {620, 170},
+                                        "NO THANKS", InterfacePalette::TOMATO);
     engine::Ref<SceneObject> ref(&panel->sceneObject());
     // Each button answers, then closes the prompt.
     auto close = [ref] {
@@ -113,19 +99,19 @@ std::shared_ptr<SharePanel> BuildSharePanel(RectTransform& root, std::shared_ptr
     frame->SetFixed(TOP, {0, -130}, {560, 1000});
     auto* picture = frame->sceneObject().AddComponent<engine::RawImage>();
     picture->raycastTarget = false;
-    engine::Text* caption = InterfaceBuilder::MakeText("ShareCaption", *panel, TOP, {0, -1220}, {980, 140}, "", 42,
-                                                       InterfacePalette::CREAM);
+    engine::Text* caption = Widgets::MakeText("ShareCaption", *panel, TOP, {0, -1220}, {980, 140}, "", 42,
+                                              InterfacePalette::CREAM);
     caption->wrap = true;
-    engine::Text* status = InterfaceBuilder::MakeText("ShareStatus", *panel, TOP, {0, -1330}, {980, 70}, "", 38,
-                                                      InterfacePalette::MUSTARD);
-    Button* copy = InterfaceBuilder::MakeButton("CopyTextButton", *panel, BOTTOM, {-250, 330}, {460, 150},
-                                                "COPY TEXT", InterfacePalette::LETTUCE, 52);
-    Button* save = InterfaceBuilder::MakeButton("SavePictureButton", *panel, BOTTOM, {250, 330}, {460, 150},
-                                                "SAVE PICTURE", InterfacePalette::MUSTARD, 52);
-    Button* open = InterfaceBuilder::MakeButton("OpenPictureButton", *panel, BOTTOM, {-250, 140}, {460, 150},
-                                                "OPEN", InterfacePalette::SLATE, 52);
-    Button* done = InterfaceBuilder::MakeButton("CloseShareButton", *panel, BOTTOM, {250, 140}, {460, 150}, "DONE",
-                                                InterfacePalette::TOMATO, 52);
+    engine::Text* status = Widgets::MakeText("ShareStatus", *panel, TOP, {0, -1330}, {980, 70}, "", 38,
+                                             InterfacePalette::MUSTARD);
+    Button* copy = Widgets::MakeButton("CopyTextButton", *panel, BOTTOM, {-250, 330}, {460, 150}, "COPY TEXT",
+                                       InterfacePalette::LETTUCE, 52);
+    Button* save = Widgets::MakeButton("SavePictureButton", *panel, BOTTOM, {250, 330}, {460, 150},
+                                       "SAVE PICTURE", InterfacePalette::MUSTARD, 52);
+    Button* open = Widgets::MakeButton("OpenPictureButton", *panel, BOTTOM, {-250, 140}, {460, 150}, "OPEN",
+                                       InterfacePalette::SLATE, 52);
+    Button* done = Widgets::MakeButton("CloseShareButton", *panel, BOTTOM, {250, 140}, {460, 150}, "DONE",
+                                       InterfacePalette::TOMATO, 52);
 
     auto sheet = std::make_shared<SharePanel>();
     sheet->Panel = panel;
@@ -202,11 +188,11 @@ std::string ServicesSceneBuilder::VersionEndpoint(const Settings& settings) {
     return host && !host->baseUrl().empty() ? host->baseUrl() + "/v1/version" : std::string();
 }
 
-void ServicesSceneBuilder::Build() {
+void ServicesSceneBuilder::Build(SceneParts& parts, SceneBackends backends) {
     Settings settings = LoadSettings(ContentDirectory::Path() / "services.json");
     Reminders reminders = LoadReminders(ContentDirectory::Path() / "notifications.json");
-    auto desktop = std::make_shared<services::SdlDesktop>();
-    std::filesystem::path dataDir = storage::DataDirectories::DataDir();
+    const std::shared_ptr<services::Desktop>& desktop = backends.desktop;
+    const InterfaceBuilder::Interface& ui = parts.ui;
 
     auto* canvasObject = SceneObject::Create(CANVAS);
     auto* canvas = canvasObject->AddComponent<engine::Canvas>();
@@ -216,6 +202,10 @@ void ServicesSceneBuilder::Build() {
 
     // Share and rate.
     // The games screens' builder has put SocialManager in by now; a scene without them gets its own.
+    // Instance is only set when a SocialManager wakes, which in a scene still being built is
+    // later: the main scene gets a second SocialManager here, which wakes last and so is the one
+    // Instance names. Kept as it stands (the scene's behaviour rests on it); `parts.social` is
+    // the games screens' one.
     SocialManager* social = SocialManager::Instance;
     if (!social) social = SceneObject::Create("SocialManager")->AddComponent<SocialManager>();
     social->StoreWebHost = settings.storeWebHost;
@@ -224,57 +214,41 @@ void ServicesSceneBuilder::Build() {
     social->Sheet = BuildSharePanel(root, desktop);
     BuildRatePanel(root, *social);
     // The picture shows the burger and its price, with the game's name instead of the buttons.
-    engine::Text* brand = InterfaceBuilder::MakeText("ShareBrand", root, BOTTOM, {0, 160}, {1000, 160}, "PLONKWICH",
-                                                     120, InterfacePalette::CREAM, true);
+    engine::Text* brand = Widgets::MakeText("ShareBrand", root, BOTTOM, {0, 160}, {1000, 160}, "PLONKWICH",
+                                            120, InterfacePalette::CREAM, true);
     brand->sceneObject().SetActive(false);
     social->_objectToEnableForScreenShot = {&brand->sceneObject()};
-    SceneObject* interface = engine::Engine::Get().creationScene().Find(InterfaceBuilder::CANVAS);
-    if (interface) {
-        for (const char* name : {InterfaceBuilder::END_PLAY_BUTTON, InterfaceBuilder::END_MENU_BUTTON, SHARE_BUTTON})
-            if (SceneObject* o = interface->FindChild(name)) social->_objectsToDisableForScreenShot.push_back(o);
-        if (SceneObject* share = interface->FindChild(SHARE_BUTTON))
-            if (auto* button = share->GetComponent<Button>()) {
-                button->interactable = true;
-                button->onClick.AddListener([] {
-                    if (engine::Require<SocialManager>())
-                        SocialManager::Instance->FacebookShare(engine::Require<GameManager>() ? GameManager::Instance->score
-                                                                                              : 0);
-                });
-            }
+    for (const engine::Ref<Button>& control : {ui.endPlayButton, ui.endMenuButton, ui.shareButton})
+        if (control) social->_objectsToDisableForScreenShot.push_back(&control->sceneObject());
+    if (Button* button = ui.shareButton.get()) {
+        button->interactable = true;
+        button->onClick.AddListener([] {
+            if (engine::Require<SocialManager>())
+                SocialManager::Instance->FacebookShare(engine::Require<GameManager>() ? GameManager::Instance->score : 0);
+        });
     }
 
-    // Analytics, queued in the data directory and sent to the games service.
+    // Analytics, queued and sent to the games service.
     auto* analytics = SceneObject::Create("GameAnalyticsManager")->AddComponent<GameAnalyticsManager>();
-    services::QueuedAnalyticsClient::Options analyticsOptions;
-    analyticsOptions.queueFile = dataDir / services::QueuedAnalyticsClient::QUEUE_FILE;
-    analytics->Client = std::make_shared<services::QueuedAnalyticsClient>(analyticsOptions);
+    analytics->Client = std::move(backends.analytics);
 
     // Reminders.
     auto* notifications = SceneObject::Create("NotificationManager")->AddComponent<NotificationManager>();
     notifications->_first9Notifications = std::move(reminders.first9);
     notifications->_additionalNotifications = std::move(reminders.additional);
-    // A headless run (tests, the bot, benchmarks) keeps its reminder in its own data directory and
-    // never reaches the desktop's timers or notifications.
-    services::DesktopNotifications::Options reminderOptions{.dataDir = dataDir};
-    if (engine::Application::headless) {
-        reminderOptions.systemdRun.clear();
-        reminderOptions.systemctl.clear();
-        reminderOptions.showInProcess = false;
-    }
-    notifications->Scheduler = std::make_shared<services::DesktopNotifications>(reminderOptions);
+    notifications->Scheduler = std::move(backends.reminders);
 
     // The version check, with its button on the main menu.
     SceneObject* versionObject = SceneObject::Create("VersionManager");
     Button* newVersion = nullptr;
-    if (interface)
-        if (SceneObject* menu = interface->FindChild("MainMenu"))
-            newVersion = InterfaceBuilder::MakeButton(NEW_VERSION_BUTTON, RectTransform::Of(*menu), TOP, {0, -1130},
-                                                      {560, 130}, "NEW VERSION!", InterfacePalette::LETTUCE, 54);
+    if (ui.mainMenu)
+        newVersion = Widgets::MakeButton(NEW_VERSION_BUTTON, *ui.mainMenu, TOP, {0, -1130}, {560, 130},
+                                         "NEW VERSION!", InterfacePalette::LETTUCE, 54);
     auto* version = versionObject->AddComponent<VersionManager>();
     version->VersionEndpoint = VersionEndpoint(settings);
     version->StoreLink = social->StoreWebLink();
     version->Links = desktop;
-    version->Http = std::make_shared<services::CurlHttpClient>();
+    version->Http = std::move(backends.http);
     if (newVersion) {
         version->_newVersionAvailableButton = &newVersion->sceneObject();
         newVersion->sceneObject().SetActive(false);

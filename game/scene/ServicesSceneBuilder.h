@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "game/scene/SceneBackends.h"
 #include "game/services/NotificationPresets.h"
+
+struct SceneParts;
 
 // Puts the share, rate, analytics, reminder and version parts into the scene being built:
 // SocialManager's share and rate half, with our share panel and the rate prompt on a canvas of
 // their own (over the end menu, under the pause menu), the live SHARE button of the end menu,
-// GameAnalyticsManager over
-// the queued analytics client, NotificationManager over the desktop's notifications, and
-// VersionManager with its new-version button on the main menu.
+// GameAnalyticsManager over the analytics client, NotificationManager over the reminders'
+// scheduler, and VersionManager with its new-version button on the main menu.
 class ServicesSceneBuilder {
 public:
     static constexpr const char* CANVAS = "ServicesCanvas";
@@ -36,7 +38,9 @@ public:
         std::vector<NotificationPresets> additional;
     };
 
-    static void Build();
+    // Over `parts.ui` where the scene has it; SocialManager is `parts.social` when the games
+    // screens made it. The desktop, HTTP, analytics and reminder backends are handed in.
+    static void Build(SceneParts& parts, SceneBackends backends);
 
     // content/services.json; defaults for what is missing or malformed (each reported).
     static Settings LoadSettings(const std::filesystem::path& file, std::vector<std::string>* errors = nullptr);

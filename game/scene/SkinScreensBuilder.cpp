@@ -20,6 +20,7 @@
 #include "game/scene/MenuArt.h"
 #include "game/scene/ScoreSceneBuilder.h"
 #include "game/scene/SkinBook.h"
+#include "game/scene/Widgets.h"
 #include "game/shared/TypeNames.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/engine/ContentFolders.h"
@@ -55,21 +56,6 @@ using SharedLibrary::IngredientType;
 
 namespace {
 
-void Themed(engine::Component* c, ThemeColor role) {
-    c->sceneObject().AddComponent<ThemeElement>()->Role = role;
-}
-
-// A full panel over the game: the theme's overlay colour, catching every tap.
-RectTransform* Screen(const std::string& name, RectTransform& root) {
-    RectTransform* panel = InterfaceBuilder::MakePanel(name, root);
-    auto* back = RectTransform::Create("Backdrop", &panel->transform());
-    back->SetStretch();
-    auto* image = back->sceneObject().AddComponent<Image>();
-    image->color = Color{0.17f, 0.18f, 0.29f, 0.96f};
-    Themed(image, ThemeColor::Overlay);
-    return panel;
-}
-
 Image* Picture(const std::string& name, engine::Transform& parent, Vec2 position, float scale) {
     auto* rect = RectTransform::Create(name, &parent);
     rect->SetFixed(CENTER, position, {100, 100});
@@ -78,17 +64,6 @@ Image* Picture(const std::string& name, engine::Transform& parent, Vec2 position
     image->raycastTarget = false;
     image->preserveAspect = true;
     rect->sceneObject().AddComponent<SkinEffectBase>();
-    return image;
-}
-
-Image* Card(const std::string& name, engine::Transform& parent, Vec2 anchor, Vec2 position, Vec2 size,
-            Color color) {
-    auto* rect = RectTransform::Create(name, &parent);
-    rect->SetFixed(anchor, position, size);
-    auto* image = rect->sceneObject().AddComponent<Image>();
-    image->sprite = InterfaceBuilder::RoundedSprite();
-    image->type = Image::Type::Sliced;
-    image->color = color;
     return image;
 }
 
@@ -121,7 +96,7 @@ SceneObject* SkinTileTemplate() {
     auto& rect = RectTransform::Of(*tile);
     rect.SetFixed(CENTER, {}, {300, 260});
     auto* back = tile->AddComponent<Image>();
-    back->sprite = InterfaceBuilder::RoundedSprite();
+    back->sprite = Widgets::RoundedSprite();
     back->type = Image::Type::Sliced;
     back->color = Color{1, 1, 1, 0.9f};
     tile->AddComponent<Button>();
@@ -154,7 +129,7 @@ SceneObject* DayTileTemplate() {
     auto& rect = RectTransform::Of(*tile);
     rect.SetFixed(CENTER, {}, {220, 250});
     auto* back = tile->AddComponent<Image>();
-    back->sprite = InterfaceBuilder::RoundedSprite();
+    back->sprite = Widgets::RoundedSprite();
     back->type = Image::Type::Sliced;
     back->color = MUSTARD;
     auto* itemRect = RectTransform::Create("Item", &tile->transform());
@@ -164,14 +139,13 @@ SceneObject* DayTileTemplate() {
     item->raycastTarget = false;
     auto* unclaimed = RectTransform::Create("Unclaimed", &tile->transform());
     unclaimed->SetStretch();
-    Text* label =
-        InterfaceBuilder::MakeText("Label", *unclaimed, BOTTOM, {0, 36}, {200, 56}, "DAY 1", 40, INK, true);
+    Text* label = Widgets::MakeText("Label", *unclaimed, BOTTOM, {0, 36}, {200, 56}, "DAY 1", 40, INK, true);
     auto* shadow = label->sceneObject().AddComponent<engine::Shadow>();
     shadow->effectColor = Color{0, 0, 0, 0.35f};
     shadow->effectDistance = {0, -3};
     auto* claimed = RectTransform::Create("Claimed", &tile->transform());
     claimed->SetStretch();
-    InterfaceBuilder::MakeText("Check", *claimed, BOTTOM, {0, 36}, {200, 60}, "\u2713", 52, CREAM, true);
+    Widgets::MakeText("Check", *claimed, BOTTOM, {0, 36}, {200, 60}, "\u2713", 52, CREAM, true);
     claimed->sceneObject().SetActive(false);
     auto* day = tile->AddComponent<DailyPrizeDay>();
     day->_backgroundImage = back;
@@ -226,46 +200,43 @@ SceneObject* ConfettiTemplate() {
 }
 
 // The buns and the toothpick show their skins' effects.
-void AddSkinEffects() {
+void AddSkinEffects(SceneObject* bottomBun) {
     engine::Scene& templates = engine::Engine::Get().templates();
     for (const char* name : {ScoreSceneBuilder::TOP_BUN_TEMPLATE, ScoreSceneBuilder::TOOTHPICK_TEMPLATE})
         if (SceneObject* o = templates.Find(name))
             if (!o->GetComponent<SkinEffectBase>()) o->AddComponent<SkinEffectBase>();
-    if (SceneObject* bun = engine::Engine::Get().creationScene().Find("BottomBun"))
-        if (!bun->GetComponent<SkinEffectBase>()) bun->AddComponent<SkinEffectBase>();
-}
-
-Button* FindButton(const RectTransform& root, const char* name) {
-    SceneObject* o = root.sceneObject().FindChild(name);
-    return o ? o->GetComponent<Button>() : nullptr;
+    if (bottomBun && !bottomBun->GetComponent<SkinEffectBase>()) bottomBun->AddComponent<SkinEffectBase>();
 }
 
 }  // namespace
 
-void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const InterfaceBuilder::Interface& ui) {
+void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const SceneParts& parts) {
+    const InterfaceBuilder::Interface& ui = parts.ui;
     if (!ui.canvas || !ui.mainMenu) return;
-    AddSkinEffects();
+    AddSkinEffects(parts.bottomBun);
     RectTransform& root = RectTransform::Of(ui.canvas->sceneObject());
-    SceneObject& mainMenu = ui.mainMenu->sceneObject();
+    CustomizationManager* manager = CustomizationMenu(root, ui);
+    UnlockScreen(sounds, root, ui, *manager);
+    DailyPrize(sounds, root, ui);
+}
 
-    // --- The customisation menu -----------------------------------------------------------
-    RectTransform* menu = Screen(CUSTOMIZATION_MENU, root);
+CustomizationManager* SkinScreensBuilder::CustomizationMenu(RectTransform& root,
+                                                            const InterfaceBuilder::Interface& ui) {
+    SceneObject& mainMenu = ui.mainMenu->sceneObject();
+    RectTransform* menu = Widgets::Screen(CUSTOMIZATION_MENU, root);
     CanvasGroup* group = menu->sceneObject().GetComponent<CanvasGroup>();
     group->alpha = 0, group->interactable = false, group->blocksRaycasts = false;
-    Themed(InterfaceBuilder::MakeText("Title", *menu, TOP, {-20, -110}, {440, 130}, "SKINS", 90, CREAM, true),
-           ThemeColor::Main);
+    Widgets::Label("Title", *menu, TOP, {-20, -110}, {440, 130}, "SKINS", 90, CREAM, true);
     // The header keeps to the portrait column in any window, as the main menu's top row does.
-    Button* back = InterfaceBuilder::MakeButton(BACK_BUTTON, *menu, TOP, {-310, -110}, {200, 130}, "BACK",
-                                                SLATE, 50);
+    Button* back = Widgets::MakeButton(BACK_BUTTON, *menu, TOP, {-310, -110}, {200, 130}, "BACK", SLATE, 50);
     auto* keyIcon = RectTransform::Create("KeyIcon", &menu->transform());
     keyIcon->SetFixed(TOP, {285, -110}, {110, 55});
     auto* keyImage = keyIcon->sceneObject().AddComponent<Image>();
-    keyImage->sprite = InterfaceBuilder::KeySprite();
+    keyImage->sprite = Widgets::KeySprite();
     keyImage->color = MUSTARD;
     keyImage->raycastTarget = false;
-    Text* keys = InterfaceBuilder::MakeText("KeyBalance", *menu, TOP, {400, -110}, {130, 90}, "0x", 60,
-                                            CREAM, true);
-    Themed(keys, ThemeColor::Main);
+    Text* keys = Widgets::MakeText("KeyBalance", *menu, TOP, {400, -110}, {130, 90}, "0x", 60, CREAM, true);
+    Widgets::Themed(*keys, ThemeColor::Main);
 
     auto* sliding = RectTransform::Create("Stages", &menu->transform());
     sliding->SetFixed(CENTER, {0, -40}, {1080, 1500});
@@ -285,10 +256,10 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
     for (IngredientType type : SharedLibrary::ALL_INGREDIENT_TYPES) {
         int i = static_cast<int>(type);
         float x = static_cast<float>(i % 3 - 1) * 320, y = 470 - static_cast<float>(i / 3) * 330;
-        Button* b = InterfaceBuilder::MakeButton(INGREDIENT_BUTTON + std::to_string(i), *mainStage, CENTER,
-                                                 {x, y}, {300, 300}, "", Color{1, 1, 1, 0.9f}, 36);
-        InterfaceBuilder::MakeText("Name", RectTransform::Of(b->sceneObject()), BOTTOM, {0, 14}, {280, 50},
-                                   std::string(SharedLibrary::TypeNames::Of(type)), 36, INK, true);
+        Button* b = Widgets::MakeButton(INGREDIENT_BUTTON + std::to_string(i), *mainStage, CENTER, {x, y},
+                                        {300, 300}, "", Color{1, 1, 1, 0.9f}, 36);
+        Widgets::MakeText("Name", RectTransform::Of(b->sceneObject()), BOTTOM, {0, 14}, {280, 50},
+                          std::string(SharedLibrary::TypeNames::Of(type)), 36, INK, true);
         Image* picture = Picture("Picture", b->transform(), {0, 30}, TileScale(type));
         auto* selected = picture->sceneObject().AddComponent<SelectedMenuIngredient>();
         selected->_type = type;
@@ -297,15 +268,15 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
             if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->ClickedIngredient(i);
         });
     }
-    Button* unlockHere = InterfaceBuilder::MakeButton(CUSTOMIZE_UNLOCK_BUTTON, *mainStage, CENTER, {0, -600},
-                                                      {560, 150}, "UNLOCK A SKIN", MUSTARD, 56);
+    Button* unlockHere = Widgets::MakeButton(CUSTOMIZE_UNLOCK_BUTTON, *mainStage, CENTER, {0, -600},
+                                             {560, 150}, "UNLOCK A SKIN", MUSTARD, 56);
     auto* unlockGroup = unlockHere->sceneObject().AddComponent<CanvasGroup>();
     unlockHere->onClick.AddListener([] {
         if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->UnlockNewIngredient();
     });
     // Everything is owned: the button makes way for a word of praise.
-    Text* allOwned = InterfaceBuilder::MakeText("AllOwned", *mainStage, CENTER, {0, -600}, {900, 120},
-                                                "EVERY SKIN IS YOURS!", 60, MUSTARD, true);
+    Text* allOwned = Widgets::MakeText("AllOwned", *mainStage, CENTER, {0, -600}, {900, 120},
+                                       "EVERY SKIN IS YOURS!", 60, MUSTARD, true);
     // The hidden developer control: a blank corner.
     auto* debugRect = RectTransform::Create(DEBUG_BUTTON, &menu->transform());
     debugRect->SetFixed(BOTTOM_RIGHT, {-60, 60}, {120, 120});
@@ -315,9 +286,9 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
     });
 
     // Selecting stage: the skins of the ingredient picked.
-    Text* title = InterfaceBuilder::MakeText("IngredientTitle", *selectStage, CENTER, {0, 600}, {900, 120},
-                                             "", 80, CREAM, true);
-    Themed(title, ThemeColor::Main);
+    Text* title =
+        Widgets::MakeText("IngredientTitle", *selectStage, CENTER, {0, 600}, {900, 120}, "", 80, CREAM, true);
+    Widgets::Themed(*title, ThemeColor::Main);
     auto* list = RectTransform::Create("Skins", &selectStage->transform());
     list->SetFixed(CENTER, {0, 60}, {960, 860});
     auto* grid = list->sceneObject().AddComponent<engine::GridLayoutGroup>();
@@ -335,14 +306,13 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
     manager->_ingredientTitle = title;
     manager->_previewIngredientPrefab = SkinTileTemplate();
     manager->_keysText = keys;
-    if (SceneObject* balance = mainMenu.FindChild("KeyBalance"))
-        manager->_menuKeysText = balance->GetComponent<Text>();
+    if (ui.keyBalance) manager->_menuKeysText = ui.keyBalance.get();
     manager->_unlockButton = unlockGroup;
     manager->_group = group;
     manager->_objectsToHideIfNoUnlocks = {&unlockHere->sceneObject()};
     manager->_objectsToShowIfNoUnlocks = {&allOwned->sceneObject()};
     allOwned->sceneObject().SetActive(false);
-    if (Button* skinsButton = FindButton(*ui.mainMenu, CUSTOMIZE_BUTTON)) {
+    if (Button* skinsButton = ui.skinsButton.get()) {
         skinsButton->interactable = true;
         skinsButton->onClick.AddListener([] {
             if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->ToggleCustomizationMenu();
@@ -353,13 +323,21 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
         if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->BackPressed();
     });
     managerObject->SetActive(true);
+    // Wider screens: smaller selectors and previews.
+    if (auto* aspect = ui.canvas->sceneObject().GetComponent<DetectAspect>()) {
+        aspect->_ingredientSelectorsParent = &mainStage->transform();
+        aspect->_ingredientPreviewParent = &list->transform();
+    }
+    return manager;
+}
 
-    // --- The unlock screen -----------------------------------------------------------------
-    RectTransform* unlock = Screen(UNLOCK_SCREEN, root);
+void SkinScreensBuilder::UnlockScreen(const audio::SoundLibrary& sounds, RectTransform& root,
+                                      const InterfaceBuilder::Interface& ui, CustomizationManager& manager) {
+    RectTransform* unlock = Widgets::Screen(UNLOCK_SCREEN, root);
     Text* unlockTitle =
-        InterfaceBuilder::MakeText("Title", *unlock, TOP, {0, -180}, {900, 130}, "NEW SKIN!", 100, CREAM, true);
-    Themed(unlockTitle, ThemeColor::Main);
-    Image* frame = Card("ReelFrame", unlock->transform(), CENTER, {0, 200}, {560, 620}, MUSTARD);
+        Widgets::MakeText("Title", *unlock, TOP, {0, -180}, {900, 130}, "NEW SKIN!", 100, CREAM, true);
+    Widgets::Themed(*unlockTitle, ThemeColor::Main);
+    Image* frame = Widgets::Card("ReelFrame", *unlock, CENTER, {0, 200}, {560, 620}, MUSTARD);
     frame->raycastTarget = false;
     auto* reelRect = RectTransform::Create("Reel", &frame->transform());
     reelRect->SetFixed(CENTER, {}, {480, 540});
@@ -367,45 +345,43 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
     reel->texture = MenuArt::Reel();
     reel->uvRect = {0, 0, 1, 1.6f};  // a whole picture and parts of its neighbours
     reel->raycastTarget = false;
-    auto* cover = Card("Cover", frame->transform(), CENTER, {}, {560, 620}, CREAM);
+    auto* cover =
+        Widgets::Card("Cover", RectTransform::Of(frame->sceneObject()), CENTER, {}, {560, 620}, CREAM);
     cover->raycastTarget = false;
     auto* coverGroup = cover->sceneObject().AddComponent<CanvasGroup>();
     coverGroup->alpha = 0;
     auto* revealed = RectTransform::Create("Unlocked", &unlock->transform());
     revealed->SetFixed(CENTER, {0, 200}, {560, 620});
     Image* item = Picture("Item", revealed->transform(), {0, 40}, 1);
-    Text* itemName =
-        InterfaceBuilder::MakeText("ItemName", *revealed, BOTTOM, {0, 40}, {540, 90}, "", 56, INK, true);
+    Text* itemName = Widgets::MakeText("ItemName", *revealed, BOTTOM, {0, 40}, {540, 90}, "", 56, INK, true);
     engine::ParticleSystem* particles = Burst("Particles", unlock->transform(), 50, 900);
     particles->transform().SetLocalPosition({0, 200, 0});
 
-    Button* equip = InterfaceBuilder::MakeButton(EQUIP_NOW_BUTTON, *unlock, CENTER, {0, -260}, {560, 160},
-                                                 "EQUIP NOW", LETTUCE, 64);
+    Button* equip = Widgets::MakeButton(EQUIP_NOW_BUTTON, *unlock, CENTER, {0, -260}, {560, 160}, "EQUIP NOW",
+                                        LETTUCE, 64);
     auto* equipGroup = equip->sceneObject().AddComponent<CanvasGroup>();
-    Text* equipped = InterfaceBuilder::MakeText("Equipped", *unlock, CENTER, {0, -260}, {560, 160},
-                                                "EQUIPPED \u2713", 60, LETTUCE, true);
+    Text* equipped = Widgets::MakeText("Equipped", *unlock, CENTER, {0, -260}, {560, 160}, "EQUIPPED \u2713",
+                                       60, LETTUCE, true);
     auto* options = RectTransform::Create("Options", &unlock->transform());
     options->SetStretch();
     auto* optionsGroup = options->sceneObject().AddComponent<CanvasGroup>();
-    Button* again = InterfaceBuilder::MakeButton(SPIN_AGAIN_BUTTON, *options, CENTER, {0, -460}, {560, 150},
-                                                 "\u25B6 SPIN AGAIN", TOMATO, 56);
-    Button* noThanks = InterfaceBuilder::MakeButton(NO_THANKS_BUTTON, *options, CENTER, {0, -630}, {420, 130},
-                                                    "NO THANKS", SLATE, 50);
+    Button* again = Widgets::MakeButton(SPIN_AGAIN_BUTTON, *options, CENTER, {0, -460}, {560, 150},
+                                        "\u25B6 SPIN AGAIN", TOMATO, 56);
+    Button* noThanks = Widgets::MakeButton(NO_THANKS_BUTTON, *options, CENTER, {0, -630}, {420, 130},
+                                           "NO THANKS", SLATE, 50);
     // Nothing left to spin for: the spin makes way for the news, and NO THANKS leads out.
-    Text* lastOne = InterfaceBuilder::MakeText("NoSkinLeft", *options, CENTER, {0, -460}, {900, 120},
-                                               "EVERY SKIN IS YOURS!", 60, MUSTARD, true);
+    Text* lastOne = Widgets::MakeText("NoSkinLeft", *options, CENTER, {0, -460}, {900, 120},
+                                      "EVERY SKIN IS YOURS!", 60, MUSTARD, true);
     lastOne->sceneObject().SetActive(false);
-    manager->_objectsToHideIfNoUnlocks.push_back(&again->sceneObject());
-    manager->_objectsToShowIfNoUnlocks.push_back(&lastOne->sceneObject());
-    // Wider screens: smaller selectors and previews, a smaller unlock screen with its title higher.
+    manager._objectsToHideIfNoUnlocks.push_back(&again->sceneObject());
+    manager._objectsToShowIfNoUnlocks.push_back(&lastOne->sceneObject());
+    // Wider screens: a smaller unlock screen with its title higher.
     if (auto* aspect = ui.canvas->sceneObject().GetComponent<DetectAspect>()) {
-        aspect->_ingredientSelectorsParent = &mainStage->transform();
-        aspect->_ingredientPreviewParent = &list->transform();
         aspect->_spinAgainObject = &again->transform();
         aspect->_unlockTitle = &RectTransform::Of(unlockTitle->sceneObject());
     }
-    Button* noAds = InterfaceBuilder::MakeButton("NoVideoNotice", *unlock, CENTER, {0, -460}, {820, 170},
-                                                 "No video right now", INK, 52);
+    Button* noAds = Widgets::MakeButton("NoVideoNotice", *unlock, CENTER, {0, -460}, {820, 170},
+                                        "No video right now", INK, 52);
     noAds->onClick.AddListener([notice = Ref<SceneObject>(&noAds->sceneObject())] {
         if (notice) notice->SetActive(false);
     });
@@ -452,27 +428,26 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
     noThanks->onClick.AddListener([] {
         if (engine::Require<UnlockManager>()) UnlockManager::Instance->NoThanksClicked();
     });
-    if (Button* mainUnlock = FindButton(*ui.mainMenu, InterfaceBuilder::UNLOCK_BUTTON)) {
+    if (Button* mainUnlock = ui.unlockButton.get()) {
         // The round shows it while keys are held; its slot, over the whole menu, shows it while
         // a skin is left to win: with everything owned a key has nothing to buy.
         auto* slot = RectTransform::Create("UnlockButtonSlot", mainUnlock->transform().parent());
         slot->SetStretch();
         mainUnlock->transform().SetParent(&slot->transform(), false);
-        manager->_objectsToHideIfNoUnlocks.push_back(&slot->sceneObject());
+        manager._objectsToHideIfNoUnlocks.push_back(&slot->sceneObject());
         mainUnlock->interactable = true;
         mainUnlock->onClick.AddListener([] {
             if (engine::Require<UnlockManager>()) UnlockManager::Instance->UnlockNew();
         });
     }
+}
 
-    // --- The daily prize -------------------------------------------------------------------
-    RectTransform* daily = Screen(DAILY_MENU, root);
-    Themed(InterfaceBuilder::MakeText("Title", *daily, TOP, {0, -160}, {900, 130}, "DAILY PRIZE", 100, CREAM,
-                                      true),
-           ThemeColor::Main);
-    Themed(InterfaceBuilder::MakeText("Hint", *daily, TOP, {0, -280}, {900, 70}, "a new skin every day", 46,
-                                      MUSTARD),
-           ThemeColor::Secondary);
+void SkinScreensBuilder::DailyPrize(const audio::SoundLibrary& sounds, RectTransform& root,
+                                    const InterfaceBuilder::Interface& ui) {
+    RectTransform* daily = Widgets::Screen(DAILY_MENU, root);
+    Widgets::Label("Title", *daily, TOP, {0, -160}, {900, 130}, "DAILY PRIZE", 100, CREAM, true);
+    Widgets::Label("Hint", *daily, TOP, {0, -280}, {900, 70}, "a new skin every day", 46, MUSTARD, false,
+                   ThemeColor::Secondary);
     auto* days = RectTransform::Create("Days", &daily->transform());
     days->SetFixed(CENTER, {0, 60}, {960, 1000});
     auto* dayGrid = days->sceneObject().AddComponent<engine::GridLayoutGroup>();
@@ -480,8 +455,8 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
     dayGrid->spacing = {22, 40};
     dayGrid->columns = 4;
     dayGrid->childAlignment = engine::TextAnchor::UpperCenter;
-    Button* close = InterfaceBuilder::MakeButton(DAILY_CLOSE_BUTTON, *daily, BOTTOM, {0, 170}, {460, 150},
-                                                 "DONE", SLATE, 60);
+    Button* close =
+        Widgets::MakeButton(DAILY_CLOSE_BUTTON, *daily, BOTTOM, {0, 170}, {460, 150}, "DONE", SLATE, 60);
     std::vector<Ref<engine::Transform>> spawns;
     for (float x : {-300.0f, 300.0f, 0.0f}) {
         auto* spawn = RectTransform::Create("ConfettiSpawn", &daily->transform());
@@ -490,7 +465,7 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
     }
 
     Image* present = nullptr;
-    Button* dailyButton = FindButton(*ui.mainMenu, DAILY_BUTTON);
+    Button* dailyButton = ui.dailyButton.get();
     if (dailyButton) {
         dailyButton->interactable = true;
         auto* presentRect = RectTransform::Create(PRESENT, &dailyButton->transform());
@@ -519,7 +494,7 @@ void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const Interfac
     prizes->_confettiPrefab = ConfettiTemplate();
     prizes->_cheer = sounds.Find("cheer");
     prizes->_dailyPrizeMenu = &daily->sceneObject();
-    prizes->_mainMenu = &mainMenu;
+    prizes->_mainMenu = &ui.mainMenu->sceneObject();
     prizes->_present = present;
     daily->sceneObject().SetActive(false);
     dailyObject->SetActive(true);

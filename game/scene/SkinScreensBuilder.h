@@ -2,10 +2,12 @@
 #pragma once
 
 #include "game/scene/InterfaceBuilder.h"
+#include "game/scene/SceneParts.h"
 
 namespace audio {
 class SoundLibrary;
 }
+class CustomizationManager;
 
 // The screens of skins on the round's canvas: the customisation menu with its two sliding
 // stages, the unlock screen with its reel, and the daily prize calendar; makes the main menu's
@@ -31,5 +33,18 @@ public:
     static constexpr const char* PRESENT = "Present";
 
     // The skins' catalogue (the "Skins" content folder, SkinBook::Register) is registered first.
-    static void Build(const audio::SoundLibrary& sounds, const InterfaceBuilder::Interface& ui);
+    // Needs the interface; gives the bottom bun its skin effect.
+    static void Build(const audio::SoundLibrary& sounds, const SceneParts& parts);
+
+private:
+    // The customisation menu: the ingredients' pictures on the main stage, their skins on the
+    // selecting stage, and the CustomizationManager that slides between them.
+    static CustomizationManager* CustomizationMenu(engine::RectTransform& root,
+                                                   const InterfaceBuilder::Interface& ui);
+    // The unlock screen: the reel, the prize, EQUIP NOW, SPIN AGAIN and NO THANKS; UnlockManager.
+    static void UnlockScreen(const audio::SoundLibrary& sounds, engine::RectTransform& root,
+                             const InterfaceBuilder::Interface& ui, CustomizationManager& manager);
+    // The daily prize calendar with its confetti; DailyPrizeManager.
+    static void DailyPrize(const audio::SoundLibrary& sounds, engine::RectTransform& root,
+                           const InterfaceBuilder::Interface& ui);
 };

@@ -6,6 +6,7 @@
 #include "game/scene/InterfaceBuilder.h"
 #include "game/scene/InterfacePalette.h"
 #include "game/scene/TitleArt.h"
+#include "game/scene/Widgets.h"
 #include "game/services/NativeManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Camera.h"
@@ -37,14 +38,14 @@ void SplashScene::Build(engine::Scene&) {
     auto* image = logo->sceneObject().AddComponent<engine::Image>();
     image->sprite = TitleArt::Logo();
     image->raycastTarget = false;
-    InterfaceBuilder::MakeText("Title", root, {0.5f, 0.5f}, {0, -80}, {1000, 180}, "PLONKWICH", 140,
-                               InterfacePalette::CREAM, true);
-    engine::Text* message = InterfaceBuilder::MakeText(SPLASH_TEXT, root, {0.5f, 0.5f}, {0, -330}, {1000, 110}, "",
-                                                       64, InterfacePalette::MUSTARD);
+    Widgets::MakeText("Title", root, {0.5f, 0.5f}, {0, -80}, {1000, 180}, "PLONKWICH", 140,
+                      InterfacePalette::CREAM, true);
+    engine::Text* message = Widgets::MakeText(SPLASH_TEXT, root, {0.5f, 0.5f}, {0, -330}, {1000, 110}, "", 64,
+                                              InterfacePalette::MUSTARD);
     message->color.a = 0;  // the first message fades in
 
     // The cover, in the main menu's own colour, so the main scene's fade-out continues it.
-    RectTransform* fader = InterfaceBuilder::MakePanel(FADER, root);
+    RectTransform* fader = Widgets::Panel(FADER, root);
     auto* shade = RectTransform::Create("Cover", &fader->transform());
     shade->SetStretch();
     shade->sceneObject().AddComponent<engine::Image>()->color = InterfacePalette::INK;

@@ -7,7 +7,9 @@
 #include "game/presentation/ThemeElement.h"
 #include "game/presentation/ThemeManager.h"
 #include "game/scene/ContentDirectory.h"
+#include "game/scene/SceneParts.h"
 #include "game/scene/ThemeLibrary.h"
+#include "game/scene/Widgets.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Required.h"
 #include "platform/engine/SceneObject.h"
@@ -81,8 +83,7 @@ void AddThemeButton(RectTransform& parent) {
     back->sprite = Rounded();
     back->type = engine::Image::Type::Sliced;
     back->color = Color::FromHex("#2B2F4A");
-    auto* mark = rect->sceneObject().AddComponent<ThemeElement>();
-    mark->Role = ThemeColor::Secondary;
+    Widgets::Themed(rect->sceneObject(), ThemeColor::Secondary);
     auto* button = rect->sceneObject().AddComponent<engine::Button>();
     button->onClick.AddListener([] {
         // No sounds in the theme's test scene.
@@ -96,30 +97,28 @@ void AddThemeButton(RectTransform& parent) {
     icon->sprite = Sun();
     icon->preserveAspect = true;
     icon->raycastTarget = false;
-    auto* iconMark = iconRect->sceneObject().AddComponent<ThemeElement>();
+    ThemeElement* iconMark = Widgets::Themed(iconRect->sceneObject(), ThemeColor::Overlay);
     iconMark->LightSprite = Sun();
     iconMark->DarkSprite = Moon();
-    iconMark->Role = ThemeColor::Overlay;
 }
 
 }  // namespace
 
-ThemeManager* ThemeSceneBuilder::Build() {
-    return Build(ContentDirectory::Path() / ThemeLibrary::FILE_NAME);
+ThemeManager* ThemeSceneBuilder::Build(SceneParts& parts) {
+    return Build(parts, ContentDirectory::Path() / ThemeLibrary::FILE_NAME);
 }
 
-ThemeManager* ThemeSceneBuilder::Build(const std::filesystem::path& themesFile) {
+ThemeManager* ThemeSceneBuilder::Build(SceneParts& parts, const std::filesystem::path& themesFile) {
     auto* manager = SceneObject::Create("ThemeManager")->AddComponent<ThemeManager>();
     manager->_sets = ThemeLibrary::LoadFile(themesFile);
 
-    engine::Scene& scene = engine::Engine::Get().creationScene();
-    if (SceneObject* camera = scene.Find("Main Camera"); camera && camera->GetComponent<engine::Camera>())
-        camera->AddComponent<ThemeElement>()->Role = ThemeColor::Background;
+    if (parts.camera && parts.camera->GetComponent<engine::Camera>())
+        Widgets::Themed(*parts.camera, ThemeColor::Background);
 
-    SceneObject* canvas = scene.Find(CANVAS);
-    if (canvas && canvas->GetComponent<engine::Canvas>()) {
-        SceneObject* menu = canvas->FindChild(MENU_PANEL);
-        AddThemeButton(RectTransform::Of(menu ? *menu : *canvas));
-    }
+    if (parts.ui.mainMenu)
+        AddThemeButton(*parts.ui.mainMenu);
+    else if (parts.ui.canvas)
+        AddThemeButton(RectTransform::Of(parts.ui.canvas->sceneObject()));
+    parts.theme = manager;
     return manager;
 }

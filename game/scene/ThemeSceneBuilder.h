@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+struct SceneParts;
 class ThemeManager;
 
 // Puts the theme into the scene being built: ThemeManager with the colour sets of
@@ -11,11 +12,11 @@ class ThemeManager;
 // Everything else joins in by carrying a ThemeElement.
 class ThemeSceneBuilder {
 public:
-    static constexpr const char* CANVAS = "Canvas";
-    static constexpr const char* MENU_PANEL = "MainMenu";
     static constexpr const char* THEME_BUTTON = "ThemeButton";
 
-    static ThemeManager* Build();
+    // Dresses `parts.camera` and puts the control on `parts.ui.mainMenu` (on the interface canvas
+    // when it has no main menu), where the scene has them.
+    static ThemeManager* Build(SceneParts& parts);
     // The same, with the colour sets read from `themesFile`.
-    static ThemeManager* Build(const std::filesystem::path& themesFile);
+    static ThemeManager* Build(SceneParts& parts, const std::filesystem::path& themesFile);
 };

@@ -17,8 +17,10 @@
 #include "game/scene/InterfacePalette.h"
 #include "game/scene/KeyArt.h"
 #include "game/scene/RoundSceneBuilder.h"
+#include "game/scene/SceneParts.h"
 #include "game/scene/ScoreSceneBuilder.h"
 #include "game/scene/TopBunArt.h"
+#include "game/scene/Widgets.h"
 #include "game/versus/MultiplayerIngredient.h"
 #include "game/versus/MultiplayerManager.h"
 #include "game/versus/MultiplayerTopBun.h"
@@ -89,19 +91,10 @@ void OnClick(Button* button, void (VersusLobby::*action)()) {
     });
 }
 
-void Themed(engine::Component* c, ThemeColor role) {
-    c->sceneObject().AddComponent<ThemeElement>()->Role = role;
-}
-
+// The versus screens' words: cream that follows the theme.
 Text* Label(const std::string& name, RectTransform& parent, Vec2 anchor, Vec2 position, Vec2 size,
             const std::string& text, int fontSize, bool bold = false, ThemeColor role = ThemeColor::Main) {
-    Text* t = InterfaceBuilder::MakeText(name, parent, anchor, position, size, text, fontSize, CREAM, bold);
-    Themed(t, role);
-    return t;
-}
-
-RectTransform* Panel(const std::string& name, RectTransform& parent) {
-    return InterfaceBuilder::MakePanel(name, parent);
+    return Widgets::Label(name, parent, anchor, position, size, text, fontSize, CREAM, bold, role);
 }
 
 engine::InputField* MakeInput(const std::string& name, RectTransform& parent, Vec2 position, Vec2 size,
@@ -109,16 +102,16 @@ engine::InputField* MakeInput(const std::string& name, RectTransform& parent, Ve
     auto* rect = RectTransform::Create(name, &parent.transform());
     rect->SetFixed(CENTER, position, size);
     auto* back = rect->sceneObject().AddComponent<Image>();
-    back->sprite = InterfaceBuilder::RoundedSprite();
+    back->sprite = Widgets::RoundedSprite();
     back->type = Image::Type::Sliced;
     back->color = CREAM;
     auto* field = rect->sceneObject().AddComponent<engine::InputField>();
     field->targetGraphic = back;
     field->contentType = type;
     field->characterLimit = limit;
-    Text* text = InterfaceBuilder::MakeText("Text", *rect, CENTER, {0, 0}, size - Vec2{40, 20}, "", 64, INK, true);
+    Text* text = Widgets::MakeText("Text", *rect, CENTER, {0, 0}, size - Vec2{40, 20}, "", 64, INK, true);
     Text* placeholder =
-        InterfaceBuilder::MakeText("Placeholder", *rect, CENTER, {0, 0}, size - Vec2{40, 20}, hint, 54,
+        Widgets::MakeText("Placeholder", *rect, CENTER, {0, 0}, size - Vec2{40, 20}, hint, 54,
                                    Color{INK.r, INK.g, INK.b, 0.45f});
     field->textComponent = text;
     field->placeholder = placeholder;
@@ -133,7 +126,7 @@ StatView* StatRowTemplate() {
     RectTransform& row = RectTransform::Of(*holder);
     row.SetFixed(TOP, {0, 0}, {760, 84});
     auto* back = holder->AddComponent<Image>();
-    back->sprite = InterfaceBuilder::RoundedSprite();
+    back->sprite = Widgets::RoundedSprite();
     back->type = Image::Type::Sliced;
     back->color = Color{1, 1, 1, 0.12f};
     back->raycastTarget = false;
@@ -180,7 +173,7 @@ Menu BuildMenu(VersusLobby& m) {
     canvas->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
     menu.canvas = canvasObject;
     RectTransform& root = RectTransform::Of(*canvasObject);
-    RectTransform* group = Panel("Versus Menu", root);
+    RectTransform* group = Widgets::Panel("Versus Menu", root);
     auto* g = group->sceneObject().GetComponent<CanvasGroup>();
     g->alpha = 0;
     g->interactable = g->blocksRaycasts = false;
@@ -190,49 +183,49 @@ Menu BuildMenu(VersusLobby& m) {
     backdrop->SetStretch();
     auto* back = backdrop->sceneObject().AddComponent<Image>();
     back->color = INK;
-    Themed(back, ThemeColor::Background);
+    Widgets::Themed(*back, ThemeColor::Background);
     Label("VersusTitle", *group, TOP, {0, -230}, {1000, 200}, "VERSUS", 150, true);
     Label("VersusSubtitle", *group, TOP, {0, -400}, {1000, 80}, "one stack against another", 48, false,
           ThemeColor::Secondary);
 
     // Offline: nothing to do but go back.
-    RectTransform* offline = Panel("Offline", *group);
+    RectTransform* offline = Widgets::Panel("Offline", *group);
     Label("OfflineText", *offline, CENTER, {0, 120}, {900, 200}, "Can't reach the versus service.\nCheck your connection.",
           52)
         ->wrap = true;
-    OnClick(InterfaceBuilder::MakeButton("OfflineBack", *offline, CENTER, {0, -150}, {480, 160}, "BACK", SLATE),
+    OnClick(Widgets::MakeButton("OfflineBack", *offline, CENTER, {0, -150}, {480, 160}, "BACK", SLATE),
             &VersusLobby::LeaveMultiplayer);
     m._offlineMessage = &offline->sceneObject();
 
-    RectTransform* loading = Panel("Loading", *group);
+    RectTransform* loading = Widgets::Panel("Loading", *group);
     Label("LoadingText", *loading, CENTER, {0, 60}, {900, 120}, "Connecting...", 64, true);
-    OnClick(InterfaceBuilder::MakeButton("LoadingBack", *loading, CENTER, {0, -150}, {480, 160}, "BACK", SLATE),
+    OnClick(Widgets::MakeButton("LoadingBack", *loading, CENTER, {0, -150}, {480, 160}, "BACK", SLATE),
             &VersusLobby::LeaveMultiplayer);
     m._loadingContent = &loading->sceneObject();
 
     // Connected: nickname, the two kinds of match, the board.
-    RectTransform* ready = Panel("Initialized", *group);
+    RectTransform* ready = Widgets::Panel("Initialized", *group);
     m._finishedLoadingContent = &ready->sceneObject();
-    RectTransform* nameSet = Panel("UsernameSet", *ready);
+    RectTransform* nameSet = Widgets::Panel("UsernameSet", *ready);
     Text* name = Label("Username", *nameSet, TOP, {-90, -500}, {700, 100}, "Player", 70, true);
-    OnClick(InterfaceBuilder::MakeButton("EditName", *nameSet, TOP, {360, -500}, {170, 110}, "EDIT", SLATE, 44),
+    OnClick(Widgets::MakeButton("EditName", *nameSet, TOP, {360, -500}, {170, 110}, "EDIT", SLATE, 44),
             &VersusLobby::ChangeUsername);
     m._usernameText = name;
     m._usernameSetParent = &nameSet->sceneObject();
-    RectTransform* nameEdit = Panel("ChangeUsername", *ready);
+    RectTransform* nameEdit = Widgets::Panel("ChangeUsername", *ready);
     auto* nameInput =
         MakeInput("UsernameInput", *nameEdit, {0, 0}, {700, 120}, engine::InputField::ContentType::Name, 16, "your name");
     RectTransform::Of(nameInput->sceneObject()).SetFixed(TOP, {-90, -500}, {700, 120});
-    OnClick(InterfaceBuilder::MakeButton("SaveName", *nameEdit, TOP, {360, -500}, {170, 110}, "OK", LETTUCE, 50),
+    OnClick(Widgets::MakeButton("SaveName", *nameEdit, TOP, {360, -500}, {170, 110}, "OK", LETTUCE, 50),
             &VersusLobby::SetUsername);
     m._usernameInput = nameInput;
     m._changeUsernameParent = &nameEdit->sceneObject();
     nameEdit->sceneObject().SetActive(false);
     m._roomCountText = Label("RoomCount", *ready, TOP, {0, -600}, {900, 70}, "", 44, false, ThemeColor::Secondary);
-    OnClick(InterfaceBuilder::MakeButton(VersusSceneBuilder::RANDOM_BUTTON, *ready, CENTER, {0, 180}, {640, 190},
+    OnClick(Widgets::MakeButton(VersusSceneBuilder::RANDOM_BUTTON, *ready, CENTER, {0, 180}, {640, 190},
                                          "RANDOM MATCH", TOMATO, 70),
             &VersusLobby::VsRandom);
-    OnClick(InterfaceBuilder::MakeButton(VersusSceneBuilder::FRIEND_BUTTON, *ready, CENTER, {0, -40}, {640, 170},
+    OnClick(Widgets::MakeButton(VersusSceneBuilder::FRIEND_BUTTON, *ready, CENTER, {0, -40}, {640, 170},
                                          "PLAY A FRIEND", LETTUCE, 64),
             &VersusLobby::VsFriendButtonClicked);
     // The board: the player's own versus figures.
@@ -246,15 +239,15 @@ Menu BuildMenu(VersusLobby& m) {
     m._failedStatsText = &Label("StatsFailed", *ready, BOTTOM, {0, 520}, {800, 60}, "No stats yet", 40)->sceneObject();
     m._failedStatsText->SetActive(false);
     m._statViewPrefab = StatRowTemplate();
-    OnClick(InterfaceBuilder::MakeButton("VersusBack", *ready, BOTTOM, {0, 130}, {420, 140}, "BACK", SLATE),
+    OnClick(Widgets::MakeButton("VersusBack", *ready, BOTTOM, {0, 130}, {420, 140}, "BACK", SLATE),
             &VersusLobby::LeaveMultiplayer);
 
     // Waiting for a random opponent.
-    RectTransform* random = Panel("JoiningRandom", *group);
+    RectTransform* random = Widgets::Panel("JoiningRandom", *group);
     Label("SearchingText", *random, CENTER, {0, 120}, {900, 120}, "Looking for an opponent...", 60, true);
     Label("SearchingHint", *random, CENTER, {0, 20}, {900, 80}, "the match starts as soon as someone joins", 40,
           false, ThemeColor::Secondary);
-    Button* cancel = InterfaceBuilder::MakeButton("SearchBack", *random, CENTER, {0, -200}, {480, 160}, "BACK", SLATE);
+    Button* cancel = Widgets::MakeButton("SearchBack", *random, CENTER, {0, -200}, {480, 160}, "BACK", SLATE);
     cancel->onClick.AddListener([] {
         if (VersusLobby* mm = Lobby()) {
             mm->LeaveRoom();
@@ -264,26 +257,26 @@ Menu BuildMenu(VersusLobby& m) {
     m._vsRandomContent = &random->sceneObject();
 
     // A friend: make a code or type one.
-    RectTransform* friendPanel = Panel("VsFriend", *group);
+    RectTransform* friendPanel = Widgets::Panel("VsFriend", *group);
     m._vsFriendContent = &friendPanel->sceneObject();
-    RectTransform* question = Panel("FriendQuestion", *friendPanel);
-    OnClick(InterfaceBuilder::MakeButton(VersusSceneBuilder::CREATE_CODE_BUTTON, *question, CENTER, {0, 160},
+    RectTransform* question = Widgets::Panel("FriendQuestion", *friendPanel);
+    OnClick(Widgets::MakeButton(VersusSceneBuilder::CREATE_CODE_BUTTON, *question, CENTER, {0, 160},
                                          {640, 180}, "MAKE A CODE", MUSTARD, 66),
             &VersusLobby::CreateFriendRoomClicked);
-    Button* enter = InterfaceBuilder::MakeButton(VersusSceneBuilder::ENTER_CODE_BUTTON, *question, CENTER, {0, -60},
+    Button* enter = Widgets::MakeButton(VersusSceneBuilder::ENTER_CODE_BUTTON, *question, CENTER, {0, -60},
                                                  {640, 180}, "ENTER A CODE", LETTUCE, 66);
     m._friendQuestionContent = &question->sceneObject();
-    RectTransform* create = Panel("CreateFriendRoom", *friendPanel);
+    RectTransform* create = Widgets::Panel("CreateFriendRoom", *friendPanel);
     Label("CodeHint", *create, CENTER, {0, 250}, {900, 80}, "Tell your friend this code:", 46);
     m._codeText = Label("Code", *create, CENTER, {0, 110}, {800, 200}, "", 160, true, ThemeColor::Secondary);
     Label("CodeWaiting", *create, CENTER, {0, -30}, {900, 80}, "Waiting for your friend...", 46);
     m._createFriendRoomLoading = &create->sceneObject();
-    RectTransform* join = Panel("JoinFriendRoom", *friendPanel);
+    RectTransform* join = Widgets::Panel("JoinFriendRoom", *friendPanel);
     Label("JoinHint", *join, CENTER, {0, 250}, {900, 80}, "Type your friend's code:", 46);
     m._codeInput = MakeInput(VersusSceneBuilder::CODE_INPUT, *join, {0, 110}, {520, 170},
                              engine::InputField::ContentType::Alphanumeric, VersusLobby::FRIEND_CODE_LENGTH,
                              "ABCD");
-    OnClick(InterfaceBuilder::MakeButton(VersusSceneBuilder::JOIN_CODE_BUTTON, *join, CENTER, {0, -80}, {480, 160},
+    OnClick(Widgets::MakeButton(VersusSceneBuilder::JOIN_CODE_BUTTON, *join, CENTER, {0, -80}, {480, 160},
                                          "JOIN", TOMATO),
             &VersusLobby::JoinFriendRoomClicked);
     m._joinFriendRoomContent = &join->sceneObject();
@@ -294,7 +287,7 @@ Menu BuildMenu(VersusLobby& m) {
         if (joinRef) joinRef->SetActive(true);
     });
     Button* friendBack =
-        InterfaceBuilder::MakeButton("FriendBack", *friendPanel, BOTTOM, {0, 130}, {420, 140}, "BACK", SLATE);
+        Widgets::MakeButton("FriendBack", *friendPanel, BOTTOM, {0, 130}, {420, 140}, "BACK", SLATE);
     friendBack->onClick.AddListener([] {
         if (VersusLobby* mm = Lobby()) {
             mm->LeaveRoom();
@@ -327,7 +320,7 @@ SceneObject* BuildOverlay(VersusMatch& m) {
     // At the right end of the seam, clear of both stacks.
     badge->SetFixed({1, 0.5f}, {-150, 0}, {220, 130});
     auto* badgeImage = badge->sceneObject().AddComponent<Image>();
-    badgeImage->sprite = InterfaceBuilder::RoundedSprite();
+    badgeImage->sprite = Widgets::RoundedSprite();
     badgeImage->type = Image::Type::Sliced;
     badgeImage->color = MUSTARD;
     badgeImage->raycastTarget = false;
@@ -398,7 +391,7 @@ MutiplayerInterface* BuildInterfaceTemplate(const audio::SoundLibrary& sounds) {
     chip->SetFixed(TOP_LEFT, {30, -24}, {620, 84});
     chip->SetPivot({0, 1});
     auto* chipImage = chip->sceneObject().AddComponent<Image>();
-    chipImage->sprite = InterfaceBuilder::RoundedSprite();
+    chipImage->sprite = Widgets::RoundedSprite();
     chipImage->type = Image::Type::Sliced;
     chipImage->color = Color{1, 1, 1, 0.16f};
     chipImage->raycastTarget = false;
@@ -412,19 +405,19 @@ MutiplayerInterface* BuildInterfaceTemplate(const audio::SoundLibrary& sounds) {
     stripeImage->color = MUSTARD;
     stripeImage->raycastTarget = false;
     iface->_imagesToRecolor.emplace_back(stripeImage);
-    Text* name = InterfaceBuilder::MakeText("PlayerName", *chip, CENTER, {0, 0}, {590, 70}, "", 46, CREAM, true);
+    Text* name = Widgets::MakeText("PlayerName", *chip, CENTER, {0, 0}, {590, 70}, "", 46, CREAM, true);
     RectTransform::Of(name->sceneObject()).SetStretch({30, 6}, {-16, -6});
     name->alignment = engine::TextAnchor::MiddleLeft;
     iface->_playerName = name;
 
-    Text* result = InterfaceBuilder::MakeText("WinLose", *half, CENTER, {0, 70}, {1000, 220}, "", 170, MUSTARD, true);
+    Text* result = Widgets::MakeText("WinLose", *half, CENTER, {0, 70}, {1000, 220}, "", 170, MUSTARD, true);
     iface->_winLoseText = result;
     // It stands over the burger: an outline of shadow keeps it readable there.
     auto* resultShadow = result->sceneObject().AddComponent<engine::Shadow>();
     resultShadow->effectColor = Color{0, 0, 0, 0.35f};
     resultShadow->effectDistance = {4, -6};
     // Shown later, so it keeps this colour in both themes: one that reads on either.
-    Text* gone = InterfaceBuilder::MakeText("Disconnected", *half, CENTER, {0, -90}, {1000, 80},
+    Text* gone = Widgets::MakeText("Disconnected", *half, CENTER, {0, -90}, {1000, 80},
                                             MutiplayerInterface::OPPONENT_LEFT, 50, TOMATO, true);
     gone->sceneObject().SetActive(false);
     iface->_disconnectedMessage = &gone->sceneObject();
@@ -435,7 +428,7 @@ MutiplayerInterface* BuildInterfaceTemplate(const audio::SoundLibrary& sounds) {
     streakGroup->alpha = 0;
     streakGroup->blocksRaycasts = false;
     Text* streakText =
-        InterfaceBuilder::MakeText("WinStreakText", *streak, CENTER, {0, 0}, {700, 90}, "", 60, MUSTARD, true);
+        Widgets::MakeText("WinStreakText", *streak, CENTER, {0, 0}, {700, 90}, "", 60, MUSTARD, true);
     iface->_winStreakText = streakText;
     iface->_winStreakGroup = streakGroup;
     iface->_winStreakEffect = Explosion(*streak, {0, 0}, MUSTARD, Color{TOMATO.r, TOMATO.g, TOMATO.b, 0});
@@ -452,14 +445,14 @@ MutiplayerInterface* BuildInterfaceTemplate(const audio::SoundLibrary& sounds) {
     buttonsGroup->alpha = 0;
     buttonsGroup->interactable = buttonsGroup->blocksRaycasts = false;
     iface->_endButtonsGroup = buttonsGroup;
-    Button* again = InterfaceBuilder::MakeButton(VersusSceneBuilder::PLAY_AGAIN_BUTTON, *buttons, BOTTOM,
+    Button* again = Widgets::MakeButton(VersusSceneBuilder::PLAY_AGAIN_BUTTON, *buttons, BOTTOM,
                                                  {-230, 40}, {420, 140}, "PLAY AGAIN", TOMATO, 56);
-    Button* menu = InterfaceBuilder::MakeButton(VersusSceneBuilder::MENU_BUTTON, *buttons, BOTTOM, {230, 40},
+    Button* menu = Widgets::MakeButton(VersusSceneBuilder::MENU_BUTTON, *buttons, BOTTOM, {230, 40},
                                                 {420, 140}, "MENU", SLATE, 56);
     // Each half binds its own copies of the two (at creation).
     iface->_playAgainButton = &again->sceneObject();
     iface->_menuButton = &menu->sceneObject();
-    Text* waiting = InterfaceBuilder::MakeText("WaitingForFriend", *half, BOTTOM, {0, 90}, {900, 80},
+    Text* waiting = Widgets::MakeText("WaitingForFriend", *half, BOTTOM, {0, 90}, {900, 80},
                                                "Waiting for your friend...", 48, TOMATO, true);
     waiting->sceneObject().SetActive(false);
     iface->_waitingForFriendPanel = &waiting->sceneObject();
@@ -544,8 +537,7 @@ void BuildNetworkTemplates(net::TemplateRegistry& registry) {
 
 }  // namespace
 
-MultiplayerManager* VersusSceneBuilder::Build(const audio::SoundLibrary& sounds) {
-    engine::Scene& scene = engine::Engine::Get().creationScene();
+MultiplayerManager* VersusSceneBuilder::Build(const audio::SoundLibrary& sounds, SceneParts& parts) {
     auto registry = std::make_shared<net::TemplateRegistry>();
     BuildNetworkTemplates(*registry);
 
@@ -571,22 +563,22 @@ MultiplayerManager* VersusSceneBuilder::Build(const audio::SoundLibrary& sounds)
     match->_interfacePrefab = BuildInterfaceTemplate(sounds);
     match->_courseParent = &SceneObject::Create("Versus Courses")->transform();
     match->_ingredientParent = &SceneObject::Create("Versus Ingredients")->transform();
-    if (SpawnManager* spawner = scene.Find("SpawnManager") ? scene.Find("SpawnManager")->GetComponent<SpawnManager>()
-                                                           : nullptr) {
+    if (SpawnManager* spawner = parts.spawner) {
         match->_lineMaterial = spawner->_lineMaterial;
         match->_mainLineColor = spawner->_mainLineColor;
     }
     // The single-player parts that step aside while a match runs.
-    for (const char* name : {InterfaceBuilder::CANVAS, "Main Camera", "BottomBun", "Course Path", "Score Canvas"})
-        if (SceneObject* o = scene.Find(name)) match->_objectsToDisableForMulti.emplace_back(o);
+    SceneObject* interface = parts.ui.canvas ? &parts.ui.canvas->sceneObject() : nullptr;
+    for (SceneObject* o : {interface, parts.camera, parts.bottomBun, parts.coursePath, parts.scoreCanvas})
+        if (o) match->_objectsToDisableForMulti.emplace_back(o);
     match->_objectsToDisableForMulti.emplace_back(menu.canvas);
     holder->SetActive(true);
 
     // The main menu's VERSUS button opens the mode.
-    if (SceneObject* button = scene.Find("VersusButton"))
-        if (auto* b = button->GetComponent<Button>()) {
-            b->interactable = true;
-            OnClick(b, &VersusLobby::StartMultiplayer);
-        }
+    if (Button* b = parts.ui.versusButton.get()) {
+        b->interactable = true;
+        OnClick(b, &VersusLobby::StartMultiplayer);
+    }
+    parts.versus = manager;
     return manager;
 }

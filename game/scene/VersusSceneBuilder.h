@@ -5,6 +5,7 @@ namespace audio {
 class SoundLibrary;
 }
 class MultiplayerManager;
+struct SceneParts;
 
 // Puts the versus mode in the main scene: its menu (five panels, the nickname editor, the
 // statistics board), the overlay of a running match, the template of one half of the split
@@ -27,5 +28,8 @@ public:
     // World size of a half's view: half the single-player height, as each half is half a screen.
     static constexpr float HALF_CAMERA_SIZE = 7.0f;
 
-    static MultiplayerManager* Build(const audio::SoundLibrary& sounds);
+    // Uses the spawner's path look, and steps the single-player parts of `parts` aside while a
+    // match runs: the interface canvas, the camera, the bottom bun, the drawn path and the
+    // score's own canvas, where the scene has them.
+    static MultiplayerManager* Build(const audio::SoundLibrary& sounds, SceneParts& parts);
 };

@@ -14,6 +14,7 @@
 #include "app/App.h"
 #include "app/AutoPlayer.h"
 #include "app/DeltaSnap.h"
+#include "app/DesktopBackends.h"
 #include "app/ReplayViewer.h"
 #include "game/round/GameManager.h"
 #include "game/round/RoundReplay.h"
@@ -74,7 +75,7 @@ std::optional<Played> Record(uint32_t seed, int rate) {
     PoseAtEnd end;
     std::optional<engine::Replay> recorded;
     auto watch = RoundReplay::GameRecorded.Subscribe([&](const engine::Replay& r) { recorded = r; });
-    SceneRegistry::RegisterAll(engine.scenes());
+    SceneRegistry::RegisterAll(engine.scenes(), DesktopBackends::Make);
     if (!engine.scenes().LoadScene(SceneRegistry::MAIN_SCENE)) return std::nullopt;
     engine::Renderer::Get().SetEnabled(false);
     AutoPlayer bot(engine, fingers, "", "");
@@ -99,7 +100,7 @@ Watched Watch(const engine::Replay& replay) {
     engine.Service<engine::InputSystem>();
     RoundReplay round(engine, 0);
     PoseAtEnd end;
-    SceneRegistry::RegisterAll(engine.scenes());
+    SceneRegistry::RegisterAll(engine.scenes(), DesktopBackends::Make);
     EXPECT_TRUE(engine.scenes().LoadScene(SceneRegistry::MAIN_SCENE));
     engine::Renderer::Get().SetEnabled(false);
     for (int i = 0; i < ReplayViewer::LEAD_IN_FRAMES; ++i) engine.Tick(App::HEADLESS_FRAME_DELTA);

@@ -11,6 +11,7 @@
 #include "game/presentation/ThemeElement.h"
 #include "game/presentation/ThemeManager.h"
 #include "game/scene/ContentDirectory.h"
+#include "game/scene/SceneParts.h"
 #include "game/scene/ThemeLibrary.h"
 #include "game/scene/ThemeSceneBuilder.h"
 #include "platform/engine/Engine.h"
@@ -341,13 +342,16 @@ TEST_F(ThemeManagerTest, TheBuiltSceneDressesTheCameraAndTheMenuControlToggles) 
     auto* cameraObject = SceneObject::Create("Main Camera");
     cameraObject->SetTag("MainCamera");
     auto* camera = cameraObject->AddComponent<engine::Camera>();
-    auto* canvas = SceneObject::Create(ThemeSceneBuilder::CANVAS);
-    canvas->AddComponent<engine::Canvas>();
-    auto* menu = engine::RectTransform::Create(ThemeSceneBuilder::MENU_PANEL, &canvas->transform());
+    auto* canvas = SceneObject::Create(InterfaceBuilder::CANVAS);
+    SceneParts parts;
+    parts.camera = cameraObject;
+    parts.ui.canvas = canvas->AddComponent<engine::Canvas>();
+    auto* menu = engine::RectTransform::Create("MainMenu", &canvas->transform());
     menu->SetStretch();
+    parts.ui.mainMenu = menu;
     SettingsStore::SetInt(ThemeManager::ThemeKey, 1);
 
-    ThemeManager* manager = ThemeSceneBuilder::Build();
+    ThemeManager* manager = ThemeSceneBuilder::Build(parts);
     Frames(1);
     auto shipped = ThemeLibrary::Fallback();
     EXPECT_EQ(ThemeManager::CurrentTheme, Theme::Dark);

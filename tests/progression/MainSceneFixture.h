@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/DesktopBackends.h"
 #include "game/progression/SaveFileCodec.h"
 #include "game/progression/SaveManager.h"
 #include "game/scene/SceneRegistry.h"

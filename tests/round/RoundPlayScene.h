@@ -18,6 +18,7 @@
 #include "game/round/IngredientBase.h"
 #include "game/round/SpawnManager.h"
 #include "game/scene/RoundSceneBuilder.h"
+#include "game/scene/SceneParts.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundLibrary.h"
@@ -73,7 +74,8 @@ protected:
         gameObject->SetActive(false);  // configured before it wakes, as the scene does
         game = gameObject->AddComponent<GameManager>();
         game->State = GameState::Nothing;
-        spawner = RoundSceneBuilder::Build(sounds, *game);
+        parts.game = game;
+        spawner = RoundSceneBuilder::Build(sounds, parts);
         stateChanged = GameManager::OnStateChanged.Subscribe([this](GameState s) { states.push_back(s); });
         gameObject->SetActive(true);
         Frames(1);  // the first frame enters the main menu
@@ -126,6 +128,8 @@ protected:
     SoundManager* sound = nullptr;
     GameManager* game = nullptr;
     SpawnManager* spawner = nullptr;
+    // What the builders made, as the main scene keeps it.
+    SceneParts parts;
     std::vector<GameState> states;
     engine::Subscription stateChanged;  // last, so the first to go
 };

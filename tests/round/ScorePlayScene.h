@@ -26,7 +26,7 @@ protected:
     ScorePlayScene() {
         for (const char* name : {"tasty_1", "tasty_2", "tasty_3", "key_pickup", "top_bun_bounce"})
             sounds.Add(MakeClip(name, 0.1));
-        score = ScoreSceneBuilder::Build(sounds, *game);
+        score = ScoreSceneBuilder::Build(sounds, parts);
         Frames(1);
     }
     ~ScorePlayScene() override {

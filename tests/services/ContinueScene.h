@@ -20,6 +20,7 @@
 #include "game/round/SpawnManager.h"
 #include "game/scene/ContinueSceneBuilder.h"
 #include "game/scene/RoundSceneBuilder.h"
+#include "game/scene/SceneParts.h"
 #include "game/services/AdManager2.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
@@ -65,14 +66,14 @@ protected:
         soundObject->SetActive(true);
 
         // The interface canvas, with the in-game control the continue screen hides.
-        auto* canvasObject = engine::SceneObject::Create(ContinueSceneBuilder::CANVAS);
-        canvasObject->AddComponent<engine::Canvas>();
+        auto* canvasObject = engine::SceneObject::Create(InterfaceBuilder::CANVAS);
+        parts.ui.canvas = canvasObject->AddComponent<engine::Canvas>();
         auto* hud = engine::RectTransform::Create("Hud", &canvasObject->transform());
         hud->SetStretch();
         auto* pause = engine::RectTransform::Create("PauseButton", &hud->transform());
         pause->SetFixed({1, 1}, {-110, -110}, {150, 150});
         pause->sceneObject().AddComponent<engine::Image>();
-        pause->sceneObject().AddComponent<engine::Button>();
+        parts.ui.pauseButton = pause->sceneObject().AddComponent<engine::Button>();
         pauseButton = &pause->sceneObject();
 
         sounds.Add(MakeClip("drop", 0.1));
@@ -80,8 +81,9 @@ protected:
         gameObject->SetActive(false);  // configured before it wakes, as the scene does
         game = gameObject->AddComponent<GameManager>();
         game->State = GameState::Nothing;
-        spawner = RoundSceneBuilder::Build(sounds, *game);
-        ads = ContinueSceneBuilder::Build(network);
+        parts.game = game;
+        spawner = RoundSceneBuilder::Build(sounds, parts);
+        ads = ContinueSceneBuilder::Build(parts, network);
         stateChanged = GameManager::OnStateChanged.Subscribe([this](GameState s) {
             states.push_back(s);
             seen.push_back({s, ads->ContinueScreen && ads->ContinueScreen->activeSelf(), pauseButton->activeSelf()});
@@ -125,6 +127,8 @@ protected:
     std::shared_ptr<services::ScriptedVideoProvider> network =
         std::make_shared<services::ScriptedVideoProvider>();
     GameManager* game = nullptr;
+    // What the builders made, as the main scene keeps it.
+    SceneParts parts;
     SpawnManager* spawner = nullptr;
     AdManager2* ads = nullptr;
     engine::SceneObject* pauseButton = nullptr;
