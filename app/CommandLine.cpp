@@ -40,7 +40,9 @@ std::string CommandLine::Usage() {
            "  --help            show this text\n";
 }
 
-std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string* errorOut) {
+    std::string unused;
+    std::string& error = errorOut ? *errorOut : unused;
     CommandLine cl;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];

@@ -34,6 +34,7 @@ struct CommandLine {
 
     // Parses argv; on a bad flag or value returns nullopt and fills `error` with a message
     // meant for the user.
-    static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
+    static std::optional<CommandLine> Parse(const std::vector<std::string>& args,
+                                            std::string* error = nullptr);
     static std::string Usage();
 };

@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    auto options = CommandLine::Parse(args, error);
+    auto options = CommandLine::Parse(args, &error);
     if (!options) {
         std::cerr << "plonkwich: " << error << "\n" << CommandLine::Usage();
         return 2;

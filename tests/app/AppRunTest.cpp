@@ -26,7 +26,7 @@ TEST(AppRunTest, HeadlessRunCreatesProfileAndSettings) {
     std::filesystem::remove_all(dir);
     std::string error;
     auto options = CommandLine::Parse(
-        {"--headless", "--frames", "120", "--seed", "3", "--data-dir", dir.string()}, error);
+        {"--headless", "--frames", "120", "--seed", "3", "--data-dir", dir.string()}, &error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(App(*options).Run(), 0);
 
@@ -60,7 +60,7 @@ TEST(AppRunTest, LeavingSavesWhatTheGameHolds) {
     }
     std::string error;
     auto options = CommandLine::Parse(
-        {"--headless", "--autoplay", "--frames", "900", "--seed", "3", "--data-dir", dir.string()}, error);
+        {"--headless", "--autoplay", "--frames", "900", "--seed", "3", "--data-dir", dir.string()}, &error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(App(*options).Run(), 0);
 

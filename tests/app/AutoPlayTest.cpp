@@ -23,7 +23,7 @@ TEST(AutoPlayTest, BotPlaysWholeGamesAndReportsEach) {
     std::string error;
     auto options = CommandLine::Parse({"--headless", "--autoplay", "--games", "2", "--seed", "3", "--summary",
                                        "--frames", "40000", "--data-dir", dir.string()},
-                                      error);
+                                      &error);
     ASSERT_TRUE(options) << error;
     ::testing::internal::CaptureStdout();
     int rc = App(*options).Run();
@@ -65,7 +65,7 @@ TEST(AutoPlayTest, AProfileThatOwnsEverySkinPlaysItsGames) {
     std::string error;
     auto options = CommandLine::Parse({"--headless", "--autoplay", "--games", "1", "--seed", "3", "--summary",
                                        "--frames", "20000", "--data-dir", dir.string()},
-                                      error);
+                                      &error);
     ASSERT_TRUE(options) << error;
     ::testing::internal::CaptureStdout();
     int rc = App(*options).Run();

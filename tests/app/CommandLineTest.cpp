@@ -9,7 +9,7 @@
 TEST(CommandLineTest, AcceptsTheDocumentedFlags) {
     std::string error;
     auto cl = CommandLine::Parse(
-        {"--headless", "--frames", "120", "--seed", "4294967295", "--data-dir", "/tmp/d", "--open", "ranks"}, error);
+        {"--headless", "--frames", "120", "--seed", "4294967295", "--data-dir", "/tmp/d", "--open", "ranks"}, &error);
     ASSERT_TRUE(cl) << error;
     EXPECT_TRUE(cl->headless);
     EXPECT_EQ(cl->frames, 120);
@@ -20,7 +20,7 @@ TEST(CommandLineTest, AcceptsTheDocumentedFlags) {
     EXPECT_EQ(cl->fps, 0);
     EXPECT_FALSE(cl->sizeGiven);
 
-    cl = CommandLine::Parse({"--fps", "144", "--size", "720x960", "--version"}, error);
+    cl = CommandLine::Parse({"--fps", "144", "--size", "720x960", "--version"}, &error);
     ASSERT_TRUE(cl) << error;
     EXPECT_EQ(cl->fps, 144);
     EXPECT_TRUE(cl->sizeGiven);
@@ -56,7 +56,7 @@ TEST(CommandLineTest, RejectsBadFlagsAndValuesWithAMessage) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(CommandLine::Parse(c.args, error)) << c.args[0];
+        EXPECT_FALSE(CommandLine::Parse(c.args, &error)) << c.args[0];
         EXPECT_NE(error.find(c.mentions), std::string::npos) << "error was: " << error;
     }
 }

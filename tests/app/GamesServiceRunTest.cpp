@@ -22,7 +22,7 @@ TEST(GamesServiceRunTest, ANewProfileSignsInByItselfAndItsGameIsKept) {
     std::filesystem::remove_all(dir);
     std::string error;
     auto options = CommandLine::Parse(
-        {"--headless", "--autoplay", "--games", "1", "--seed", "3", "--data-dir", dir.string()}, error);
+        {"--headless", "--autoplay", "--games", "1", "--seed", "3", "--data-dir", dir.string()}, &error);
     ASSERT_TRUE(options) << error;
     {
         LogCapture log;

@@ -45,7 +45,7 @@ TEST(SkinShotsTest, AGameInSkins) {
             auto options = CommandLine::Parse(
                 {"--headless", "--autoplay", "--games", "1", "--seed", std::to_string(7 + shot), "--size",
                  size, "--data-dir", dir.string(), "--screenshot", file},
-                error);
+                &error);
             ASSERT_TRUE(options) << error;
             EXPECT_EQ(App(*options).Run(), 0);
             storage::DataDirectories::SetDataDir({});
