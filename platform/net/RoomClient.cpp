@@ -220,7 +220,7 @@ void RoomClient::Service() {
                     Log::Info("network: dropped a malformed message from the server: " + d.error);
                     break;
                 }
-                Handle(*d.message);
+                Dispatch(*d.message);
                 break;
             }
             case ENET_EVENT_TYPE_DISCONNECT: {
@@ -492,7 +492,7 @@ void RoomClient::SendStreams() {
 // ---------------------------------------------------------------- notices
 
 // One handler a notice, found by the message's type.
-void RoomClient::Handle(Message& message) {
+void RoomClient::Dispatch(Message& message) {
     std::visit(
         [&](auto& m) {
             using T = std::decay_t<decltype(m)>;

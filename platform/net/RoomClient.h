@@ -155,9 +155,9 @@ private:
     void NotifyJoinFailed(ErrorCode code, const std::string& message);
     void ConnectionFailed(const std::string& reason);
 
-    // One handler a notice; Handle(Message&) finds it by the message's type, drops a room notice
+    // One handler a notice; Dispatch finds it by the message's type, drops a room notice
     // outside a room, and logs a request the server should never have sent.
-    void Handle(Message& message);
+    void Dispatch(Message& message);
     void Handle(const ConnectedToMaster& m);
     void Handle(const Refused& m);
     void Handle(const Redirect& m);
