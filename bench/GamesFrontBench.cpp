@@ -36,6 +36,7 @@
 #include "platform/services/games/Secrets.h"
 #include "server/games-attack/GamesProbe.h"
 #include "server/games-attack/HttpAttack.h"
+#include "testsupport/TempDir.h"
 
 extern char** environ;
 
@@ -201,7 +202,8 @@ int main(int argc, char** argv) {
     setrlimit(RLIMIT_NOFILE, &files);
     std::printf("open files allowed: %llu\n", static_cast<unsigned long long>(files.rlim_cur));
 
-    const fs::path dir = fs::temp_directory_path() / ("plonkwich-front-bench-" + std::to_string(getpid()));
+    TempDir scratch("plonkwich-front-bench");
+    const fs::path dir = scratch.path();
     fs::create_directories(dir / "attack");
     fs::create_directories(dir / "held");
     fs::create_directories(dir / "store");
@@ -322,7 +324,5 @@ int main(int argc, char** argv) {
                     served ? "served" : ("NOT served: " + error).c_str());
         hold.Stop();
     }
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
     return 0;
 }

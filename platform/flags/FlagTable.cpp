@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/flags/FlagTable.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace flags {
@@ -137,6 +138,20 @@ FlagTable::Result FlagTable::Extract(std::vector<std::string>& args) const {
     }
     args = std::move(rest);
     return r;
+}
+
+std::optional<int> FlagTable::ParseTool(int argc, char** argv, const std::string& program,
+                                        const std::string& usage) const {
+    const Result r = Parse({argv + 1, argv + argc});
+    if (r.stoppedAt) {
+        std::fputs(usage.c_str(), stdout);
+        return 0;
+    }
+    if (r.error) {
+        std::fprintf(stderr, "%s: bad argument %s\n%s", program.c_str(), r.error->flag.c_str(), usage.c_str());
+        return 2;
+    }
+    return std::nullopt;
 }
 
 std::string FlagTable::Help(HelpLayout layout) const {

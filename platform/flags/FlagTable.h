@@ -102,6 +102,10 @@ public:
 
     const std::vector<Flag>& flags() const { return flags_; }
 
+    // A tool's usual answer to its command line: after --help, `usage` on stdout and 0; after a
+    // refusal, "program: bad argument X" and `usage` on stderr and 2; nothing when it runs.
+    std::optional<int> ParseTool(int argc, char** argv, const std::string& program, const std::string& usage) const;
+
     // Readers for the usual values.
     template <class T>
     static Apply Number(T& out, T min = std::numeric_limits<T>::lowest(),

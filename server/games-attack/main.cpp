@@ -76,15 +76,7 @@ int main(int argc, char** argv) {
     Options options;
     const flags::FlagTable table = Flags(options);
     const std::string usage = kUsage + table.Help({.column = 22}) + kUsageEnd;
-    const auto parsed = table.Parse({argv + 1, argv + argc});
-    if (parsed.stoppedAt) {
-        std::fputs(usage.c_str(), stdout);
-        return 0;
-    }
-    if (parsed.error) {
-        std::fprintf(stderr, "plonkwich-games-attack: bad argument %s\n%s", parsed.error->flag.c_str(), usage.c_str());
-        return 2;
-    }
+    if (auto done = table.ParseTool(argc, argv, "plonkwich-games-attack", usage)) return *done;
     const std::vector<std::string>& kinds = options.kinds;
     const net::ServerAddress& server = options.server;
     const double seconds = options.seconds, interval = options.interval, rate = options.rate;

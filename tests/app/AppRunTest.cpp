@@ -10,6 +10,7 @@
 #include "game/progression/SaveFileCodec.h"
 #include "platform/storage/DataDirectories.h"
 #include "platform/storage/SettingsStore.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 std::string ReadAll(const std::filesystem::path& p) {
@@ -22,8 +23,8 @@ std::string ReadAll(const std::filesystem::path& p) {
 
 // A headless run of the real main scene leaves a new profile and the seeded settings behind.
 TEST(AppRunTest, HeadlessRunCreatesProfileAndSettings) {
-    auto dir = std::filesystem::temp_directory_path() / ("plonkwich-app-run-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    TempDir scratch("plonkwich-app-run");
+    const std::filesystem::path dir = scratch.path() / "data";  // the program makes it
     std::string error;
     auto options = CommandLine::Parse(
         {"--headless", "--frames", "120", "--seed", "3", "--data-dir", dir.string()}, &error);
@@ -43,15 +44,13 @@ TEST(AppRunTest, HeadlessRunCreatesProfileAndSettings) {
     }
     storage::SettingsStore::Close();
     storage::DataDirectories::SetDataDir({});
-    std::filesystem::remove_all(dir);
 }
 
 // Some fields change in memory without a save (the key counter after every stacked ingredient);
 // leaving the game keeps them.
 TEST(AppRunTest, LeavingSavesWhatTheGameHolds) {
-    auto dir = std::filesystem::temp_directory_path() / ("plonkwich-app-exit-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    TempDir scratch("plonkwich-app-exit");
+    const std::filesystem::path dir = scratch.path();
     Models::SaveData far = SaveFileCodec::NewProfile();
     far.IngredientsUntilNextKey = 100;  // no key comes, so nothing else saves in this run
     {
@@ -69,5 +68,4 @@ TEST(AppRunTest, LeavingSavesWhatTheGameHolds) {
     EXPECT_LT(decoded.save.IngredientsUntilNextKey, 100) << "the bot stacks in 15 s";
     EXPECT_EQ(decoded.save.KeysGained, 0);
     storage::DataDirectories::SetDataDir({});
-    std::filesystem::remove_all(dir);
 }

@@ -14,12 +14,13 @@
 #include "game/shared/IngredientType.h"
 #include "game/shared/SkinType.h"
 #include "platform/storage/DataDirectories.h"
+#include "testsupport/TempDir.h"
 
 // The bot plays real games through the screen: it presses Play, stacks, takes the continue, and
 // starts the next game from the end menu; the summary reports each finished game.
 TEST(AutoPlayTest, BotPlaysWholeGamesAndReportsEach) {
-    auto dir = std::filesystem::temp_directory_path() / ("plonkwich-autoplay-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    TempDir scratch("plonkwich-autoplay");
+    const std::filesystem::path dir = scratch.path() / "data";  // the program makes it
     std::string error;
     auto options = CommandLine::Parse({"--headless", "--autoplay", "--games", "2", "--seed", "3", "--summary",
                                        "--frames", "40000", "--data-dir", dir.string()},
@@ -45,15 +46,13 @@ TEST(AutoPlayTest, BotPlaysWholeGamesAndReportsEach) {
         EXPECT_TRUE(g.contains("burger") && g.contains("keys"));
     }
     storage::DataDirectories::SetDataDir({});
-    std::filesystem::remove_all(dir);
 }
 
 // With every skin owned a key buys nothing: the bot, keys in hand, finds no unlock button to
 // press and plays its game.
 TEST(AutoPlayTest, AProfileThatOwnsEverySkinPlaysItsGames) {
-    auto dir = std::filesystem::temp_directory_path() / ("plonkwich-owns-all-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    TempDir scratch("plonkwich-owns-all");
+    const std::filesystem::path dir = scratch.path();
     Models::SaveData all = SaveFileCodec::NewProfile();
     all.Keys = 5;
     all.IsFirstRun = false;
@@ -76,5 +75,4 @@ TEST(AutoPlayTest, AProfileThatOwnsEverySkinPlaysItsGames) {
     for (std::string line; std::getline(lines, line);) games += !line.empty() && line[0] == '{';
     EXPECT_EQ(games, 1) << out;
     storage::DataDirectories::SetDataDir({});
-    std::filesystem::remove_all(dir);
 }

@@ -13,13 +13,14 @@
 #include "platform/services/GamesServiceHost.h"
 #include "platform/services/games/GamesStore.h"
 #include "platform/storage/DataDirectories.h"
+#include "testsupport/TempDir.h"
 
 // A new profile signs in by itself against the service the game runs inside itself, and a bot's
 // finished game reaches its store before the game stops: both boards, FirstBurger and the game's
 // analytics event, under the device's own account, with nothing left waiting for the next launch.
 TEST(GamesServiceRunTest, ANewProfileSignsInByItselfAndItsGameIsKept) {
-    auto dir = std::filesystem::temp_directory_path() / ("plonkwich-games-run-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    TempDir scratch("plonkwich-games-run");
+    const std::filesystem::path dir = scratch.path() / "data";  // the program makes it
     std::string error;
     auto options = CommandLine::Parse(
         {"--headless", "--autoplay", "--games", "1", "--seed", "3", "--data-dir", dir.string()}, &error);
@@ -52,5 +53,4 @@ TEST(GamesServiceRunTest, ANewProfileSignsInByItselfAndItsGameIsKept) {
     for (const char* queue : {services::HttpGamesService::REPORT_QUEUE_FILE, services::QueuedAnalyticsClient::QUEUE_FILE})
         EXPECT_EQ(std::filesystem::file_size(dir / queue), 0u) << queue;
     storage::DataDirectories::SetDataDir({});
-    std::filesystem::remove_all(dir);
 }

@@ -11,6 +11,7 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataDirectories.h"
 #include "platform/storage/SettingsStore.h"
+#include "testsupport/TempDir.h"
 
 using SharedLibrary::IngredientType;
 using SharedLibrary::SkinType;
@@ -24,10 +25,8 @@ TEST(SkinShotsTest, AGameInSkins) {
     int shot = 0;
     for (int theme : {0, 1})
         for (const char* size : {"540x960", "720x960"}) {
-            auto dir = std::filesystem::temp_directory_path() /
-                       ("plonkwich-skinshots-" + std::to_string(::getpid()));
-            std::filesystem::remove_all(dir);
-            std::filesystem::create_directories(dir);
+            TempDir scratch("plonkwich-skinshots");
+            const std::filesystem::path dir = scratch.path();
             Models::SaveData profile = SaveFileCodec::NewProfile();
             profile.IsFirstRun = false;
             profile.DailyDayUnlocked = 99;  // nothing to claim: straight to the game
@@ -49,7 +48,6 @@ TEST(SkinShotsTest, AGameInSkins) {
             ASSERT_TRUE(options) << error;
             EXPECT_EQ(App(*options).Run(), 0);
             storage::DataDirectories::SetDataDir({});
-            std::filesystem::remove_all(dir);
             ++shot;
         }
 }

@@ -10,25 +10,20 @@
 
 #include "game/scene/ContentDirectory.h"
 #include "game/scene/ServicesSceneBuilder.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
 class ServicesSceneBuilderTest : public ::testing::Test {
 protected:
-    ServicesSceneBuilderTest() {
-        dir = std::filesystem::temp_directory_path() / ("plonkwich-services-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    ~ServicesSceneBuilderTest() override {
-        std::filesystem::remove_all(dir);
-        ::unsetenv("PLONKWICH_VERSION_URL");
-    }
+    ~ServicesSceneBuilderTest() override { ::unsetenv("PLONKWICH_VERSION_URL"); }
     std::filesystem::path Write(const std::string& text) {
         std::filesystem::path p = dir / "file.json";
         std::ofstream(p) << text;
         return p;
     }
-    std::filesystem::path dir;
+    TempDir scratch{"plonkwich-services"};
+    std::filesystem::path dir = scratch.path();
 };
 
 TEST_F(ServicesSceneBuilderTest, TheShippedFilesHaveEveryReminderAndAVersionEndpoint) {

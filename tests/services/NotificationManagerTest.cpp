@@ -19,6 +19,7 @@
 #include "platform/services/DesktopNotifications.h"
 #include "platform/services/ScriptedNotifications.h"
 #include "platform/storage/DataDirectories.h"
+#include "testsupport/TempDir.h"
 
 using services::DesktopNotifications;
 using services::ScriptedNotifications;
@@ -35,19 +36,11 @@ std::vector<NotificationPresets> Presets(const std::string& prefix, int n) {
 class NotificationManagerTest : public servicestest::VideoTestScene {
 protected:
     NotificationManagerTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("plonkwich-reminders-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         // The profile the manager reads lives in the test's own directory.
         storage::DataDirectories::SetDataDir(dir);
         save = engine::SceneObject::Create("SaveManager")->AddComponent<SaveManager>();
     }
-    ~NotificationManagerTest() override {
-        storage::DataDirectories::SetDataDir({});
-        std::filesystem::remove_all(dir);
-    }
+    ~NotificationManagerTest() override { storage::DataDirectories::SetDataDir({}); }
 
     NotificationManager* Make(std::shared_ptr<services::NotificationScheduler> scheduler, int first = 9,
                               int additional = 3) {
@@ -62,7 +55,8 @@ protected:
         return {.dataDir = dir, .systemdRun = "", .systemctl = "", .notifySend = "", .showInProcess = false};
     }
 
-    std::filesystem::path dir;
+    TempDir scratch{"plonkwich-reminders"};
+    std::filesystem::path dir = scratch.path();
     SaveManager* save = nullptr;
     std::shared_ptr<ScriptedNotifications> platform = std::make_shared<ScriptedNotifications>();
 };

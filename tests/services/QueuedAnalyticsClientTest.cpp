@@ -19,6 +19,7 @@
 #include "platform/services/ScriptedGamesService.h"
 #include "platform/services/games/GamesServer.h"
 #include "platform/services/games/GamesStore.h"
+#include "testsupport/TempDir.h"
 
 using services::QueuedAnalyticsClient;
 using namespace std::chrono_literals;
@@ -27,18 +28,8 @@ namespace {
 
 class QueuedAnalyticsClientTest : public ::testing::Test {
 protected:
-    QueuedAnalyticsClientTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("plonkwich-analytics-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        engine::Log::SetInfoEnabled(false);
-    }
-    ~QueuedAnalyticsClientTest() override {
-        engine::Log::SetInfoEnabled(true);
-        std::filesystem::remove_all(dir);
-    }
+    QueuedAnalyticsClientTest() { engine::Log::SetInfoEnabled(false); }
+    ~QueuedAnalyticsClientTest() override { engine::Log::SetInfoEnabled(true); }
     QueuedAnalyticsClient::Options Options(services::GamesService* to) {
         QueuedAnalyticsClient::Options o;
         o.queueFile = dir / QueuedAnalyticsClient::QUEUE_FILE;
@@ -63,7 +54,8 @@ protected:
         return doc.contains("event") ? doc["event"].get<std::string>() : doc["name"].get<std::string>();
     }
 
-    std::filesystem::path dir;
+    TempDir scratch{"plonkwich-analytics"};
+    std::filesystem::path dir = scratch.path();
     QueuedAnalyticsClient::Clock::time_point now{};
     services::ScriptedGamesService service;
 };

@@ -22,6 +22,7 @@
 #include "platform/services/ScriptedDesktop.h"
 #include "platform/services/ScriptedShareSheet.h"
 #include "platform/storage/SettingsStore.h"
+#include "testsupport/TempDir.h"
 
 using storage::SettingsStore;
 
@@ -141,9 +142,8 @@ TEST_F(ShareAndRateTest, AShareTakesThePictureWithTheInterfaceRearrangedAndResto
 // Our share panel's buttons: the text to the clipboard, the picture saved without replacing
 // anything, and opened as a file link.
 TEST_F(ShareAndRateTest, TheSharePanelCopiesSavesAndOpens) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("plonkwich-share-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    TempDir scratch("plonkwich-share");
+    const std::filesystem::path dir = scratch.path();
     std::filesystem::path picture = dir / "Plonk wich.png";
     ASSERT_TRUE(engine::Texture::Create(4, 4, engine::Color{1, 0, 0, 1})->SavePng(picture.string()));
     SharePanel panel;
@@ -170,7 +170,6 @@ TEST_F(ShareAndRateTest, TheSharePanelCopiesSavesAndOpens) {
     std::filesystem::path blocked = dir / "file";
     { std::ofstream(blocked) << "x"; }
     EXPECT_TRUE(panel.SavePicture(blocked / "Pictures").empty());
-    std::filesystem::remove_all(dir);
 }
 
 // The saved picture is named after the game's clock, so a pinned clock names it.
@@ -178,9 +177,8 @@ TEST_F(ShareAndRateTest, TheSavedPictureIsNamedAfterTheGamesClock) {
     struct ClockPin {
         ~ClockPin() { engine::Clock::Set({}); }
     } unpin;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("plonkwich-stamp-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    TempDir scratch("plonkwich-stamp");
+    const std::filesystem::path dir = scratch.path();
     std::filesystem::path picture = dir / "shot.png";
     ASSERT_TRUE(engine::Texture::Create(2, 2, engine::Color{0, 1, 0, 1})->SavePng(picture.string()));
     std::tm local{};
@@ -194,7 +192,6 @@ TEST_F(ShareAndRateTest, TheSavedPictureIsNamedAfterTheGamesClock) {
     auto second = panel.SavePicture(dir / "Pictures");
     EXPECT_EQ(first.filename(), "Plonkwich 2031-06-15 13.04.05.png");
     EXPECT_EQ(second.filename(), "Plonkwich 2031-06-15 13.04.05 (2).png") << "the same moment again";
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "game/progression/SaveFileCodec.h"
 #include "tests/net/ChildProcess.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -54,14 +56,11 @@ protected:
         std::smatch m;
         ASSERT_TRUE(std::regex_search(*listening, m, std::regex("127\\.0\\.0\\.1:([0-9]+)")));
         address = "127.0.0.1:" + m[1].str();
-        root = fs::temp_directory_path() / ("plonkwich-versus-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        scratch.emplace("plonkwich-versus");
+        root = scratch->path();
 #endif
     }
-    void TearDown() override {
-        if (!root.empty()) fs::remove_all(root);
-    }
+    void TearDown() override { scratch.reset(); }
 
     std::unique_ptr<ChildProcess> Game(const std::string& who, std::vector<std::string> versus, int seed,
                                        std::vector<std::string> extra = {}, int matches = 1) {
@@ -164,6 +163,7 @@ protected:
 
     std::unique_ptr<ChildProcess> server;
     std::string address;
+    std::optional<TempDir> scratch;  // once the server runs
     fs::path root;
 };
 
