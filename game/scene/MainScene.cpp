@@ -47,6 +47,29 @@ const audio::SoundLibrary& Sounds() {
     return *SoundsInTheMaking().get();
 }
 
+// The ambience's loop and the pool of sources the sound effects play on.
+void SoundAndAmbience(const audio::SoundLibrary& sounds) {
+    // The manager before its source, so the loop starts at the ambience's volume.
+    auto* ambience = SceneObject::Create("AmbianceManager");
+    auto* ambienceManager = ambience->AddComponent<AmbianceManager>();
+    auto* ambienceSource = ambience->AddComponent<audio::AudioSource>();
+    ambienceSource->SetClip(sounds.Find("ambiance"));
+    ambienceSource->SetLoop(true);
+    ambienceManager->_ambiance = ambienceSource;
+
+    auto* soundObject = SceneObject::Create("SoundManager");
+    auto* soundManager = soundObject->AddComponent<SoundManager>();
+    for (int i = 0; i < MainScene::SOUND_POOL_SIZE; ++i) {
+        auto* source = SceneObject::Create("Source" + std::to_string(i), &soundObject->transform())
+                           ->AddComponent<audio::AudioSource>();
+        source->SetPlayOnAwake(false);
+        soundManager->_sources.push_back(source);
+    }
+    soundManager->_interfaceClick = sounds.Find("interface_click");
+    for (const char* name : {"splat_1", "splat_2", "splat_3", "splat_4"})
+        if (auto clip = sounds.Find(name)) soundManager->_splats.push_back(clip);
+}
+
 }  // namespace
 
 void MainScene::Prepare() {
@@ -82,25 +105,7 @@ std::vector<engine::SceneManager::Step> MainScene::Steps(MakeSceneBackends makeB
             // The profile first: everything after it reads it when it wakes.
             SceneObject::Create("SaveManager")->AddComponent<SaveManager>();
 
-            // The manager before its source, so the loop starts at the ambience's volume.
-            auto* ambience = SceneObject::Create("AmbianceManager");
-            auto* ambienceManager = ambience->AddComponent<AmbianceManager>();
-            auto* ambienceSource = ambience->AddComponent<audio::AudioSource>();
-            ambienceSource->SetClip(sounds.Find("ambiance"));
-            ambienceSource->SetLoop(true);
-            ambienceManager->_ambiance = ambienceSource;
-
-            auto* soundObject = SceneObject::Create("SoundManager");
-            auto* soundManager = soundObject->AddComponent<SoundManager>();
-            for (int i = 0; i < SOUND_POOL_SIZE; ++i) {
-                auto* source = SceneObject::Create("Source" + std::to_string(i), &soundObject->transform())
-                                   ->AddComponent<audio::AudioSource>();
-                source->SetPlayOnAwake(false);
-                soundManager->_sources.push_back(source);
-            }
-            soundManager->_interfaceClick = sounds.Find("interface_click");
-            for (const char* name : {"splat_1", "splat_2", "splat_3", "splat_4"})
-                if (auto clip = sounds.Find(name)) soundManager->_splats.push_back(clip);
+            SoundAndAmbience(sounds);
 
             SceneParts& parts = state->parts;
             parts.settings = SceneObject::Create("SettingsManager")->AddComponent<SettingsManager>();

@@ -208,6 +208,108 @@ void AddSkinEffects(SceneObject* bottomBun) {
     if (bottomBun && !bottomBun->GetComponent<SkinEffectBase>()) bottomBun->AddComponent<SkinEffectBase>();
 }
 
+// The customisation menu's top row: its title, BACK, and the key balance.
+struct SkinsHeader {
+    Button* back;
+    Text* keys;
+};
+SkinsHeader Header(RectTransform& menu) {
+    Widgets::Label("Title", menu, TOP, {-20, -110}, {440, 130}, "SKINS", 90, CREAM, true);
+    // The header keeps to the portrait column in any window, as the main menu's top row does.
+    Button* back = Widgets::MakeButton(SkinScreensBuilder::BACK_BUTTON, menu, TOP, {-310, -110}, {200, 130},
+                                       "BACK", SLATE, 50);
+    auto* keyIcon = RectTransform::Create("KeyIcon", &menu.transform());
+    keyIcon->SetFixed(TOP, {285, -110}, {110, 55});
+    auto* keyImage = keyIcon->sceneObject().AddComponent<Image>();
+    keyImage->sprite = Widgets::KeySprite();
+    keyImage->color = MUSTARD;
+    keyImage->raycastTarget = false;
+    Text* keys = Widgets::MakeText("KeyBalance", menu, TOP, {400, -110}, {130, 90}, "0x", 60, CREAM, true);
+    Widgets::Themed(*keys, ThemeColor::Main);
+    return {back, keys};
+}
+
+// The main stage: one picture per ingredient, in the skin it wears, and the unlock button or,
+// with everything owned, a word of praise in its place.
+struct MainStage {
+    Button* unlockHere;
+    CanvasGroup* unlockGroup;
+    Text* allOwned;
+};
+MainStage IngredientPictures(RectTransform& mainStage) {
+    for (IngredientType type : SharedLibrary::ALL_INGREDIENT_TYPES) {
+        int i = static_cast<int>(type);
+        float x = static_cast<float>(i % 3 - 1) * 320, y = 470 - static_cast<float>(i / 3) * 330;
+        Button* b = Widgets::MakeButton(SkinScreensBuilder::INGREDIENT_BUTTON + std::to_string(i), mainStage,
+                                        CENTER, {x, y}, {300, 300}, "", Color{1, 1, 1, 0.9f}, 36);
+        Widgets::MakeText("Name", RectTransform::Of(b->sceneObject()), BOTTOM, {0, 14}, {280, 50},
+                          std::string(SharedLibrary::TypeNames::Of(type)), 36, INK, true);
+        Image* picture = Picture("Picture", b->transform(), {0, 30}, TileScale(type));
+        auto* selected = picture->sceneObject().AddComponent<SelectedMenuIngredient>();
+        selected->_type = type;
+        selected->_image = picture;
+        b->onClick.AddListener([i] {
+            if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->ClickedIngredient(i);
+        });
+    }
+    Button* unlockHere = Widgets::MakeButton(SkinScreensBuilder::CUSTOMIZE_UNLOCK_BUTTON, mainStage, CENTER,
+                                             {0, -600}, {560, 150}, "UNLOCK A SKIN", MUSTARD, 56);
+    auto* unlockGroup = unlockHere->sceneObject().AddComponent<CanvasGroup>();
+    unlockHere->onClick.AddListener([] {
+        if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->UnlockNewIngredient();
+    });
+    // Everything is owned: the button makes way for a word of praise.
+    Text* allOwned = Widgets::MakeText("AllOwned", mainStage, CENTER, {0, -600}, {900, 120},
+                                       "EVERY SKIN IS YOURS!", 60, MUSTARD, true);
+    return {unlockHere, unlockGroup, allOwned};
+}
+
+// The unlock screen's reel in its frame, the cover that hides it, the prize it reveals and the
+// burst that greets it.
+struct ReelParts {
+    engine::RawImage* reel;
+    CanvasGroup* coverGroup;
+    RectTransform* revealed;
+    Image* item;
+    Text* itemName;
+    engine::ParticleSystem* particles;
+};
+ReelParts Reel(RectTransform& unlock) {
+    Image* frame = Widgets::Card("ReelFrame", unlock, CENTER, {0, 200}, {560, 620}, MUSTARD);
+    frame->raycastTarget = false;
+    auto* reelRect = RectTransform::Create("Reel", &frame->transform());
+    reelRect->SetFixed(CENTER, {}, {480, 540});
+    auto* reel = reelRect->sceneObject().AddComponent<engine::RawImage>();
+    reel->texture = MenuArt::Reel();
+    reel->uvRect = {0, 0, 1, 1.6f};  // a whole picture and parts of its neighbours
+    reel->raycastTarget = false;
+    auto* cover =
+        Widgets::Card("Cover", RectTransform::Of(frame->sceneObject()), CENTER, {}, {560, 620}, CREAM);
+    cover->raycastTarget = false;
+    auto* coverGroup = cover->sceneObject().AddComponent<CanvasGroup>();
+    coverGroup->alpha = 0;
+    auto* revealed = RectTransform::Create("Unlocked", &unlock.transform());
+    revealed->SetFixed(CENTER, {0, 200}, {560, 620});
+    Image* item = Picture("Item", revealed->transform(), {0, 40}, 1);
+    Text* itemName = Widgets::MakeText("ItemName", *revealed, BOTTOM, {0, 40}, {540, 90}, "", 56, INK, true);
+    engine::ParticleSystem* particles = Burst("Particles", unlock.transform(), 50, 900);
+    particles->transform().SetLocalPosition({0, 200, 0});
+    return {reel, coverGroup, revealed, item, itemName, particles};
+}
+
+// Moves what `screen` shows into a safe area of its own: a smaller screen scales that, never the
+// backdrop that catches every tap around it.
+RectTransform* SafeArea(RectTransform& screen) {
+    std::vector<engine::Transform*> content;
+    for (int i = 0; i < screen.transform().childCount(); ++i)
+        if (screen.transform().GetChild(i)->sceneObject().name() != "Backdrop")
+            content.push_back(screen.transform().GetChild(i));
+    auto* safeArea = RectTransform::Create("SafeArea", &screen.transform());
+    safeArea->SetStretch();
+    for (engine::Transform* t : content) t->SetParent(&safeArea->transform(), false);
+    return safeArea;
+}
+
 }  // namespace
 
 void SkinScreensBuilder::Build(const audio::SoundLibrary& sounds, const SceneParts& parts) {
@@ -226,17 +328,7 @@ CustomizationManager* SkinScreensBuilder::CustomizationMenu(RectTransform& root,
     RectTransform* menu = Widgets::Screen(CUSTOMIZATION_MENU, root);
     CanvasGroup* group = menu->sceneObject().GetComponent<CanvasGroup>();
     group->alpha = 0, group->interactable = false, group->blocksRaycasts = false;
-    Widgets::Label("Title", *menu, TOP, {-20, -110}, {440, 130}, "SKINS", 90, CREAM, true);
-    // The header keeps to the portrait column in any window, as the main menu's top row does.
-    Button* back = Widgets::MakeButton(BACK_BUTTON, *menu, TOP, {-310, -110}, {200, 130}, "BACK", SLATE, 50);
-    auto* keyIcon = RectTransform::Create("KeyIcon", &menu->transform());
-    keyIcon->SetFixed(TOP, {285, -110}, {110, 55});
-    auto* keyImage = keyIcon->sceneObject().AddComponent<Image>();
-    keyImage->sprite = Widgets::KeySprite();
-    keyImage->color = MUSTARD;
-    keyImage->raycastTarget = false;
-    Text* keys = Widgets::MakeText("KeyBalance", *menu, TOP, {400, -110}, {130, 90}, "0x", 60, CREAM, true);
-    Widgets::Themed(*keys, ThemeColor::Main);
+    SkinsHeader header = Header(*menu);
 
     auto* sliding = RectTransform::Create("Stages", &menu->transform());
     sliding->SetFixed(CENTER, {0, -40}, {1080, 1500});
@@ -252,31 +344,7 @@ CustomizationManager* SkinScreensBuilder::CustomizationMenu(RectTransform& root,
     RectTransform* mainStage = stage("MainStage", 0);
     RectTransform* selectStage = stage("SelectingStage", -CustomizationManager::SLIDE);
 
-    // Main stage: one picture per ingredient, in the skin it wears.
-    for (IngredientType type : SharedLibrary::ALL_INGREDIENT_TYPES) {
-        int i = static_cast<int>(type);
-        float x = static_cast<float>(i % 3 - 1) * 320, y = 470 - static_cast<float>(i / 3) * 330;
-        Button* b = Widgets::MakeButton(INGREDIENT_BUTTON + std::to_string(i), *mainStage, CENTER, {x, y},
-                                        {300, 300}, "", Color{1, 1, 1, 0.9f}, 36);
-        Widgets::MakeText("Name", RectTransform::Of(b->sceneObject()), BOTTOM, {0, 14}, {280, 50},
-                          std::string(SharedLibrary::TypeNames::Of(type)), 36, INK, true);
-        Image* picture = Picture("Picture", b->transform(), {0, 30}, TileScale(type));
-        auto* selected = picture->sceneObject().AddComponent<SelectedMenuIngredient>();
-        selected->_type = type;
-        selected->_image = picture;
-        b->onClick.AddListener([i] {
-            if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->ClickedIngredient(i);
-        });
-    }
-    Button* unlockHere = Widgets::MakeButton(CUSTOMIZE_UNLOCK_BUTTON, *mainStage, CENTER, {0, -600},
-                                             {560, 150}, "UNLOCK A SKIN", MUSTARD, 56);
-    auto* unlockGroup = unlockHere->sceneObject().AddComponent<CanvasGroup>();
-    unlockHere->onClick.AddListener([] {
-        if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->UnlockNewIngredient();
-    });
-    // Everything is owned: the button makes way for a word of praise.
-    Text* allOwned = Widgets::MakeText("AllOwned", *mainStage, CENTER, {0, -600}, {900, 120},
-                                       "EVERY SKIN IS YOURS!", 60, MUSTARD, true);
+    MainStage stageParts = IngredientPictures(*mainStage);
     // The hidden developer control: a blank corner.
     auto* debugRect = RectTransform::Create(DEBUG_BUTTON, &menu->transform());
     debugRect->SetFixed(BOTTOM_RIGHT, {-60, 60}, {120, 120});
@@ -305,21 +373,21 @@ CustomizationManager* SkinScreensBuilder::CustomizationMenu(RectTransform& root,
     manager->_slidingParent = sliding;
     manager->_ingredientTitle = title;
     manager->_previewIngredientPrefab = SkinTileTemplate();
-    manager->_keysText = keys;
+    manager->_keysText = header.keys;
     if (ui.keyBalance) manager->_menuKeysText = ui.keyBalance.get();
-    manager->_unlockButton = unlockGroup;
+    manager->_unlockButton = stageParts.unlockGroup;
     manager->_group = group;
-    manager->_objectsToHideIfNoUnlocks = {&unlockHere->sceneObject()};
-    manager->_objectsToShowIfNoUnlocks = {&allOwned->sceneObject()};
-    allOwned->sceneObject().SetActive(false);
+    manager->_objectsToHideIfNoUnlocks = {&stageParts.unlockHere->sceneObject()};
+    manager->_objectsToShowIfNoUnlocks = {&stageParts.allOwned->sceneObject()};
+    stageParts.allOwned->sceneObject().SetActive(false);
     if (Button* skinsButton = ui.skinsButton.get()) {
         skinsButton->interactable = true;
         skinsButton->onClick.AddListener([] {
             if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->ToggleCustomizationMenu();
         });
     }
-    back->onClick.RemoveAllListeners();  // BackPressed plays the click itself
-    back->onClick.AddListener([] {
+    header.back->onClick.RemoveAllListeners();  // BackPressed plays the click itself
+    header.back->onClick.AddListener([] {
         if (engine::Require<CustomizationManager>()) CustomizationManager::Instance->BackPressed();
     });
     managerObject->SetActive(true);
@@ -337,25 +405,7 @@ void SkinScreensBuilder::UnlockScreen(const audio::SoundLibrary& sounds, RectTra
     Text* unlockTitle =
         Widgets::MakeText("Title", *unlock, TOP, {0, -180}, {900, 130}, "NEW SKIN!", 100, CREAM, true);
     Widgets::Themed(*unlockTitle, ThemeColor::Main);
-    Image* frame = Widgets::Card("ReelFrame", *unlock, CENTER, {0, 200}, {560, 620}, MUSTARD);
-    frame->raycastTarget = false;
-    auto* reelRect = RectTransform::Create("Reel", &frame->transform());
-    reelRect->SetFixed(CENTER, {}, {480, 540});
-    auto* reel = reelRect->sceneObject().AddComponent<engine::RawImage>();
-    reel->texture = MenuArt::Reel();
-    reel->uvRect = {0, 0, 1, 1.6f};  // a whole picture and parts of its neighbours
-    reel->raycastTarget = false;
-    auto* cover =
-        Widgets::Card("Cover", RectTransform::Of(frame->sceneObject()), CENTER, {}, {560, 620}, CREAM);
-    cover->raycastTarget = false;
-    auto* coverGroup = cover->sceneObject().AddComponent<CanvasGroup>();
-    coverGroup->alpha = 0;
-    auto* revealed = RectTransform::Create("Unlocked", &unlock->transform());
-    revealed->SetFixed(CENTER, {0, 200}, {560, 620});
-    Image* item = Picture("Item", revealed->transform(), {0, 40}, 1);
-    Text* itemName = Widgets::MakeText("ItemName", *revealed, BOTTOM, {0, 40}, {540, 90}, "", 56, INK, true);
-    engine::ParticleSystem* particles = Burst("Particles", unlock->transform(), 50, 900);
-    particles->transform().SetLocalPosition({0, 200, 0});
+    ReelParts reel = Reel(*unlock);
 
     Button* equip = Widgets::MakeButton(EQUIP_NOW_BUTTON, *unlock, CENTER, {0, -260}, {560, 160}, "EQUIP NOW",
                                         LETTUCE, 64);
@@ -386,15 +436,7 @@ void SkinScreensBuilder::UnlockScreen(const audio::SoundLibrary& sounds, RectTra
         if (notice) notice->SetActive(false);
     });
     noAds->sceneObject().SetActive(false);
-    // The content in a safe area of its own: a smaller screen scales it, never the backdrop that
-    // catches every tap around it.
-    std::vector<engine::Transform*> content;
-    for (int i = 0; i < unlock->transform().childCount(); ++i)
-        if (unlock->transform().GetChild(i)->sceneObject().name() != "Backdrop")
-            content.push_back(unlock->transform().GetChild(i));
-    auto* safeArea = RectTransform::Create("SafeArea", &unlock->transform());
-    safeArea->SetStretch();
-    for (engine::Transform* t : content) t->SetParent(&safeArea->transform(), false);
+    RectTransform* safeArea = SafeArea(*unlock);
     if (auto* aspect = ui.canvas->sceneObject().GetComponent<DetectAspect>())
         aspect->_safeAreaObject = &safeArea->transform();
 
@@ -402,18 +444,18 @@ void SkinScreensBuilder::UnlockScreen(const audio::SoundLibrary& sounds, RectTra
     unlockObject->SetActive(false);
     auto* unlocker = unlockObject->AddComponent<UnlockManager>();
     unlocker->_unlockScreen = &unlock->sceneObject();
-    unlocker->_img = reel;
+    unlocker->_img = reel.reel;
     unlocker->_fastSpinTime = 2.4f;
     unlocker->_spinsBeforeSlow = 10;
     unlocker->_optionsCanvas = optionsGroup;
     unlocker->_slotClick = sounds.Find("slot_click");
     unlocker->_noAdsAvailable = &noAds->sceneObject();
-    unlocker->_unlockedGroup = &revealed->sceneObject();
-    unlocker->_particlesObject = &particles->sceneObject();
-    unlocker->_unlockedItemImage = item;
-    unlocker->_unlockedItemText = itemName;
+    unlocker->_unlockedGroup = &reel.revealed->sceneObject();
+    unlocker->_particlesObject = &reel.particles->sceneObject();
+    unlocker->_unlockedItemImage = reel.item;
+    unlocker->_unlockedItemText = reel.itemName;
     unlocker->_equipNowButton = equipGroup;
-    unlocker->_coverImageGroup = coverGroup;
+    unlocker->_coverImageGroup = reel.coverGroup;
     unlocker->_unlockClip = sounds.Find("unlock");
     unlocker->_equippedObject = &equipped->sceneObject();
     unlockObject->SetActive(true);

@@ -315,12 +315,16 @@ void VersusMatch::HandlePrepareSpawn() {
     StartPropagation(NS::Spawning);
 }
 
-void VersusMatch::HandleSpawning() {
+void VersusMatch::DestroyCourses() {
     for (MultiplayerData* d : {&_you, &_opponent})
         if (d->Course) {
             engine::Destroy(&d->Course->sceneObject());
             d->Course = nullptr;
         }
+}
+
+void VersusMatch::HandleSpawning() {
+    DestroyCourses();
     net::RoomClient* c = client();
     SpawnManager* spawner = SpawnManager::Instance;
     if (!c || !spawner || !_you.Interface || !_opponent.Interface) return AbandonMatch(BAD_PEER_VALUE);
@@ -336,23 +340,8 @@ void VersusMatch::HandleSpawning() {
     auto [yours, theirs] = GetHightest();
     _you.Interface->SetNewHighestIngredient(yours);
     _opponent.Interface->SetNewHighestIngredient(theirs);
-
-    for (MultiplayerData* d : {&_you, &_opponent}) {
-        Transform* lineParent = d->Interface->LineParent.get();
-        Vec3 at = lineParent ? lineParent->position() : Vec3{};
-        Course* copy = engine::Instantiate(*original, at, 0, _courseParent.get());
-        copy->SetMultiplayerOffset({0, 0, 0});
-        d->Course = copy;
-        if (lineParent) spawner->DrawMultiplayerLines(*copy, *lineParent);
-    }
-
-    Vec3 courseAt = _you.Course->transform().position();
-    SceneObject* made = NetworkInstantiate(_multiIngredientKeys[*key], _you.Course->GetPosition(*start) + courseAt);
-    _you.CurrentIngredient = made ? made->GetComponent<MultiplayerIngredient>() : nullptr;
-    if (_you.CurrentIngredient) {
-        if (_ingredientParent) made->transform().SetParent(_ingredientParent.get());
-        _you.CurrentIngredient->Init(_you.Course.get(), *start, _you.Interface->LineParent.get());
-    }
+    DealCourse(*original, *spawner);
+    MakeOwnIngredient(*key, *start);
     if (_opponent.Interface->LineParent) _opponent.Interface->LineParent->sceneObject().SetActive(true);
     if (_you.Interface->LineParent) _you.Interface->LineParent->sceneObject().SetActive(true);
     if (_lineMaterial)
@@ -361,6 +350,27 @@ void VersusMatch::HandleSpawning() {
                                     : _you.CurrentIngredient->LineColor);
     SetReadyState(true, NS::Spawning);
     StartPropagation(NS::PlayingRound);
+}
+
+void VersusMatch::DealCourse(Course& original, SpawnManager& spawner) {
+    for (MultiplayerData* d : {&_you, &_opponent}) {
+        Transform* lineParent = d->Interface->LineParent.get();
+        Vec3 at = lineParent ? lineParent->position() : Vec3{};
+        Course* copy = engine::Instantiate(original, at, 0, _courseParent.get());
+        copy->SetMultiplayerOffset({0, 0, 0});
+        d->Course = copy;
+        if (lineParent) spawner.DrawMultiplayerLines(*copy, *lineParent);
+    }
+}
+
+void VersusMatch::MakeOwnIngredient(std::int32_t key, int start) {
+    Vec3 courseAt = _you.Course->transform().position();
+    SceneObject* made = NetworkInstantiate(_multiIngredientKeys[key], _you.Course->GetPosition(start) + courseAt);
+    _you.CurrentIngredient = made ? made->GetComponent<MultiplayerIngredient>() : nullptr;
+    if (_you.CurrentIngredient) {
+        if (_ingredientParent) made->transform().SetParent(_ingredientParent.get());
+        _you.CurrentIngredient->Init(_you.Course.get(), start, _you.Interface->LineParent.get());
+    }
 }
 
 void VersusMatch::HandlePlayingRound() {
@@ -425,11 +435,7 @@ void VersusMatch::ExecuteEndGame(bool youWon, bool opponentWon, bool disconnect)
     // The host moves nothing on once the match is over.
     if (_propagation) StopCoroutine(_propagation);
     _propagation = 0;
-    for (MultiplayerData* d : {&_you, &_opponent})
-        if (d->Course) {
-            engine::Destroy(&d->Course->sceneObject());
-            d->Course = nullptr;
-        }
+    DestroyCourses();
     for (MultiplayerData* d : {&_you, &_opponent})
         if (d->Interface && d->Interface->LineParent) d->Interface->LineParent->sceneObject().SetActive(false);
     const Ending ending = !disconnect ? Ending::Played : _abandoned ? _ending : Ending::OpponentLeft;
@@ -439,15 +445,22 @@ void VersusMatch::ExecuteEndGame(bool youWon, bool opponentWon, bool disconnect)
     const bool told = ending == Ending::Played || ending == Ending::OpponentLeft;
     if (told && _roundInPlay) RecordMatchStats(youWon);
 
-    auto [top, theirs] = GetHightest();
-    (void)theirs;
-    if (top) {
+    // The lid, seven above this player's highest point.
+    if (Transform* top = GetHightest().first) {
         Vec3 p = top->position();
         NetworkInstantiate("Top Bun - Multi", {p.x, p.y + 7, p.z});
     }
     using MI = MutiplayerInterface;
     const std::string yours = told ? (youWon ? MI::WINNER : MI::LOSER) : "";
     const std::string others = told ? (opponentWon ? MI::WINNER : MI::LOSER) : "";
+    ShowEndScreens(yours, others, ending);
+    // Nobody is left to ask for a rematch (a random match's PLAY AGAIN searches anew).
+    if (disconnect && InFriendGame && _you.Interface) _you.Interface->NoRematch();
+    RaiseMatchEnded(yours, others, disconnect, ending);
+}
+
+void VersusMatch::ShowEndScreens(const std::string& yours, const std::string& others, Ending ending) {
+    using MI = MutiplayerInterface;
     const std::string yourMessage = ending == Ending::ConnectionLost ? MI::CONNECTION_LOST : "";
     const std::string otherMessage = ending == Ending::OpponentLeft    ? MI::OPPONENT_LEFT
                                      : ending == Ending::OpponentFault ? MI::OPPONENT_FAULT
@@ -455,9 +468,10 @@ void VersusMatch::ExecuteEndGame(bool youWon, bool opponentWon, bool disconnect)
     if (_you.Interface) _you.Interface->StartCoroutine(_you.Interface->ShowEndGameScreen(yours, yourMessage));
     if (_opponent.Interface)
         _opponent.Interface->StartCoroutine(_opponent.Interface->ShowEndGameScreen(others, otherMessage));
-    // Nobody is left to ask for a rematch (a random match's PLAY AGAIN searches anew).
-    if (disconnect && InFriendGame && _you.Interface) _you.Interface->NoRematch();
+}
 
+void VersusMatch::RaiseMatchEnded(const std::string& yours, const std::string& others, bool disconnect,
+                                  Ending ending) {
     VersusMatchResult result;
     result.friendMatch = InFriendGame;
     result.rounds = _round;

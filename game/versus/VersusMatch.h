@@ -30,8 +30,10 @@ class NetworkView;
 class RoomClient;
 class TemplateRegistry;
 }  // namespace net
+class Course;
 class MutiplayerInterface;
 class ScoreNumber;
+class SpawnManager;
 
 // One match of the versus mode, from its Starting to its EndGame and the rematch: a lock-step
 // state machine whose every change the room's host decides once each device has reported ready
@@ -147,6 +149,11 @@ private:
     void HandleDeciding();
     void HandleEndGame();
     void HandleRestartGame();
+    void DestroyCourses();
+    // This round's course for each half, copied from `original`, its path drawn.
+    void DealCourse(Course& original, SpawnManager& spawner);
+    // This device's ingredient of the round, at step `start` of its own course.
+    void MakeOwnIngredient(std::int32_t key, int start);
     void StartPropagation(NetworkingGameState next);
     engine::Coroutine PropagateNextStateWhenReady(NetworkingGameState next);
     // A new half for `player`, its end buttons answered by this match.
@@ -165,6 +172,9 @@ private:
     void LeaveMode();
     static constexpr const char* BAD_PEER_VALUE = "the other player sent what the game cannot use";
     void RecordMatchStats(bool youWon);
+    // Each half's end screen: `yours` and `others` are WINNER, LOSER or empty.
+    void ShowEndScreens(const std::string& yours, const std::string& others, Ending ending);
+    void RaiseMatchEnded(const std::string& yours, const std::string& others, bool disconnect, Ending ending);
 
     bool _gameFinished = false;
     bool _abandoned = false;
