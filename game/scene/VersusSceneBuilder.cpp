@@ -165,31 +165,13 @@ struct Menu {
     SceneObject* canvas = nullptr;
 };
 
-Menu BuildMenu(VersusLobby& m) {
-    Menu menu;
-    auto* canvasObject = SceneObject::Create(VersusSceneBuilder::MENU_CANVAS);
-    auto* canvas = canvasObject->AddComponent<engine::Canvas>();
-    canvas->sortingOrder = 20;
-    canvas->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
-    menu.canvas = canvasObject;
-    RectTransform& root = RectTransform::Of(*canvasObject);
-    RectTransform* group = Widgets::Panel("Versus Menu", root);
-    auto* g = group->sceneObject().GetComponent<CanvasGroup>();
-    g->alpha = 0;
-    g->interactable = g->blocksRaycasts = false;
-    m._group = g;
-
-    auto* backdrop = RectTransform::Create("Backdrop", &group->transform());
-    backdrop->SetStretch();
-    auto* back = backdrop->sceneObject().AddComponent<Image>();
-    back->color = INK;
-    Widgets::Themed(*back, ThemeColor::Background);
-    Label("VersusTitle", *group, TOP, {0, -230}, {1000, 200}, "VERSUS", 150, true);
-    Label("VersusSubtitle", *group, TOP, {0, -400}, {1000, 80}, "one stack against another", 48, false,
-          ThemeColor::Secondary);
-
-    // Offline: nothing to do but go back.
-    RectTransform* offline = Widgets::Panel("Offline", *group);
+// Offline and connecting: nothing to do but go back.
+struct Connection {
+    RectTransform* offline;
+    RectTransform* loading;
+};
+Connection ConnectionPanels(RectTransform& group, VersusLobby& m) {
+    RectTransform* offline = Widgets::Panel("Offline", group);
     Label("OfflineText", *offline, CENTER, {0, 120}, {900, 200}, "Can't reach the versus service.\nCheck your connection.",
           52)
         ->wrap = true;
@@ -197,14 +179,17 @@ Menu BuildMenu(VersusLobby& m) {
             &VersusLobby::LeaveMultiplayer);
     m._offlineMessage = &offline->sceneObject();
 
-    RectTransform* loading = Widgets::Panel("Loading", *group);
+    RectTransform* loading = Widgets::Panel("Loading", group);
     Label("LoadingText", *loading, CENTER, {0, 60}, {900, 120}, "Connecting...", 64, true);
     OnClick(Widgets::MakeButton("LoadingBack", *loading, CENTER, {0, -150}, {480, 160}, "BACK", SLATE),
             &VersusLobby::LeaveMultiplayer);
     m._loadingContent = &loading->sceneObject();
+    return {offline, loading};
+}
 
-    // Connected: nickname, the two kinds of match, the board.
-    RectTransform* ready = Widgets::Panel("Initialized", *group);
+// Connected: nickname, the two kinds of match, the board.
+RectTransform* ReadyPanel(RectTransform& group, VersusLobby& m) {
+    RectTransform* ready = Widgets::Panel("Initialized", group);
     m._finishedLoadingContent = &ready->sceneObject();
     RectTransform* nameSet = Widgets::Panel("UsernameSet", *ready);
     Text* name = Label("Username", *nameSet, TOP, {-90, -500}, {700, 100}, "Player", 70, true);
@@ -241,9 +226,12 @@ Menu BuildMenu(VersusLobby& m) {
     m._statViewPrefab = StatRowTemplate();
     OnClick(Widgets::MakeButton("VersusBack", *ready, BOTTOM, {0, 130}, {420, 140}, "BACK", SLATE),
             &VersusLobby::LeaveMultiplayer);
+    return ready;
+}
 
-    // Waiting for a random opponent.
-    RectTransform* random = Widgets::Panel("JoiningRandom", *group);
+// Waiting for a random opponent.
+RectTransform* RandomPanel(RectTransform& group, VersusLobby& m) {
+    RectTransform* random = Widgets::Panel("JoiningRandom", group);
     Label("SearchingText", *random, CENTER, {0, 120}, {900, 120}, "Looking for an opponent...", 60, true);
     Label("SearchingHint", *random, CENTER, {0, 20}, {900, 80}, "the match starts as soon as someone joins", 40,
           false, ThemeColor::Secondary);
@@ -255,9 +243,12 @@ Menu BuildMenu(VersusLobby& m) {
         }
     });
     m._vsRandomContent = &random->sceneObject();
+    return random;
+}
 
-    // A friend: make a code or type one.
-    RectTransform* friendPanel = Widgets::Panel("VsFriend", *group);
+// A friend: make a code or type one.
+RectTransform* FriendPanel(RectTransform& group, VersusLobby& m) {
+    RectTransform* friendPanel = Widgets::Panel("VsFriend", group);
     m._vsFriendContent = &friendPanel->sceneObject();
     RectTransform* question = Widgets::Panel("FriendQuestion", *friendPanel);
     OnClick(Widgets::MakeButton(VersusSceneBuilder::CREATE_CODE_BUTTON, *question, CENTER, {0, 160},
@@ -294,6 +285,36 @@ Menu BuildMenu(VersusLobby& m) {
             mm->LeaveMultiplayer();
         }
     });
+    return friendPanel;
+}
+
+Menu BuildMenu(VersusLobby& m) {
+    Menu menu;
+    auto* canvasObject = SceneObject::Create(VersusSceneBuilder::MENU_CANVAS);
+    auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+    canvas->sortingOrder = 20;
+    canvas->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
+    menu.canvas = canvasObject;
+    RectTransform& root = RectTransform::Of(*canvasObject);
+    RectTransform* group = Widgets::Panel("Versus Menu", root);
+    auto* g = group->sceneObject().GetComponent<CanvasGroup>();
+    g->alpha = 0;
+    g->interactable = g->blocksRaycasts = false;
+    m._group = g;
+
+    auto* backdrop = RectTransform::Create("Backdrop", &group->transform());
+    backdrop->SetStretch();
+    auto* back = backdrop->sceneObject().AddComponent<Image>();
+    back->color = INK;
+    Widgets::Themed(*back, ThemeColor::Background);
+    Label("VersusTitle", *group, TOP, {0, -230}, {1000, 200}, "VERSUS", 150, true);
+    Label("VersusSubtitle", *group, TOP, {0, -400}, {1000, 80}, "one stack against another", 48, false,
+          ThemeColor::Secondary);
+
+    auto [offline, loading] = ConnectionPanels(*group, m);
+    RectTransform* ready = ReadyPanel(*group, m);
+    RectTransform* random = RandomPanel(*group, m);
+    RectTransform* friendPanel = FriendPanel(*group, m);
     for (SceneObject* p : {&offline->sceneObject(), &loading->sceneObject(), &ready->sceneObject(),
                            &random->sceneObject(), &friendPanel->sceneObject()})
         p->SetActive(false);
@@ -337,6 +358,83 @@ SceneObject* BuildOverlay(VersusMatch& m) {
 }
 
 // One half: world anchors and camera under the root, the texts on a canvas of their own.
+// The name tag at the top of a half, on a chip so it reads on any stack.
+void NameChip(RectTransform& half, MutiplayerInterface& iface) {
+    auto* chip = RectTransform::Create("NameChip", &half.transform());
+    chip->SetFixed(TOP_LEFT, {30, -24}, {620, 84});
+    chip->SetPivot({0, 1});
+    auto* chipImage = chip->sceneObject().AddComponent<Image>();
+    chipImage->sprite = Widgets::RoundedSprite();
+    chipImage->type = Image::Type::Sliced;
+    chipImage->color = Color{1, 1, 1, 0.16f};
+    chipImage->raycastTarget = false;
+    // A stripe at the chip's edge: the one mark the Light theme turns black.
+    auto* stripe = RectTransform::Create("NameStripe", &chip->transform());
+    stripe->SetAnchors({0, 0}, {0, 1});
+    stripe->SetPivot({0, 0.5f});
+    stripe->SetSizeDelta({10, -16});
+    stripe->SetAnchoredPosition({8, 0});
+    auto* stripeImage = stripe->sceneObject().AddComponent<Image>();
+    stripeImage->color = MUSTARD;
+    stripeImage->raycastTarget = false;
+    iface._imagesToRecolor.emplace_back(stripeImage);
+    Text* name = Widgets::MakeText("PlayerName", *chip, CENTER, {0, 0}, {590, 70}, "", 46, CREAM, true);
+    RectTransform::Of(name->sceneObject()).SetStretch({30, 6}, {-16, -6});
+    name->alignment = engine::TextAnchor::MiddleLeft;
+    iface._playerName = name;
+}
+
+// The end of a match on a half: the result, the opponent gone, the win streak, the bursts and
+// the two buttons.
+void MatchEnd(RectTransform& half, MutiplayerInterface& iface) {
+    Text* result = Widgets::MakeText("WinLose", half, CENTER, {0, 70}, {1000, 220}, "", 170, MUSTARD, true);
+    iface._winLoseText = result;
+    // It stands over the burger: an outline of shadow keeps it readable there.
+    auto* resultShadow = result->sceneObject().AddComponent<engine::Shadow>();
+    resultShadow->effectColor = Color{0, 0, 0, 0.35f};
+    resultShadow->effectDistance = {4, -6};
+    // Shown later, so it keeps this colour in both themes: one that reads on either.
+    Text* gone = Widgets::MakeText("Disconnected", half, CENTER, {0, -90}, {1000, 80},
+                                   MutiplayerInterface::OPPONENT_LEFT, 50, TOMATO, true);
+    gone->sceneObject().SetActive(false);
+    iface._disconnectedMessage = &gone->sceneObject();
+
+    auto* streak = RectTransform::Create("WinStreak", &half.transform());
+    streak->SetFixed(CENTER, {0, -170}, {700, 90});
+    auto* streakGroup = streak->sceneObject().AddComponent<CanvasGroup>();
+    streakGroup->alpha = 0;
+    streakGroup->blocksRaycasts = false;
+    Text* streakText =
+        Widgets::MakeText("WinStreakText", *streak, CENTER, {0, 0}, {700, 90}, "", 60, MUSTARD, true);
+    iface._winStreakText = streakText;
+    iface._winStreakGroup = streakGroup;
+    iface._winStreakEffect = Explosion(*streak, {0, 0}, MUSTARD, Color{TOMATO.r, TOMATO.g, TOMATO.b, 0});
+
+    iface._winExplosions = {Explosion(half, {-320, 120}, MUSTARD, Color{1, 1, 1, 0}),
+                            Explosion(half, {320, 60}, TOMATO, Color{1, 1, 1, 0}),
+                            Explosion(half, {0, 200}, LETTUCE, Color{1, 1, 1, 0})};
+
+    auto* buttons = RectTransform::Create("EndButtons", &half.transform());
+    buttons->SetAnchors({0, 0}, {1, 0});
+    buttons->SetPivot({0.5f, 0});
+    buttons->SetSizeDelta({0, 200});
+    auto* buttonsGroup = buttons->sceneObject().AddComponent<CanvasGroup>();
+    buttonsGroup->alpha = 0;
+    buttonsGroup->interactable = buttonsGroup->blocksRaycasts = false;
+    iface._endButtonsGroup = buttonsGroup;
+    Button* again = Widgets::MakeButton(VersusSceneBuilder::PLAY_AGAIN_BUTTON, *buttons, BOTTOM,
+                                                 {-230, 40}, {420, 140}, "PLAY AGAIN", TOMATO, 56);
+    Button* menu = Widgets::MakeButton(VersusSceneBuilder::MENU_BUTTON, *buttons, BOTTOM, {230, 40},
+                                                {420, 140}, "MENU", SLATE, 56);
+    // Each half binds its own copies of the two (at creation).
+    iface._playAgainButton = &again->sceneObject();
+    iface._menuButton = &menu->sceneObject();
+    Text* waiting = Widgets::MakeText("WaitingForFriend", half, BOTTOM, {0, 90}, {900, 80},
+                                      "Waiting for your friend...", 48, TOMATO, true);
+    waiting->sceneObject().SetActive(false);
+    iface._waitingForFriendPanel = &waiting->sceneObject();
+}
+
 MutiplayerInterface* BuildInterfaceTemplate(const audio::SoundLibrary& sounds) {
     if (SceneObject* made = Templates().Find(VersusSceneBuilder::INTERFACE_TEMPLATE))
         return made->GetComponent<MutiplayerInterface>();
@@ -352,7 +450,7 @@ MutiplayerInterface* BuildInterfaceTemplate(const audio::SoundLibrary& sounds) {
     camera->orthographicSize = VersusSceneBuilder::HALF_CAMERA_SIZE;
     camera->backgroundColor = INK;
     camera->depth = 1;
-    cameraObject->AddComponent<ThemeElement>()->Role = ThemeColor::Background;
+    Widgets::Themed(*cameraObject, ThemeColor::Background);
     SceneObject* bun = child("BottomBunAnchor", *root, {0, BUN_Y, 0});
     SceneObject* start = child("StartPoint", *root, {0, BUN_Y, 0});
     SceneObject* spawn = child("SpawnAnchor", *root, {0, SPAWN_Y, 0});
@@ -386,76 +484,8 @@ MutiplayerInterface* BuildInterfaceTemplate(const audio::SoundLibrary& sounds) {
     iface->_cheer = sounds.Find("cheer");
     iface->_boo = sounds.Find("boo");
 
-    // The name tag at the top of the half, on a chip so it reads on any stack.
-    auto* chip = RectTransform::Create("NameChip", &half->transform());
-    chip->SetFixed(TOP_LEFT, {30, -24}, {620, 84});
-    chip->SetPivot({0, 1});
-    auto* chipImage = chip->sceneObject().AddComponent<Image>();
-    chipImage->sprite = Widgets::RoundedSprite();
-    chipImage->type = Image::Type::Sliced;
-    chipImage->color = Color{1, 1, 1, 0.16f};
-    chipImage->raycastTarget = false;
-    // A stripe at the chip's edge: the one mark the Light theme turns black.
-    auto* stripe = RectTransform::Create("NameStripe", &chip->transform());
-    stripe->SetAnchors({0, 0}, {0, 1});
-    stripe->SetPivot({0, 0.5f});
-    stripe->SetSizeDelta({10, -16});
-    stripe->SetAnchoredPosition({8, 0});
-    auto* stripeImage = stripe->sceneObject().AddComponent<Image>();
-    stripeImage->color = MUSTARD;
-    stripeImage->raycastTarget = false;
-    iface->_imagesToRecolor.emplace_back(stripeImage);
-    Text* name = Widgets::MakeText("PlayerName", *chip, CENTER, {0, 0}, {590, 70}, "", 46, CREAM, true);
-    RectTransform::Of(name->sceneObject()).SetStretch({30, 6}, {-16, -6});
-    name->alignment = engine::TextAnchor::MiddleLeft;
-    iface->_playerName = name;
-
-    Text* result = Widgets::MakeText("WinLose", *half, CENTER, {0, 70}, {1000, 220}, "", 170, MUSTARD, true);
-    iface->_winLoseText = result;
-    // It stands over the burger: an outline of shadow keeps it readable there.
-    auto* resultShadow = result->sceneObject().AddComponent<engine::Shadow>();
-    resultShadow->effectColor = Color{0, 0, 0, 0.35f};
-    resultShadow->effectDistance = {4, -6};
-    // Shown later, so it keeps this colour in both themes: one that reads on either.
-    Text* gone = Widgets::MakeText("Disconnected", *half, CENTER, {0, -90}, {1000, 80},
-                                            MutiplayerInterface::OPPONENT_LEFT, 50, TOMATO, true);
-    gone->sceneObject().SetActive(false);
-    iface->_disconnectedMessage = &gone->sceneObject();
-
-    auto* streak = RectTransform::Create("WinStreak", &half->transform());
-    streak->SetFixed(CENTER, {0, -170}, {700, 90});
-    auto* streakGroup = streak->sceneObject().AddComponent<CanvasGroup>();
-    streakGroup->alpha = 0;
-    streakGroup->blocksRaycasts = false;
-    Text* streakText =
-        Widgets::MakeText("WinStreakText", *streak, CENTER, {0, 0}, {700, 90}, "", 60, MUSTARD, true);
-    iface->_winStreakText = streakText;
-    iface->_winStreakGroup = streakGroup;
-    iface->_winStreakEffect = Explosion(*streak, {0, 0}, MUSTARD, Color{TOMATO.r, TOMATO.g, TOMATO.b, 0});
-
-    iface->_winExplosions = {Explosion(*half, {-320, 120}, MUSTARD, Color{1, 1, 1, 0}),
-                             Explosion(*half, {320, 60}, TOMATO, Color{1, 1, 1, 0}),
-                             Explosion(*half, {0, 200}, LETTUCE, Color{1, 1, 1, 0})};
-
-    auto* buttons = RectTransform::Create("EndButtons", &half->transform());
-    buttons->SetAnchors({0, 0}, {1, 0});
-    buttons->SetPivot({0.5f, 0});
-    buttons->SetSizeDelta({0, 200});
-    auto* buttonsGroup = buttons->sceneObject().AddComponent<CanvasGroup>();
-    buttonsGroup->alpha = 0;
-    buttonsGroup->interactable = buttonsGroup->blocksRaycasts = false;
-    iface->_endButtonsGroup = buttonsGroup;
-    Button* again = Widgets::MakeButton(VersusSceneBuilder::PLAY_AGAIN_BUTTON, *buttons, BOTTOM,
-                                                 {-230, 40}, {420, 140}, "PLAY AGAIN", TOMATO, 56);
-    Button* menu = Widgets::MakeButton(VersusSceneBuilder::MENU_BUTTON, *buttons, BOTTOM, {230, 40},
-                                                {420, 140}, "MENU", SLATE, 56);
-    // Each half binds its own copies of the two (at creation).
-    iface->_playAgainButton = &again->sceneObject();
-    iface->_menuButton = &menu->sceneObject();
-    Text* waiting = Widgets::MakeText("WaitingForFriend", *half, BOTTOM, {0, 90}, {900, 80},
-                                               "Waiting for your friend...", 48, TOMATO, true);
-    waiting->sceneObject().SetActive(false);
-    iface->_waitingForFriendPanel = &waiting->sceneObject();
+    NameChip(*half, *iface);
+    MatchEnd(*half, *iface);
     return iface;
 }
 

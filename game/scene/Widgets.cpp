@@ -61,12 +61,8 @@ Text* Widgets::Label(const std::string& name, RectTransform& parent, Vec2 anchor
 
 Button* Widgets::MakeButton(const std::string& name, RectTransform& parent, Vec2 anchor, Vec2 position,
                             Vec2 size, const std::string& label, Color color, int fontSize) {
-    auto* rect = RectTransform::Create(name, &parent.transform());
-    rect->SetFixed(anchor, position, size);
-    auto* image = rect->sceneObject().AddComponent<Image>();
-    image->sprite = RoundedSprite();
-    image->type = Image::Type::Sliced;
-    image->color = color;
+    Image* image = Card(name, parent, anchor, position, size, color);
+    RectTransform* rect = &RectTransform::Of(image->sceneObject());
     auto* shadow = rect->sceneObject().AddComponent<engine::Shadow>();
     shadow->effectColor = Color{0, 0, 0, 0.25f};
     shadow->effectDistance = {0, -10};
