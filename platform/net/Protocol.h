@@ -457,8 +457,12 @@ constexpr bool TagsAreSound() {
 }
 static_assert(TagsAreSound());
 
-inline const MessageTag& TagOf(const Message& message) { return Messages::kTags[message.index()]; }
-inline MessageType TypeOf(const Message& message) { return TagOf(message).type; }
+inline const MessageTag& TagOf(const Message& message) {
+    return Messages::kTags[message.index()];
+}
+inline MessageType TypeOf(const Message& message) {
+    return TagOf(message).type;
+}
 // "unknown" for a type no message has.
 const char* TypeName(MessageType type);
 

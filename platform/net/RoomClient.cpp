@@ -601,7 +601,9 @@ void RoomClient::Handle(const RoomPropertiesChanged& m) {
     Notify([&](RoomCallbacks& l) { l.OnRoomPropertiesUpdate(m.properties); });
 }
 
-void RoomClient::Handle(const RoomOpenChanged& m) { roomOptions_.open = m.open; }
+void RoomClient::Handle(const RoomOpenChanged& m) {
+    roomOptions_.open = m.open;
+}
 
 void RoomClient::Handle(const RpcCalled& m) {
     auto it = views_.find(m.call.viewId);

@@ -193,7 +193,6 @@ TEST(WireCodec, EveryMessageKeepsItsBytes) {
     }
 }
 
-
 TEST(WireCodec, PropertyOrderIsKept) {
     PropertyTable t;
     t.Set("x", 1);

@@ -7,6 +7,7 @@
 
 #include "game/presentation/SoundManager.h"
 #include "game/progression/SaveManager.h"
+#include "game/progression/UnlockManager.h"
 #include "game/round/GameManager.h"
 #include "game/round/Ingredient.h"
 #include "game/round/SpawnManager.h"
@@ -324,4 +325,32 @@ TEST_F(GameManagerTest, BackKeyOpensTheOptionsOnlyDuringAGame) {
     script->KeyPressNow(Key::Escape);
     Frames(2);
     EXPECT_EQ(optionsOpened, 1);
+}
+
+// The continue screen and the unlock screen sit below the round and tell it through their events;
+// the game manager answers as their direct calls did, and a destroyed one answers nothing.
+TEST_F(GameManagerTest, TheContinuesDeclineAndTheUnlocksHintAreAnsweredByTheRound) {
+    gm->Play();
+    gm->ChangeState(GameState::Falling);
+    gm->HandleLoseCondition();
+    ASSERT_EQ(gm->State, GameState::Continue);
+    states.clear();
+    ads->NoThanksClicked();
+    EXPECT_EQ(states, (std::vector<GameState>{GameState::GameOver})) << "the decline ends the game at once";
+    EXPECT_FALSE(ads->ContinueScreen->activeSelf());
+
+    auto* arrow = SceneObject::Create("TutorialArrow");
+    gm->_tutorialArrow = arrow;
+    UnlockManager::RoundHintDismissed.Raise();
+    EXPECT_TRUE(arrow->pendingDestroy()) << "a new unlock takes the round's hint away";
+
+    Destroy(&gm->sceneObject());
+    Frames(1);
+    ASSERT_EQ(GameManager::Instance, nullptr);
+    states.clear();
+    AdManager2::ContinueDeclined.Raise();
+    AdManager2::VideoEnded.Raise();
+    UnlockManager::RoundHintDismissed.Raise();
+    EXPECT_TRUE(states.empty());
+    EXPECT_EQ(AdManager2::ContinueDeclined.size(), 0u) << "its handlers went with it";
 }

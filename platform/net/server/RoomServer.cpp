@@ -4,7 +4,6 @@
 #include <enet/enet.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -22,12 +21,6 @@ namespace net {
 namespace {
 
 using engine::Log;
-
-std::string Folded(const std::string& name) {
-    std::string s = name;
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string Who(const ClientSession& s) {
     return "client " + std::to_string(s.id()) + " (" + s.address() + ")";
@@ -577,7 +570,7 @@ void RoomServer::Handle(ClientSession& s, CreateRoom& m) {
 }
 
 void RoomServer::CreateLocally(ClientSession& s, const std::string& name, const RoomOptions& options) {
-    if (!name.empty() && rooms_.count(Folded(name))) {
+    if (!name.empty() && rooms_.count(ServerRoom::Folded(name))) {
         CreateRoomFailed f;
         f.code = ErrorCode::RoomExists;
         f.message = "a room of that name exists";
@@ -609,7 +602,7 @@ void RoomServer::Handle(ClientSession& s, JoinOrCreateRoom& m) {
 }
 
 void RoomServer::JoinOrCreateLocally(ClientSession& s, const std::string& name, const RoomOptions& options) {
-    if (auto it = rooms_.find(Folded(name)); it != rooms_.end()) {
+    if (auto it = rooms_.find(ServerRoom::Folded(name)); it != rooms_.end()) {
         ServerRoom& room = *it->second;
         if (room.CanJoin()) return JoinRoom(s, room, false);
         JoinRoomFailed f;
@@ -627,7 +620,8 @@ ServerRoom* RoomServer::CreateRoomNamed(ClientSession& s, const std::string& nam
         const std::string why =
             "the server holds its maximum of " + std::to_string(settings_.maxRooms) + " rooms";
         Log::Info("server: " + Who(s) + " cannot create a room: " + why);
-        if (lobby_ && !usedToken.empty()) lobby_->NameReleased(Folded(name));  // the name it claimed goes back
+        if (lobby_ && !usedToken.empty())
+            lobby_->NameReleased(ServerRoom::Folded(name));  // the name it claimed goes back
         if (failAsJoin) {
             JoinRoomFailed f;
             f.code = ErrorCode::ServerFull, f.message = why;
@@ -642,7 +636,7 @@ ServerRoom* RoomServer::CreateRoomNamed(ClientSession& s, const std::string& nam
     auto room = std::make_unique<ServerRoom>(name, options, nextRoomSequence_++);
     ServerRoom* r = room.get();
     r->named = named;
-    rooms_.emplace(Folded(name), std::move(room));
+    rooms_.emplace(ServerRoom::Folded(name), std::move(room));
     stats_.rooms = static_cast<std::int64_t>(rooms_.size());
     if (settings_.logConnections)
         Log::Info("server: room \"" + name + "\" created by " + Who(s) +
@@ -671,7 +665,7 @@ void RoomServer::LeaveCurrentRoom(ClientSession& s) {
         randomJoinable_.erase(room->sequence());
         if (lobby_) lobby_->RoomClosed(*room);
         if (settings_.logConnections) Log::Info("server: room \"" + room->name() + "\" closed");
-        rooms_.erase(Folded(room->name()));
+        rooms_.erase(ServerRoom::Folded(room->name()));
         stats_.rooms = static_cast<std::int64_t>(rooms_.size());
         return;
     }

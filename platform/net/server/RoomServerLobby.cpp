@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/net/server/RoomServerLobby.h"
 
-#include <cctype>
-
 #include "platform/engine/Log.h"
 #include "platform/net/server/ClientSession.h"
 #include "platform/net/server/ServerRoom.h"
@@ -10,17 +8,8 @@
 #include "platform/net/server/lobby/RedisLobby.h"
 
 namespace net {
-namespace {
 
 using engine::Log;
-
-std::string Lower(const std::string& name) {
-    std::string s = name;
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-}  // namespace
 
 RoomServerLobby::RoomServerLobby(Server& server, const ServerSettings& settings, ServerStats& stats)
     : server_(server), settings_(settings), stats_(stats) {}
@@ -54,11 +43,17 @@ bool RoomServerLobby::Start(std::uint16_t port, std::string* error) {
     return true;
 }
 
-void RoomServerLobby::Leave() { redis_->Leave(); }
+void RoomServerLobby::Leave() {
+    redis_->Leave();
+}
 
-const std::string& RoomServerLobby::serverId() const { return redis_->serverId(); }
+const std::string& RoomServerLobby::serverId() const {
+    return redis_->serverId();
+}
 
-bool RoomServerLobby::waiting() const { return redis_->waiting(); }
+bool RoomServerLobby::waiting() const {
+    return redis_->waiting();
+}
 
 std::optional<std::int32_t> RoomServerLobby::RoomsInUse() const {
     if (!redis_->available()) return std::nullopt;
@@ -67,7 +62,7 @@ std::optional<std::int32_t> RoomServerLobby::RoomsInUse() const {
 
 LobbyRoom RoomServerLobby::Describe(const ServerRoom& room) const {
     LobbyRoom r;
-    r.folded = Lower(room.name());
+    r.folded = ServerRoom::Folded(room.name());
     r.named = room.named;
     r.maxPlayers = room.options().maxPlayers;
     r.members = static_cast<int>(room.members().size());
@@ -86,9 +81,13 @@ void RoomServerLobby::RoomChanged(const ServerRoom& room, const std::string& use
     redis_->Changed(Describe(room), usedToken);
 }
 
-void RoomServerLobby::RoomClosed(const ServerRoom& room) { redis_->Removed(Lower(room.name())); }
+void RoomServerLobby::RoomClosed(const ServerRoom& room) {
+    redis_->Removed(ServerRoom::Folded(room.name()));
+}
 
-void RoomServerLobby::NameReleased(const std::string& folded) { redis_->Removed(folded); }
+void RoomServerLobby::NameReleased(const std::string& folded) {
+    redis_->Removed(folded);
+}
 
 bool RoomServerLobby::SearchUnderWay(ClientSession& s, MessageType asked) {
     if (s.lobbyTicket == 0) return false;
@@ -167,7 +166,7 @@ bool RoomServerLobby::JoinNamed(ClientSession& s, const std::string& name, const
         return true;
     }
     if (!redis_->available()) return false;
-    s.lobbyTicket = redis_->ClaimNamed(now, Lower(name), options.maxPlayers, createOnly);
+    s.lobbyTicket = redis_->ClaimNamed(now, ServerRoom::Folded(name), options.maxPlayers, createOnly);
     searches_[s.lobbyTicket] =
         Search{createOnly ? MessageType::CreateRoom : MessageType::JoinOrCreateRoom, s.id(), name, options};
     return true;
@@ -187,7 +186,7 @@ bool RoomServerLobby::FinishJoinNamed(ClientSession& s, const std::string& name,
         }
         return true;
     };
-    const std::string folded = Lower(name);
+    const std::string folded = ServerRoom::Folded(name);
     using Outcome = RedisLobby::Claim::Outcome;
     switch (c.outcome) {
         case Outcome::Unavailable:

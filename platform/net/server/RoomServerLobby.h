@@ -47,7 +47,8 @@ public:
         virtual void MatchLocally(ClientSession& s, MessageType asked, const std::string& name,
                                   const RoomOptions& options) = 0;
         // The lobby's answer to a reservation: the room it is for (empty if the place is not held).
-        virtual void JoinReservedHere(ClientSession& s, const std::string& token, const std::string& folded) = 0;
+        virtual void JoinReservedHere(ClientSession& s, const std::string& token,
+                                      const std::string& folded) = 0;
 
     protected:
         ~Server() = default;
@@ -88,8 +89,8 @@ private:
     void RefuseRequest(ClientSession& s, MessageType asked, const std::string& why);
     void Answered(const RedisLobbyAnswer& answer);
     bool FinishJoinRandom(ClientSession& s, const RedisLobbyClaim& c);
-    bool FinishJoinNamed(ClientSession& s, const std::string& name, const RoomOptions& options, bool createOnly,
-                         const RedisLobbyClaim& c);
+    bool FinishJoinNamed(ClientSession& s, const std::string& name, const RoomOptions& options,
+                         bool createOnly, const RedisLobbyClaim& c);
     void HandOff(const RedisLobbyClaim& c);
     LobbyRoom Describe(const ServerRoom& room) const;
 

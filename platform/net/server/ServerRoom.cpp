@@ -2,6 +2,7 @@
 #include "platform/net/server/ServerRoom.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/net/WireCodec.h"
 #include "platform/net/server/ClientSession.h"
@@ -10,6 +11,12 @@ namespace net {
 
 ServerRoom::ServerRoom(std::string name, RoomOptions options, std::uint64_t sequence)
     : name_(std::move(name)), options_(options), sequence_(sequence) {}
+
+std::string ServerRoom::Folded(const std::string& name) {
+    std::string s = name;
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 
 void ServerRoom::Add(ClientSession& session) {
     session.actor = nextActor_++;

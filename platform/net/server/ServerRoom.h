@@ -17,6 +17,10 @@ class ServerRoom {
 public:
     ServerRoom(std::string name, RoomOptions options, std::uint64_t sequence);
 
+    // Room names compare without regard to letter case: a room is found, here and in the shared
+    // lobby, by its name folded to lower case.
+    static std::string Folded(const std::string& name);
+
     const std::string& name() const { return name_; }
     const RoomOptions& options() const { return options_; }
     std::uint64_t sequence() const { return sequence_; }  // creation order, for random matchmaking

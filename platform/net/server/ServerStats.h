@@ -22,7 +22,7 @@ struct ServerStats {
     std::atomic<std::int64_t> droppedConnectRequests{0};  // over one address's rate of new connections
     std::atomic<std::int64_t> queuedBytes{0};             // waiting in clients' backlogs now
     std::atomic<std::int64_t> waitingBytes{0};            // incoming, held by ENet (sampled)
-    std::atomic<std::int64_t> redirected{0};  // joiners sent to another server of the lobby
+    std::atomic<std::int64_t> redirected{0};              // joiners sent to another server of the lobby
     std::atomic<std::int64_t> reservedJoins{0};  // joiners that arrived with another server's reservation
     std::atomic<std::int64_t> lobbyCommands{0};  // sent to the shared lobby's Redis
 };
