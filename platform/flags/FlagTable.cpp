@@ -6,20 +6,6 @@
 
 namespace flags {
 
-const std::string* FlagValues::Next() {
-    if (next_ + 1 >= args_.size()) {
-        ranOut_ = true;
-        return nullptr;
-    }
-    last_ = &args_[++next_];
-    return last_;
-}
-
-bool FlagValues::Refuse(std::string why) {
-    refusal_ = std::move(why);
-    return false;
-}
-
 std::string FlagTable::Error::Message() const {
     switch (kind) {
         case Kind::Unknown:
@@ -148,7 +134,8 @@ std::optional<int> FlagTable::ParseTool(int argc, char** argv, const std::string
         return 0;
     }
     if (r.error) {
-        std::fprintf(stderr, "%s: bad argument %s\n%s", program.c_str(), r.error->flag.c_str(), usage.c_str());
+        std::fprintf(stderr, "%s: bad argument %s\n%s", program.c_str(), r.error->flag.c_str(),
+                     usage.c_str());
         return 2;
     }
     return std::nullopt;

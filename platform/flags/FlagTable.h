@@ -9,30 +9,9 @@
 #include <vector>
 
 #include "platform/engine/ParseNumber.h"
+#include "platform/flags/FlagValues.h"
 
 namespace flags {
-
-// The values that follow a flag on the command line, handed to the flag's reader one by one.
-class FlagValues {
-public:
-    FlagValues(const std::vector<std::string>& args, std::size_t& next) : args_(args), next_(next) {}
-    // The next value, or null when the command line ends; a value is taken as it stands, even
-    // one that starts with "--".
-    const std::string* Next();
-    // Fails the flag with a reason of its own, said instead of the table's.
-    bool Refuse(std::string why);
-
-    const std::string* last() const { return last_; }
-    const std::string& refusal() const { return refusal_; }
-    bool ranOut() const { return ranOut_; }
-
-private:
-    const std::vector<std::string>& args_;
-    std::size_t& next_;
-    const std::string* last_ = nullptr;
-    std::string refusal_;
-    bool ranOut_ = false;
-};
 
 // One table of a program's flags: what each takes, its line of help, and how its value is read.
 // The server and every tool parse their command lines through one, so unknown flags, missing and
@@ -104,7 +83,8 @@ public:
 
     // A tool's usual answer to its command line: after --help, `usage` on stdout and 0; after a
     // refusal, "program: bad argument X" and `usage` on stderr and 2; nothing when it runs.
-    std::optional<int> ParseTool(int argc, char** argv, const std::string& program, const std::string& usage) const;
+    std::optional<int> ParseTool(int argc, char** argv, const std::string& program,
+                                 const std::string& usage) const;
 
     // Readers for the usual values.
     template <class T>
