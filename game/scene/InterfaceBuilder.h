@@ -68,7 +68,7 @@ public:
         engine::Ref<engine::RectTransform> fader;
     };
     // Builds the canvas and wires GameManager's interface fields and buttons, one screen after
-    // the other in the order below (which is also the order they are drawn in).
+    // the other in the order below.
     static Interface Build(GameManager& game, SettingsManager* settings);
 
 private:

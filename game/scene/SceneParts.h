@@ -12,9 +12,8 @@ class SocialManager;
 class SpawnManager;
 class ThemeManager;
 namespace engine {
-class Camera;
 class SceneObject;
-}  // namespace engine
+}
 
 // What the main scene's builders have made so far, handed to the builders after them, so that
 // none of them looks a part up by its name. A builder fills in what it makes; a part it needs
@@ -22,7 +21,7 @@ class SceneObject;
 struct SceneParts {
     GameManager* game = nullptr;
     SettingsManager* settings = nullptr;
-    // The main camera's object, with its engine::Camera.
+    // The main camera's object (its engine::Camera is on it).
     engine::SceneObject* camera = nullptr;
     engine::SceneObject* bottomBun = nullptr;
     SpawnManager* spawner = nullptr;

@@ -61,6 +61,22 @@ protected:
     }
     static Vec3 Up(const Transform& t) { return math::RotateZ({0, 1, 0}, t.rotation()); }
     TopBun& Template() const { return *ScoreSceneBuilder::TopBunTemplate(sounds); }
+    // A catalogue of a glitch top bun and a candy toothpick wearing `candy`, both equipped; the
+    // toothpick's skin is returned for what a case adds to it.
+    ScriptableSkin& EquipGlitchBunAndCandyPick(const std::shared_ptr<Sprite>& candy) {
+        auto* catalogue = SceneObject::Create("Catalogue")->AddComponent<CustomizationManager>();
+        auto glitch = std::make_shared<ScriptableSkin>();
+        glitch->Type = IngredientType::TopBun;
+        glitch->SkinType = SkinType::Glitch;
+        auto pick = std::make_shared<ScriptableSkin>();
+        pick->Type = IngredientType::Toothpick;
+        pick->SkinType = SkinType::Candy;
+        pick->SpriteRendererOverride = candy;
+        catalogue->_skins = {glitch, pick};
+        SaveManager::Instance->UpdateSelectedIngredient(IngredientType::TopBun, SkinType::Glitch);
+        SaveManager::Instance->UpdateSelectedIngredient(IngredientType::Toothpick, SkinType::Candy);
+        return *pick;
+    }
 };
 
 }  // namespace
@@ -184,22 +200,11 @@ TEST_F(TopBunTest, LeavingTheEndMenuTakesTheBunAndItsToothpickAway) {
 }
 
 TEST_F(TopBunTest, TheEquippedSkinsDressTheBunAndThePickWhoseExtraRidesAlong) {
-    SaveManager::Instance->UpdateSelectedIngredient(IngredientType::Toothpick, SkinType::Candy);
     SceneObject* extra = SceneObject::CreateIn(engine.templates(), "Candy Sparkle");
     extra->transform().SetLocalPosition({0.2f, 1.5f, 0});
     auto candy = Sprite::Create(Texture::Create(4, 4, Color{1, 0, 1, 1}));
-    auto* catalogue = SceneObject::Create("Catalogue")->AddComponent<CustomizationManager>();
-    auto metal = std::make_shared<ScriptableSkin>();
-    metal->Type = IngredientType::TopBun;
-    metal->SkinType = SkinType::Glitch;
-    auto pick = std::make_shared<ScriptableSkin>();
-    pick->Type = IngredientType::Toothpick;
-    pick->SkinType = SkinType::Candy;
-    pick->SpriteRendererOverride = candy;
-    pick->ExtraPrefab = extra;
-    catalogue->_skins = {metal, pick};
+    EquipGlitchBunAndCandyPick(candy).ExtraPrefab = extra;
     // Effects on the templates, as the skin screens give them; a glitch bun schedules changes.
-    SaveManager::Instance->UpdateSelectedIngredient(IngredientType::TopBun, SkinType::Glitch);
     for (const char* name : {ScoreSceneBuilder::TOP_BUN_TEMPLATE, ScoreSceneBuilder::TOOTHPICK_TEMPLATE})
         engine.templates().Find(name)->AddComponent<SkinEffectBase>();
 
@@ -224,17 +229,7 @@ TEST_F(TopBunTest, TheEquippedSkinsDressTheBunAndThePickWhoseExtraRidesAlong) {
 // neither the bun nor its toothpick wears what the player has equipped.
 TEST_F(TopBunTest, TheVersusLidIsTheBunWithoutTheEquippedSkins) {
     auto candy = Sprite::Create(Texture::Create(4, 4, Color{1, 0, 1, 1}));
-    auto* catalogue = SceneObject::Create("Catalogue")->AddComponent<CustomizationManager>();
-    auto glitch = std::make_shared<ScriptableSkin>();
-    glitch->Type = IngredientType::TopBun;
-    glitch->SkinType = SkinType::Glitch;
-    auto pick = std::make_shared<ScriptableSkin>();
-    pick->Type = IngredientType::Toothpick;
-    pick->SkinType = SkinType::Candy;
-    pick->SpriteRendererOverride = candy;
-    catalogue->_skins = {glitch, pick};
-    SaveManager::Instance->UpdateSelectedIngredient(IngredientType::TopBun, SkinType::Glitch);
-    SaveManager::Instance->UpdateSelectedIngredient(IngredientType::Toothpick, SkinType::Candy);
+    EquipGlitchBunAndCandyPick(candy);
     engine.templates().Find(ScoreSceneBuilder::TOOTHPICK_TEMPLATE)->AddComponent<SkinEffectBase>();
 
     // Each made as the scene makes it: configured before it wakes, an effect on the bun.
