@@ -27,8 +27,8 @@ State& Shared() {
 }
 
 // The place from the tree's top folder on ("game/round/GameManager.cpp:12").
-std::string Place(const std::source_location& where) {
-    std::string_view file = where.file_name();
+std::string Place(const CallSite& where) {
+    std::string_view file = where.file;
     for (std::string_view top : {"/game/", "/app/", "/platform/", "/tests/", "/bench/", "/tools/", "/server/"}) {
         auto at = file.rfind(top);
         if (at != std::string_view::npos) {
@@ -36,7 +36,7 @@ std::string Place(const std::source_location& where) {
             break;
         }
     }
-    return std::string(file) + ":" + std::to_string(where.line());
+    return std::string(file) + ":" + std::to_string(where.line);
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ std::string Required::NameOf(const std::type_info& type) {
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
-void Required::Missing(const std::type_info& type, const std::source_location& where) {
+void Required::Missing(const std::type_info& type, const CallSite& where) {
     const std::string part = NameOf(type);
     const std::string place = Place(where);
     Observer observer;

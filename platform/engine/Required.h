@@ -2,7 +2,6 @@
 #pragma once
 
 #include <functional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -15,6 +14,13 @@ namespace engine {
 //     if (auto* game = engine::Require<GameManager>()) game->ChangeState(...);
 // Where a part's absence is normal (headless, versus closed, a scene that does not build it),
 // callers test `T::Instance` themselves and say why beside it.
+// Where a part was wanted. Made from the compiler's builtins, which gcc and clang both have, as
+// the clang of the fuzz build has no std::source_location.
+struct CallSite {
+    const char* file = __builtin_FILE();
+    unsigned line = __builtin_LINE();
+};
+
 class Required {
 public:
     // Called at every absence, with the part's name and the place that wanted it. Returns the
@@ -23,13 +29,13 @@ public:
     static Observer SetObserver(Observer observer);
 
     // Reports that `type` was wanted at `where` and is not there.
-    static void Missing(const std::type_info& type, const std::source_location& where);
+    static void Missing(const std::type_info& type, const CallSite& where);
     // The part's readable name ("GameManager").
     static std::string NameOf(const std::type_info& type);
 };
 
 template <class T>
-T* Require(const std::source_location& where = std::source_location::current()) {
+T* Require(CallSite where = {}) {
     T* instance = T::Instance;
     if (!instance) Required::Missing(typeid(T), where);
     return instance;
