@@ -25,8 +25,8 @@ void DetectAspect::Update() {
 
 void DetectAspect::Follow() {
     float aspect = LayoutAspect();
-    if (aspect <= 0 || aspect == adapted_) return;
-    adapted_ = aspect;
+    if (aspect <= 0 || aspect == _adapted) return;
+    _adapted = aspect;
     Adapt(aspect);
 }
 

@@ -38,5 +38,5 @@ public:
 
 private:
     void Follow();
-    float adapted_ = -1;
+    float _adapted = -1;
 };

@@ -139,18 +139,18 @@ std::string WithBadStringsCleared(std::string_view json) {
 // names what it could not read in `unread`; counts what it could in `readable`.
 class FieldReader {
 public:
-    FieldReader(const nlohmann::json& object, SaveData& save) : object_(object), save_(save) {}
+    FieldReader(const nlohmann::json& object, SaveData& save) : _object(object), _save(save) {}
 
     void ReadAll() {
-        Text("Name", save_.Name);
-        Integer("Keys", save_.Keys);
-        Integer("KeysGained", save_.KeysGained);
-        Integer("IngredientsUntilNextKey", save_.IngredientsUntilNextKey);
-        Integer("WinStreak", save_.WinStreak);
-        Integer("DailyDayUnlocked", save_.DailyDayUnlocked);
-        Integer("LastDailyPrize", save_.LastDailyPrize);
-        Flag("AutoLogin", save_.AutoLogin);
-        Flag("IsFirstRun", save_.IsFirstRun);
+        Text("Name", _save.Name);
+        Integer("Keys", _save.Keys);
+        Integer("KeysGained", _save.KeysGained);
+        Integer("IngredientsUntilNextKey", _save.IngredientsUntilNextKey);
+        Integer("WinStreak", _save.WinStreak);
+        Integer("DailyDayUnlocked", _save.DailyDayUnlocked);
+        Integer("LastDailyPrize", _save.LastDailyPrize);
+        Flag("AutoLogin", _save.AutoLogin);
+        Flag("IsFirstRun", _save.IsFirstRun);
         SelectedList();
         UnlockedList();
         OwnDefaults();
@@ -162,8 +162,8 @@ public:
 
 private:
     const nlohmann::json* Find(const char* key) {
-        auto found = object_.find(key);
-        return found == object_.end() ? nullptr : &*found;
+        auto found = _object.find(key);
+        return found == _object.end() ? nullptr : &*found;
     }
     void Text(const char* key, std::string& field) {
         const auto* value = Find(key);
@@ -233,7 +233,7 @@ private:
                 complete = false;
             }
         }
-        save_.SelectedIngredients = std::move(selected);
+        _save.SelectedIngredients = std::move(selected);
         if (!complete) unread.emplace_back("SelectedIngredients (some entries)");
     }
     void UnlockedList() {
@@ -244,7 +244,7 @@ private:
             return;
         }
         ++readable;
-        save_.UnlockedIngredients = std::move(*pairs);
+        _save.UnlockedIngredients = std::move(*pairs);
         if (!complete) unread.emplace_back("UnlockedIngredients (some entries)");
     }
     // Every player owns the default skins; an edited or damaged list may have lost some, and the
@@ -255,11 +255,11 @@ private:
         for (IngredientType type : SharedLibrary::ALL_INGREDIENT_TYPES) {
             SelectedIngredient pair{type, SkinType::Default};
             bool owned = false;
-            for (const auto& unlocked : save_.UnlockedIngredients) owned = owned || unlocked == pair;
+            for (const auto& unlocked : _save.UnlockedIngredients) owned = owned || unlocked == pair;
             if (!owned) lost.push_back(pair);
         }
         if (lost.empty()) return;
-        save_.UnlockedIngredients.insert(save_.UnlockedIngredients.begin(), lost.begin(), lost.end());
+        _save.UnlockedIngredients.insert(_save.UnlockedIngredients.begin(), lost.begin(), lost.end());
         unread.emplace_back("UnlockedIngredients (default skins)");
     }
 
@@ -267,18 +267,18 @@ private:
     // be claimed, and a date outside the calendar's years would overflow the sum that tells when
     // the next prize is due. An edited value goes to the nearest one that means something.
     void DailyInRange() {
-        if (save_.DailyDayUnlocked < 0) {
-            save_.DailyDayUnlocked = 0;
+        if (_save.DailyDayUnlocked < 0) {
+            _save.DailyDayUnlocked = 0;
             unread.emplace_back("DailyDayUnlocked (below 0)");
         }
-        if (save_.LastDailyPrize < 0 || save_.LastDailyPrize > DateTicks::MAX_TICKS) {
-            save_.LastDailyPrize = std::clamp<std::int64_t>(save_.LastDailyPrize, 0, DateTicks::MAX_TICKS);
+        if (_save.LastDailyPrize < 0 || _save.LastDailyPrize > DateTicks::MAX_TICKS) {
+            _save.LastDailyPrize = std::clamp<std::int64_t>(_save.LastDailyPrize, 0, DateTicks::MAX_TICKS);
             unread.emplace_back("LastDailyPrize (outside years 1 to 9999)");
         }
     }
 
-    const nlohmann::json& object_;
-    SaveData& save_;
+    const nlohmann::json& _object;
+    SaveData& _save;
 };
 
 SaveFileCodec::Decoded CorruptResult(std::string problem) {

@@ -32,15 +32,15 @@ struct Applying {
 
 }  // namespace
 
-RoundReplay::RoundReplay(engine::Engine& engine, uint32_t runSeed) : engine_(engine), seeds_(runSeed) {
+RoundReplay::RoundReplay(engine::Engine& engine, uint32_t runSeed) : _engine(engine), _seeds(runSeed) {
     Instance = this;
     RoundRecorder::Instance = this;
-    hook_ = engine_.AddHook(engine::Engine::Phase::FrameStart, [this](float) { FrameStart(); });
-    stateChanged_ = GameManager::OnStateChanged.Subscribe(this, &RoundReplay::OnStateChanged);
+    _hook = _engine.AddHook(engine::Engine::Phase::FrameStart, [this](float) { FrameStart(); });
+    _stateChanged = GameManager::OnStateChanged.Subscribe(this, &RoundReplay::OnStateChanged);
 }
 
 RoundReplay::~RoundReplay() {
-    engine_.RemoveHook(hook_);
+    _engine.RemoveHook(_hook);
     if (Instance == this) Instance = nullptr;
     if (RoundRecorder::Instance == this) RoundRecorder::Instance = nullptr;
 }
@@ -55,30 +55,30 @@ bool RoundReplay::RequestStart() {
         return true;
     }
     // While watching, the game starts from the replay, never from the player's buttons.
-    if (!watching_) pending_.push_back(Code::Start);
+    if (!_watching) _pending.push_back(Code::Start);
     return false;
 }
 
 bool RoundReplay::RequestContinue() {
-    if (!active_ || gApplying) return true;
-    if (!watching_) pending_.push_back(Code::Continue);
+    if (!_active || gApplying) return true;
+    if (!_watching) _pending.push_back(Code::Continue);
     return false;
 }
 
 bool RoundReplay::RequestDecline() {
-    if (!active_ || gApplying) return true;
-    if (!watching_) pending_.push_back(Code::Decline);
+    if (!_active || gApplying) return true;
+    if (!_watching) _pending.push_back(Code::Decline);
     return false;
 }
 
 bool RoundReplay::RequestPause(bool paused) {
-    if (!active_ || gApplying) return true;
-    if (!watching_) pending_.push_back(paused ? Code::Pause : Code::Resume);
+    if (!_active || gApplying) return true;
+    if (!_watching) _pending.push_back(paused ? Code::Pause : Code::Resume);
     return false;
 }
 
 bool RoundReplay::PausedAfterRequests(bool pausedNow) const {
-    for (Code c : pending_) {
+    for (Code c : _pending) {
         if (c == Code::Pause) pausedNow = true;
         if (c == Code::Resume) pausedNow = false;
     }
@@ -86,12 +86,12 @@ bool RoundReplay::PausedAfterRequests(bool pausedNow) const {
 }
 
 bool RoundReplay::TakeDrop(bool playerTapped) {
-    if (watching_) {
-        bool due = dropDue_;
-        dropDue_ = false;
+    if (_watching) {
+        bool due = _dropDue;
+        _dropDue = false;
         return due;
     }
-    if (playerTapped && active_) Note(Code::Drop);
+    if (playerTapped && _active) Note(Code::Drop);
     return playerTapped;
 }
 
@@ -100,126 +100,126 @@ void RoundReplay::NoteSwipe(float fromY, float toY) {
 }
 
 void RoundReplay::Watch(Replay replay) {
-    watching_ = std::move(replay);
-    active_ = false;
-    finished_ = false;
-    pending_.clear();
+    _watching = std::move(replay);
+    _active = false;
+    _finished = false;
+    _pending.clear();
 }
 
 void RoundReplay::Note(Code code, int argCount, int32_t a, int32_t b) {
-    if (!lastError_.empty()) return;
-    if (record_.inputs.size() >= ReplayCodec::MAX_INPUTS) {
-        lastError_ = "the game had more inputs than a replay keeps";
+    if (!_lastError.empty()) return;
+    if (_record.inputs.size() >= ReplayCodec::MAX_INPUTS) {
+        _lastError = "the game had more inputs than a replay keeps";
         return;
     }
     Replay::Input input;
-    input.frame = frame_;
+    input.frame = _frame;
     input.code = static_cast<uint8_t>(code);
     input.argCount = static_cast<uint8_t>(argCount);
     input.args = {argCount > 0 ? a : 0, argCount > 1 ? b : 0};
-    record_.inputs.push_back(input);
+    _record.inputs.push_back(input);
 }
 
 void RoundReplay::BeginGame() {
-    active_ = true;
-    finished_ = false;
-    frame_ = 0;
-    startedThisTick_ = true;
-    refused_ = 0;
-    nextInput_ = 0;
-    dropDue_ = false;
+    _active = true;
+    _finished = false;
+    _frame = 0;
+    _startedThisTick = true;
+    _refused = 0;
+    _nextInput = 0;
+    _dropDue = false;
     Models::SaveData* profile = engine::Require<SaveManager>() ? &SaveManager::Instance->SaveData : nullptr;
-    if (watching_) {
-        const auto& carried = watching_->carried;
+    if (_watching) {
+        const auto& carried = _watching->carried;
         if (profile && carried.size() > UNTIL_NEXT_KEY) profile->IngredientsUntilNextKey = carried[UNTIL_NEXT_KEY];
         if (carried.size() > TUTORIAL_SHOWN) GameManager::hasShownTutorial = carried[TUTORIAL_SHOWN] != 0;
-        engine::Random::InitState(watching_->seed);
+        engine::Random::InitState(_watching->seed);
     } else {
-        lastError_.clear();
-        record_ = {};
-        record_.release = static_cast<uint32_t>(std::stoul(PLONKWICH_VERSION));
-        record_.simulation = engine::SimulationIdentity::Id();
-        record_.seed = static_cast<uint32_t>(seeds_());
-        record_.width = static_cast<uint16_t>(std::clamp(engine::Screen::width, ReplayCodec::MIN_SIDE, ReplayCodec::MAX_SIDE));
-        record_.height = static_cast<uint16_t>(std::clamp(engine::Screen::height, ReplayCodec::MIN_SIDE, ReplayCodec::MAX_SIDE));
-        record_.carried.resize(CARRIED_COUNT);
-        record_.carried[UNTIL_NEXT_KEY] = profile ? profile->IngredientsUntilNextKey : 0;
-        record_.carried[TUTORIAL_SHOWN] = GameManager::hasShownTutorial ? 1 : 0;
-        engine::Random::InitState(record_.seed);
+        _lastError.clear();
+        _record = {};
+        _record.release = static_cast<uint32_t>(std::stoul(PLONKWICH_VERSION));
+        _record.simulation = engine::SimulationIdentity::Id();
+        _record.seed = static_cast<uint32_t>(_seeds());
+        _record.width = static_cast<uint16_t>(std::clamp(engine::Screen::width, ReplayCodec::MIN_SIDE, ReplayCodec::MAX_SIDE));
+        _record.height = static_cast<uint16_t>(std::clamp(engine::Screen::height, ReplayCodec::MIN_SIDE, ReplayCodec::MAX_SIDE));
+        _record.carried.resize(CARRIED_COUNT);
+        _record.carried[UNTIL_NEXT_KEY] = profile ? profile->IngredientsUntilNextKey : 0;
+        _record.carried[TUTORIAL_SHOWN] = GameManager::hasShownTutorial ? 1 : 0;
+        engine::Random::InitState(_record.seed);
     }
-    lastWidth_ = engine::Screen::width;
-    lastHeight_ = engine::Screen::height;
-    engine_.ResetFixedStep();
+    _lastWidth = engine::Screen::width;
+    _lastHeight = engine::Screen::height;
+    _engine.ResetFixedStep();
 }
 
 void RoundReplay::FrameStart() {
     Applying applying;
     // The start first: it is this frame's, frame 0 of the game.
     bool starting = false;
-    if (watching_ && !active_ && !finished_) {
+    if (_watching && !_active && !_finished) {
         starting = true;
-    } else if (!watching_ && !pending_.empty() && pending_.front() == Code::Start) {
-        pending_.erase(pending_.begin());
+    } else if (!_watching && !_pending.empty() && _pending.front() == Code::Start) {
+        _pending.erase(_pending.begin());
         starting = true;
     }
     if (starting && engine::Require<GameManager>()) {
         GameManager::Instance->Play();
-        startedThisTick_ = true;
+        _startedThisTick = true;
     }
-    if (!active_) {
+    if (!_active) {
         // Anything asked for outside a game acts at once (a new game's start waits its turn).
-        std::erase_if(pending_, [](Code c) { return c != Code::Start; });
+        std::erase_if(_pending, [](Code c) { return c != Code::Start; });
         return;
     }
-    if (!startedThisTick_) ++frame_;
-    startedThisTick_ = false;
+    if (!_startedThisTick) ++_frame;
+    _startedThisTick = false;
     // Once the last game's burger is gone (destroyed at the end of the start's frame), the physics
     // world is made afresh: what it held before this game plays no part in it.
-    if (frame_ == 1) engine::PhysicsWorld::Get().Rebuild();
+    if (_frame == 1) engine::PhysicsWorld::Get().Rebuild();
 
-    if (watching_) {
-        if (dropDue_) ++refused_;  // a drop the round was never ready for
-        dropDue_ = false;
-        const Replay& r = *watching_;
-        if (frame_ >= r.deltas.size()) {
+    if (_watching) {
+        if (_dropDue) ++_refused;  // a drop the round was never ready for
+        _dropDue = false;
+        const Replay& r = *_watching;
+        if (_frame >= r.deltas.size()) {
             // The replay ended before its game did.
-            ++refused_;
+            ++_refused;
             EndGame(false);
             return;
         }
-        while (nextInput_ < r.inputs.size() && r.inputs[nextInput_].frame <= frame_) {
-            const Replay::Input& in = r.inputs[nextInput_++];
+        while (_nextInput < r.inputs.size() && r.inputs[_nextInput].frame <= _frame) {
+            const Replay::Input& in = r.inputs[_nextInput++];
             Apply(static_cast<Code>(in.code), in);
         }
         return;
     }
 
     // Recording.
-    if (lastError_.empty()) {
+    if (_lastError.empty()) {
         const float dt = engine::Time::unscaledDeltaTime;
         if (!(dt >= ReplayCodec::MIN_DELTA && dt <= ReplayCodec::MAX_DELTA))
-            lastError_ = "a frame of the game lasted " + std::to_string(dt) + " s, beyond what a replay keeps";
-        else if (record_.deltas.size() >= ReplayCodec::MAX_FRAMES)
-            lastError_ = "the game ran longer than a replay keeps";
+            _lastError = "a frame of the game lasted " + std::to_string(dt) + " s, beyond what a replay keeps";
+        else if (_record.deltas.size() >= ReplayCodec::MAX_FRAMES)
+            _lastError = "the game ran longer than a replay keeps";
         else
-            record_.deltas.push_back(dt);
+            _record.deltas.push_back(dt);
     }
-    if (engine::Screen::width != lastWidth_ || engine::Screen::height != lastHeight_) {
-        lastWidth_ = engine::Screen::width;
-        lastHeight_ = engine::Screen::height;
-        Note(Code::Resize, 2, lastWidth_, lastHeight_);
+    if (engine::Screen::width != _lastWidth || engine::Screen::height != _lastHeight) {
+        _lastWidth = engine::Screen::width;
+        _lastHeight = engine::Screen::height;
+        Note(Code::Resize, 2, _lastWidth, _lastHeight);
     }
     std::vector<Code> due;
-    due.swap(pending_);
+    due.swap(_pending);
     for (Code c : due) {
         if (c == Code::Start) {
-            pending_.push_back(c);  // asked for during a game: after it
+            _pending.push_back(c);  // asked for during a game: after it
             continue;
         }
         Replay::Input in;
         in.code = static_cast<uint8_t>(c);
         Apply(c, in);
-        if (!active_) break;
+        if (!_active) break;
     }
 }
 
@@ -230,7 +230,7 @@ void RoundReplay::Apply(Code code, const Replay::Input& input) {
     bool obeyed = true;
     switch (code) {
         case Code::Drop:
-            if (watching_) dropDue_ = true;
+            if (_watching) _dropDue = true;
             return;  // the spawner takes it in its Update
         case Code::Continue:
             if ((obeyed = inContinue)) {
@@ -273,52 +273,52 @@ void RoundReplay::Apply(Code code, const Replay::Input& input) {
     }
     // A recorded input the round was not ready for: a live one is simply dropped, a replayed one
     // shows the replay does not fit its game.
-    if (!obeyed && watching_) ++refused_;
+    if (!obeyed && _watching) ++_refused;
 }
 
 void RoundReplay::OnStateChanged(GameState state) {
-    if (!active_) return;
+    if (!_active) return;
     if (state == GameState::GameOver) EndGame(true);
     else if (state == GameState::MainMenu) EndGame(false);
 }
 
 void RoundReplay::EndGame(bool finished) {
-    active_ = false;
-    pending_.clear();
+    _active = false;
+    _pending.clear();
     GameManager* game = GameManager::Instance;
-    if (watching_) {
-        finished_ = true;
+    if (_watching) {
+        _finished = true;
         // Ended before the replay's last frame: the inputs after it were never obeyed.
-        if (!finished || frame_ + 1 != watching_->deltas.size()) ++refused_;
+        if (!finished || _frame + 1 != _watching->deltas.size()) ++_refused;
         if (finished && game) {
-            Replay played = *watching_;
+            Replay played = *_watching;
             played.score = game->score;
             played.burgerHeight = static_cast<int32_t>(game->BurgerHeightNow());
             played.continued = game->UsedContinue;
-            last_ = std::move(played);
+            _last = std::move(played);
         } else {
-            last_.reset();
+            _last.reset();
         }
         return;
     }
     if (!finished) return;  // left for the menu: no finished game, no replay
-    if (!lastError_.empty()) {
-        engine::Log::Error("replay: " + lastError_ + "; this game is not kept");
-        last_.reset();
+    if (!_lastError.empty()) {
+        engine::Log::Error("replay: " + _lastError + "; this game is not kept");
+        _last.reset();
         return;
     }
     if (game) {
-        record_.score = game->score;
-        record_.burgerHeight = static_cast<int32_t>(game->BurgerHeightNow());
-        record_.continued = game->UsedContinue;
+        _record.score = game->score;
+        _record.burgerHeight = static_cast<int32_t>(game->BurgerHeightNow());
+        _record.continued = game->UsedContinue;
     }
     std::string why;
-    if (!ReplayCodec::Valid(record_, &why)) {
-        lastError_ = why;
+    if (!ReplayCodec::Valid(_record, &why)) {
+        _lastError = why;
         engine::Log::Error("replay: " + why + "; this game is not kept");
-        last_.reset();
+        _last.reset();
         return;
     }
-    last_ = record_;
-    GameRecorded.Raise(*last_);
+    _last = _record;
+    GameRecorded.Raise(*_last);
 }

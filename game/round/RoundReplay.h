@@ -70,21 +70,21 @@ public:
 
     // Playback. The replay must be of this simulation (the caller checks).
     void Watch(engine::Replay replay);
-    bool playing() const { return watching_.has_value(); }
-    bool recording() const { return active_ && !watching_; }
+    bool playing() const { return _watching.has_value(); }
+    bool recording() const { return _active && !_watching; }
     // A game is under way (recorded or played).
-    bool active() const { return active_; }
+    bool active() const { return _active; }
     // The frame of the game now running (0 at its start).
-    uint32_t frame() const { return frame_; }
+    uint32_t frame() const { return _frame; }
     // While playing: frames of the replay not yet run, and whether it has run out.
-    const engine::Replay* watched() const { return watching_ ? &*watching_ : nullptr; }
-    bool finished() const { return finished_; }
+    const engine::Replay* watched() const { return _watching ? &*_watching : nullptr; }
+    bool finished() const { return _finished; }
     // Inputs of a played replay the round could not obey (a damaged or forged replay).
-    int refusedInputs() const { return refused_; }
+    int refusedInputs() const { return _refused; }
     // The last game recorded or played to its end.
-    const engine::Replay* last() const override { return last_ ? &*last_ : nullptr; }
+    const engine::Replay* last() const override { return _last ? &*_last : nullptr; }
     // Why the last game has no replay (a frame out of bounds, too long...), or empty.
-    const std::string& lastError() const { return lastError_; }
+    const std::string& lastError() const { return _lastError; }
 
 private:
     void FrameStart();
@@ -95,23 +95,23 @@ private:
     void Apply(Code code, const engine::Replay::Input& input);
     bool Deferred() const;
 
-    engine::Engine& engine_;
-    int hook_ = 0;
-    std::mt19937 seeds_;
-    std::vector<Code> pending_;
-    bool pendingPause_ = false;
+    engine::Engine& _engine;
+    int _hook = 0;
+    std::mt19937 _seeds;
+    std::vector<Code> _pending;
+    bool _pendingPause = false;
 
-    bool active_ = false;
-    bool finished_ = false;
-    uint32_t frame_ = 0;
-    bool startedThisTick_ = false;
-    engine::Replay record_;
-    std::optional<engine::Replay> watching_;
-    size_t nextInput_ = 0;
-    bool dropDue_ = false;
-    int refused_ = 0;
-    int lastWidth_ = 0, lastHeight_ = 0;
-    std::optional<engine::Replay> last_;
-    std::string lastError_;
-    engine::Subscription stateChanged_;
+    bool _active = false;
+    bool _finished = false;
+    uint32_t _frame = 0;
+    bool _startedThisTick = false;
+    engine::Replay _record;
+    std::optional<engine::Replay> _watching;
+    size_t _nextInput = 0;
+    bool _dropDue = false;
+    int _refused = 0;
+    int _lastWidth = 0, _lastHeight = 0;
+    std::optional<engine::Replay> _last;
+    std::string _lastError;
+    engine::Subscription _stateChanged;
 };

@@ -193,53 +193,53 @@ std::vector<SkinPtr> SkinBook::LoadFolder(const std::filesystem::path& folder,
 
 SkinBook::FolderLoad::FolderLoad(const std::filesystem::path& folder, const audio::SoundLibrary& sounds,
                                  std::vector<std::string>* errors)
-    : sounds_(sounds), errors_(errors) {
+    : _sounds(sounds), _errors(errors) {
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(folder, ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".json") files_.push_back(it->path());
-    if (ec) ContentReport::Report(errors_, "skins folder " + folder.string() + ": " + ec.message());
+        if (it->is_regular_file() && it->path().extension() == ".json") _files.push_back(it->path());
+    if (ec) ContentReport::Report(_errors, "skins folder " + folder.string() + ": " + ec.message());
     // The catalogue order: file names, byte by byte.
-    std::sort(files_.begin(), files_.end(),
+    std::sort(_files.begin(), _files.end(),
               [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
 }
 
 bool SkinBook::FolderLoad::Next(std::size_t count) {
     for (; count > 0 && !done(); --count) {
-        const std::filesystem::path& path = files_[next_++];
+        const std::filesystem::path& path = _files[_next++];
         const std::string file = path.filename().string();
-        auto text = ContentReport::ReadFile("skin " + file, path, MAX_FILE_BYTES, errors_, "skipped");
+        auto text = ContentReport::ReadFile("skin " + file, path, MAX_FILE_BYTES, _errors, "skipped");
         if (!text) continue;
         auto j = nlohmann::json::parse(*text, nullptr, false);
         if (j.is_discarded()) {
-            ContentReport::Report(errors_, "skin " + file + ": not valid JSON; skipped");
+            ContentReport::Report(_errors, "skin " + file + ": not valid JSON; skipped");
             continue;
         }
-        SkinPtr skin = Build(j, file, sounds_, errors_);
+        SkinPtr skin = Build(j, file, _sounds, _errors);
         if (!skin) continue;
-        bool twice = std::any_of(out_.begin(), out_.end(), [&](const SkinPtr& s) {
+        bool twice = std::any_of(_out.begin(), _out.end(), [&](const SkinPtr& s) {
             return s->Type == skin->Type && s->SkinType == skin->SkinType;
         });
         if (twice) {
-            ContentReport::Report(errors_,
+            ContentReport::Report(_errors,
                                   "skin " + file + ": its pair is defined by an earlier file; skipped");
             continue;
         }
-        out_.push_back(skin);
+        _out.push_back(skin);
     }
     return done();
 }
 
 std::vector<SkinPtr> SkinBook::FolderLoad::Finish() {
-    Next(files_.size());
+    Next(_files.size());
     for (IngredientType type : SharedLibrary::ALL_INGREDIENT_TYPES) {
-        bool hasDefault = std::any_of(out_.begin(), out_.end(), [&](const SkinPtr& s) {
+        bool hasDefault = std::any_of(_out.begin(), _out.end(), [&](const SkinPtr& s) {
             return s->Type == type && s->SkinType == SkinType::Default;
         });
         if (!hasDefault)
-            ContentReport::Report(errors_, "skins: no Default skin for " + std::string(TypeNames::Of(type)));
+            ContentReport::Report(_errors, "skins: no Default skin for " + std::string(TypeNames::Of(type)));
     }
-    return std::move(out_);
+    return std::move(_out);
 }
 
 void SkinBook::Register(const audio::SoundLibrary& sounds) {

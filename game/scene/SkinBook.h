@@ -34,16 +34,16 @@ public:
                    std::vector<std::string>* errors = nullptr);
         // Reads the next `files` files; true once every file has been read.
         bool Next(std::size_t files);
-        bool done() const { return next_ >= files_.size(); }
+        bool done() const { return _next >= _files.size(); }
         // The catalogue, once done (reads what is left first).
         std::vector<SkinPtr> Finish();
 
     private:
-        std::vector<std::filesystem::path> files_;
-        std::size_t next_ = 0;
-        const audio::SoundLibrary& sounds_;
-        std::vector<std::string>* errors_;
-        std::vector<SkinPtr> out_;
+        std::vector<std::filesystem::path> _files;
+        std::size_t _next = 0;
+        const audio::SoundLibrary& _sounds;
+        std::vector<std::string>* _errors;
+        std::vector<SkinPtr> _out;
     };
 
     // Makes content/skins the engine's "Skins" content folder (loaded when first asked for).
