@@ -56,7 +56,7 @@ public:
         ENetAddress a{};
         enet_address_set_host_ip(&a, "127.0.0.1");
         a.port = 0;
-        _host = enet_host_create(&a, 2 * kPairs + 8, net::kChannelCount, 0, 0);
+        _host = enet_host_create(&a, 2 * kPairs + 8, net::CHANNEL_COUNT, 0, 0);
         ENetAddress bound{};
         enet_socket_get_address(_host->socket, &bound);
         port = bound.port;
@@ -87,7 +87,7 @@ private:
                 } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
                     if (auto* partner = static_cast<ENetPeer*>(e.peer->data)) {
                         ENetPacket* p = enet_packet_create(e.packet->data, e.packet->dataLength,
-                                                           e.channelID == net::kReliableChannel
+                                                           e.channelID == net::RELIABLE_CHANNEL
                                                                ? ENET_PACKET_FLAG_RELIABLE
                                                                : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
                         if (enet_peer_send(partner, e.channelID, p) != 0) enet_packet_destroy(p);
@@ -140,7 +140,7 @@ void Send(Peer& p, const net::Message& m, std::uint8_t channel) {
     const auto bytes = net::WireCodec::Encode(m);
     ENetPacket* packet = enet_packet_create(
         bytes.data(), bytes.size(),
-        channel == net::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+        channel == net::RELIABLE_CHANNEL ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
     if (enet_peer_send(p.peer, channel, packet) != 0) enet_packet_destroy(packet);
 }
 
@@ -175,18 +175,18 @@ bool Traffic(std::uint16_t port, bool roomServer, int round, Distribution& out) 
         ENetAddress local{};
         const std::string address = "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
         enet_address_set_host_ip(&local, address.c_str());
-        p.host = enet_host_create(&local, 1, net::kChannelCount, 0, 0);
-        p.peer = enet_host_connect(p.host, &a, net::kChannelCount, 0);
+        p.host = enet_host_create(&local, 1, net::CHANNEL_COUNT, 0, 0);
+        p.peer = enet_host_connect(p.host, &a, net::CHANNEL_COUNT, 0);
         timespec ts{};
         ioctl(p.host->socket, SIOCGSTAMPNS, &ts);  // turns on receive stamps for this socket
         // The echo pairs peers in connection order, so each waits for the one before.
         ok = PumpUntil(peers, [&] { return p.connected; });
         if (ok && roomServer) {
-            Send(p, net::Hello{PLONKWICH_APP_ID, PLONKWICH_VERSION, "bench"}, net::kReliableChannel);
+            Send(p, net::Hello{PLONKWICH_APP_ID, PLONKWICH_VERSION, "bench"}, net::RELIABLE_CHANNEL);
             Send(p,
                  net::JoinOrCreateRoom{"bench-" + std::to_string(round) + "-" + std::to_string(i / 2),
                                        {2, false, true}},
-                 net::kReliableChannel);
+                 net::RELIABLE_CHANNEL);
             ok = PumpUntil(peers, [&] { return p.joined; });
         } else {
             p.actor = static_cast<std::uint32_t>(i % 2 + 1);
@@ -196,8 +196,8 @@ bool Traffic(std::uint16_t port, bool roomServer, int round, Distribution& out) 
     if (ok) {
         // Each peer owns one object of five views, whose streams it sends.
         for (auto& p : peers)
-            Send(p, net::Instantiate{{p.actor * net::kViewsPerActor + 1, 5, 0, "Meat - Multi", {}, 0}},
-                 net::kReliableChannel);
+            Send(p, net::Instantiate{{p.actor * net::VIEWS_PER_ACTOR + 1, 5, 0, "Meat - Multi", {}, 0}},
+                 net::RELIABLE_CHANNEL);
         std::vector<Clock::time_point> nextStream(peers.size()), nextEvent(peers.size());
         const auto start = Clock::now();
         for (std::size_t i = 0; i < peers.size(); ++i) {
@@ -213,14 +213,14 @@ bool Traffic(std::uint16_t port, bool roomServer, int round, Distribution& out) 
                     nextStream[i] += std::chrono::milliseconds(50);
                     net::Streams s;
                     for (std::uint32_t v = 0; v < 5; ++v)
-                        s.entries.push_back({p.actor * net::kViewsPerActor + 1 + v,
+                        s.entries.push_back({p.actor * net::VIEWS_PER_ACTOR + 1 + v,
                                              {net::Value(1.5f), net::Value(-2.f), net::Value(NowUs())}});
-                    Send(p, s, net::kStreamChannel);
+                    Send(p, s, net::STREAM_CHANNEL);
                     sent = true;
                 }
                 if (now >= nextEvent[i]) {
                     nextEvent[i] += std::chrono::milliseconds(250);
-                    Send(p, net::RaiseEvent{1, net::Value(NowUs())}, net::kReliableChannel);
+                    Send(p, net::RaiseEvent{1, net::Value(NowUs())}, net::RELIABLE_CHANNEL);
                     sent = true;
                 }
                 if (sent) enet_host_flush(p.host);

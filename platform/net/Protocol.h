@@ -20,13 +20,13 @@ namespace net {
 
 // ENet channels: everything a game orders goes on the reliable channel, in the order it was made;
 // object streams go unreliable and sequenced on their own channel so a lost one never holds up the rest.
-inline constexpr std::uint8_t kReliableChannel = 0;
-inline constexpr std::uint8_t kStreamChannel = 1;
-inline constexpr std::size_t kChannelCount = 2;
+inline constexpr std::uint8_t RELIABLE_CHANNEL = 0;
+inline constexpr std::uint8_t STREAM_CHANNEL = 1;
+inline constexpr std::size_t CHANNEL_COUNT = 2;
 
-// A view identity is actor * kViewsPerActor + n; actor 0 is the scene's own views (owned by the host).
-inline constexpr std::uint32_t kViewsPerActor = 1u << 20;
-inline constexpr int kMaxActorNumber = 4095;
+// A view identity is actor * VIEWS_PER_ACTOR + n; actor 0 is the scene's own views (owned by the host).
+inline constexpr std::uint32_t VIEWS_PER_ACTOR = 1u << 20;
+inline constexpr int MAX_ACTOR_NUMBER = 4095;
 
 enum class MessageType : std::uint8_t {
     // client -> server
@@ -147,7 +147,7 @@ struct StreamEntry {
 // handler on the side that receives it (the build refuses a request the server does not handle).
 //
 // Field calls: io.Name(s, what) for a name (bounded by WireLimits::maxNameLength), io.Text(s, what)
-// for a text of kTextBytes at most, io(x, what) for a number, a flag, an error code or a list of
+// for a text of TEXT_BYTES at most, io(x, what) for a number, a flag, an error code or a list of
 // players or objects (`what` words the decoder's complaint), and io(x) for a property table, a
 // value, room options, a player, an object or stream entries, which word their own.
 
@@ -162,11 +162,11 @@ struct MessageTag {
 };
 
 // Refusals, failures and their reasons.
-inline constexpr std::size_t kTextBytes = 1024;
+inline constexpr std::size_t TEXT_BYTES = 1024;
 
 // ---- requests (client -> server)
 struct Hello {
-    static constexpr MessageTag kTag{MessageType::Hello, "Hello", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::Hello, "Hello", Flow::Request};
     std::string appId, version, nickname;
     static void Fields(auto& io, auto& m) {
         io.Name(m.appId, "app id"), io.Name(m.version, "version"), io.Name(m.nickname, "nickname");
@@ -174,56 +174,56 @@ struct Hello {
     bool operator==(const Hello&) const = default;
 };
 struct SetNickname {
-    static constexpr MessageTag kTag{MessageType::SetNickname, "SetNickname", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::SetNickname, "SetNickname", Flow::Request};
     std::string nickname;
     static void Fields(auto& io, auto& m) { io.Name(m.nickname, "nickname"); }
     bool operator==(const SetNickname&) const = default;
 };
 struct JoinRandomRoom {
-    static constexpr MessageTag kTag{MessageType::JoinRandomRoom, "JoinRandomRoom", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::JoinRandomRoom, "JoinRandomRoom", Flow::Request};
     static void Fields(auto&, auto&) {}
     bool operator==(const JoinRandomRoom&) const = default;
 };
 struct CreateRoom {
-    static constexpr MessageTag kTag{MessageType::CreateRoom, "CreateRoom", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::CreateRoom, "CreateRoom", Flow::Request};
     std::string name;  // empty: the server makes a unique one
     RoomOptions options;
     static void Fields(auto& io, auto& m) { io.Name(m.name, "room name"), io(m.options); }
     bool operator==(const CreateRoom&) const = default;
 };
 struct JoinOrCreateRoom {
-    static constexpr MessageTag kTag{MessageType::JoinOrCreateRoom, "JoinOrCreateRoom", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::JoinOrCreateRoom, "JoinOrCreateRoom", Flow::Request};
     std::string name;
     RoomOptions options;
     static void Fields(auto& io, auto& m) { io.Name(m.name, "room name"), io(m.options); }
     bool operator==(const JoinOrCreateRoom&) const = default;
 };
 struct LeaveRoom {
-    static constexpr MessageTag kTag{MessageType::LeaveRoom, "LeaveRoom", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::LeaveRoom, "LeaveRoom", Flow::Request};
     static void Fields(auto&, auto&) {}
     bool operator==(const LeaveRoom&) const = default;
 };
 struct SetPlayerProperties {
-    static constexpr MessageTag kTag{MessageType::SetPlayerProperties, "SetPlayerProperties", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::SetPlayerProperties, "SetPlayerProperties", Flow::Request};
     std::int32_t actor = 0;  // whose properties; the server accepts only the sender's own
     PropertyTable properties;
     static void Fields(auto& io, auto& m) { io(m.actor, "actor"), io(m.properties); }
     bool operator==(const SetPlayerProperties&) const = default;
 };
 struct SetRoomProperties {
-    static constexpr MessageTag kTag{MessageType::SetRoomProperties, "SetRoomProperties", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::SetRoomProperties, "SetRoomProperties", Flow::Request};
     PropertyTable properties;
     static void Fields(auto& io, auto& m) { io(m.properties); }
     bool operator==(const SetRoomProperties&) const = default;
 };
 struct SetRoomOpen {
-    static constexpr MessageTag kTag{MessageType::SetRoomOpen, "SetRoomOpen", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::SetRoomOpen, "SetRoomOpen", Flow::Request};
     bool open = true;
     static void Fields(auto& io, auto& m) { io(m.open, "open"); }
     bool operator==(const SetRoomOpen&) const = default;
 };
 struct Rpc {
-    static constexpr MessageTag kTag{MessageType::Rpc, "Rpc", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::Rpc, "Rpc", Flow::Request};
     std::uint32_t viewId = 0;
     std::string method;
     std::int32_t argument = 0;
@@ -233,38 +233,38 @@ struct Rpc {
     bool operator==(const Rpc&) const = default;
 };
 struct RaiseEvent {
-    static constexpr MessageTag kTag{MessageType::RaiseEvent, "RaiseEvent", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::RaiseEvent, "RaiseEvent", Flow::Request};
     std::uint8_t code = 0;
     Value payload;
     static void Fields(auto& io, auto& m) { io(m.code, "event code"), io(m.payload); }
     bool operator==(const RaiseEvent&) const = default;
 };
 struct Instantiate {
-    static constexpr MessageTag kTag{MessageType::Instantiate, "Instantiate", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::Instantiate, "Instantiate", Flow::Request};
     ObjectInfo object;  // owner is ignored: the server sets it to the sender
     static void Fields(auto& io, auto& m) { io(m.object); }
     bool operator==(const Instantiate&) const = default;
 };
 struct Destroy {
-    static constexpr MessageTag kTag{MessageType::Destroy, "Destroy", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::Destroy, "Destroy", Flow::Request};
     std::uint32_t objectId = 0;
     static void Fields(auto& io, auto& m) { io(m.objectId, "object id"); }
     bool operator==(const Destroy&) const = default;
 };
 struct DestroyAll {
-    static constexpr MessageTag kTag{MessageType::DestroyAll, "DestroyAll", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::DestroyAll, "DestroyAll", Flow::Request};
     static void Fields(auto&, auto&) {}
     bool operator==(const DestroyAll&) const = default;
 };
 struct Streams {
-    static constexpr MessageTag kTag{MessageType::Streams, "Streams", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::Streams, "Streams", Flow::Request};
     std::vector<StreamEntry> entries;
     static void Fields(auto& io, auto& m) { io(m.entries); }
     bool operator==(const Streams&) const = default;
 };
 // Takes the place another server of the same lobby reserved for this client (see Redirect).
 struct JoinReserved {
-    static constexpr MessageTag kTag{MessageType::JoinReserved, "JoinReserved", Flow::Request};
+    static constexpr MessageTag TAG{MessageType::JoinReserved, "JoinReserved", Flow::Request};
     std::string token;
     static void Fields(auto& io, auto& m) { io.Name(m.token, "token"); }
     bool operator==(const JoinReserved&) const = default;
@@ -272,13 +272,13 @@ struct JoinReserved {
 
 // ---- notices (server -> client)
 struct ConnectedToMaster {
-    static constexpr MessageTag kTag{MessageType::ConnectedToMaster, "ConnectedToMaster", Flow::Notice};
+    static constexpr MessageTag TAG{MessageType::ConnectedToMaster, "ConnectedToMaster", Flow::Notice};
     std::int32_t roomsInUse = 0;
     static void Fields(auto& io, auto& m) { io(m.roomsInUse, "rooms"); }
     bool operator==(const ConnectedToMaster&) const = default;
 };
 struct Refused {
-    static constexpr MessageTag kTag{MessageType::Refused, "Refused", Flow::Notice};
+    static constexpr MessageTag TAG{MessageType::Refused, "Refused", Flow::Notice};
     std::string reason;
     static void Fields(auto& io, auto& m) { io.Text(m.reason, "reason"); }
     bool operator==(const Refused&) const = default;
@@ -290,19 +290,19 @@ struct OperationFailed {  // JoinRandomFailed, CreateRoomFailed, JoinRoomFailed,
     bool operator==(const OperationFailed&) const = default;
 };
 struct JoinRandomFailed : OperationFailed {
-    static constexpr MessageTag kTag{MessageType::JoinRandomFailed, "JoinRandomFailed", Flow::Notice};
+    static constexpr MessageTag TAG{MessageType::JoinRandomFailed, "JoinRandomFailed", Flow::Notice};
 };
 struct CreateRoomFailed : OperationFailed {
-    static constexpr MessageTag kTag{MessageType::CreateRoomFailed, "CreateRoomFailed", Flow::Notice};
+    static constexpr MessageTag TAG{MessageType::CreateRoomFailed, "CreateRoomFailed", Flow::Notice};
 };
 struct JoinRoomFailed : OperationFailed {
-    static constexpr MessageTag kTag{MessageType::JoinRoomFailed, "JoinRoomFailed", Flow::Notice};
+    static constexpr MessageTag TAG{MessageType::JoinRoomFailed, "JoinRoomFailed", Flow::Notice};
 };
 struct OperationRefused : OperationFailed {
-    static constexpr MessageTag kTag{MessageType::OperationRefused, "OperationRefused", Flow::Notice};
+    static constexpr MessageTag TAG{MessageType::OperationRefused, "OperationRefused", Flow::Notice};
 };
 struct Joined {
-    static constexpr MessageTag kTag{MessageType::Joined, "Joined", Flow::Notice};
+    static constexpr MessageTag TAG{MessageType::Joined, "Joined", Flow::Notice};
     std::string roomName;
     bool created = false;
     std::int32_t actor = 0;        // the receiver's own actor number
@@ -322,27 +322,27 @@ struct Joined {
     bool operator==(const Joined&) const = default;
 };
 struct JoinedPart {
-    static constexpr MessageTag kTag{MessageType::JoinedPart, "JoinedPart", Flow::Notice};
+    static constexpr MessageTag TAG{MessageType::JoinedPart, "JoinedPart", Flow::Notice};
     std::vector<PlayerInfo> players;
     std::vector<ObjectInfo> objects;
     static void Fields(auto& io, auto& m) { io(m.players, "players"), io(m.objects, "objects"); }
     bool operator==(const JoinedPart&) const = default;
 };
 struct PlayerEntered {
-    static constexpr MessageTag kTag{MessageType::PlayerEntered, "PlayerEntered", Flow::RoomNotice};
+    static constexpr MessageTag TAG{MessageType::PlayerEntered, "PlayerEntered", Flow::RoomNotice};
     PlayerInfo player;
     static void Fields(auto& io, auto& m) { io(m.player); }
     bool operator==(const PlayerEntered&) const = default;
 };
 struct PlayerLeft {
-    static constexpr MessageTag kTag{MessageType::PlayerLeft, "PlayerLeft", Flow::RoomNotice};
+    static constexpr MessageTag TAG{MessageType::PlayerLeft, "PlayerLeft", Flow::RoomNotice};
     std::int32_t actor = 0;
     std::int32_t masterActor = 0;  // the host after the departure
     static void Fields(auto& io, auto& m) { io(m.actor, "actor"), io(m.masterActor, "master"); }
     bool operator==(const PlayerLeft&) const = default;
 };
 struct PlayerPropertiesChanged {
-    static constexpr MessageTag kTag{MessageType::PlayerPropertiesChanged, "PlayerPropertiesChanged",
+    static constexpr MessageTag TAG{MessageType::PlayerPropertiesChanged, "PlayerPropertiesChanged",
                                      Flow::RoomNotice};
     std::int32_t actor = 0;
     PropertyTable properties;
@@ -350,7 +350,7 @@ struct PlayerPropertiesChanged {
     bool operator==(const PlayerPropertiesChanged&) const = default;
 };
 struct RoomPropertiesChanged {
-    static constexpr MessageTag kTag{MessageType::RoomPropertiesChanged, "RoomPropertiesChanged",
+    static constexpr MessageTag TAG{MessageType::RoomPropertiesChanged, "RoomPropertiesChanged",
                                      Flow::RoomNotice};
     std::int32_t sender = 0;
     PropertyTable properties;
@@ -358,61 +358,61 @@ struct RoomPropertiesChanged {
     bool operator==(const RoomPropertiesChanged&) const = default;
 };
 struct RoomOpenChanged {
-    static constexpr MessageTag kTag{MessageType::RoomOpenChanged, "RoomOpenChanged", Flow::RoomNotice};
+    static constexpr MessageTag TAG{MessageType::RoomOpenChanged, "RoomOpenChanged", Flow::RoomNotice};
     std::int32_t sender = 0;
     bool open = true;
     static void Fields(auto& io, auto& m) { io(m.sender, "sender"), io(m.open, "open"); }
     bool operator==(const RoomOpenChanged&) const = default;
 };
 struct RpcCalled {
-    static constexpr MessageTag kTag{MessageType::RpcCalled, "RpcCalled", Flow::RoomNotice};
+    static constexpr MessageTag TAG{MessageType::RpcCalled, "RpcCalled", Flow::RoomNotice};
     std::int32_t sender = 0;
     Rpc call;
     static void Fields(auto& io, auto& m) { io(m.sender, "sender"), Rpc::Fields(io, m.call); }
     bool operator==(const RpcCalled&) const = default;
 };
 struct EventRaised {
-    static constexpr MessageTag kTag{MessageType::EventRaised, "EventRaised", Flow::RoomNotice};
+    static constexpr MessageTag TAG{MessageType::EventRaised, "EventRaised", Flow::RoomNotice};
     std::int32_t sender = 0;
     RaiseEvent event;
     static void Fields(auto& io, auto& m) { io(m.sender, "sender"), RaiseEvent::Fields(io, m.event); }
     bool operator==(const EventRaised&) const = default;
 };
 struct Instantiated {
-    static constexpr MessageTag kTag{MessageType::Instantiated, "Instantiated", Flow::RoomNotice};
+    static constexpr MessageTag TAG{MessageType::Instantiated, "Instantiated", Flow::RoomNotice};
     ObjectInfo object;  // owner is the sender
     static void Fields(auto& io, auto& m) { io(m.object); }
     bool operator==(const Instantiated&) const = default;
 };
 struct Destroyed {
-    static constexpr MessageTag kTag{MessageType::Destroyed, "Destroyed", Flow::RoomNotice};
+    static constexpr MessageTag TAG{MessageType::Destroyed, "Destroyed", Flow::RoomNotice};
     std::int32_t sender = 0;
     std::uint32_t objectId = 0;
     static void Fields(auto& io, auto& m) { io(m.sender, "sender"), io(m.objectId, "object id"); }
     bool operator==(const Destroyed&) const = default;
 };
 struct DestroyedAll {
-    static constexpr MessageTag kTag{MessageType::DestroyedAll, "DestroyedAll", Flow::RoomNotice};
+    static constexpr MessageTag TAG{MessageType::DestroyedAll, "DestroyedAll", Flow::RoomNotice};
     std::int32_t sender = 0;
     static void Fields(auto& io, auto& m) { io(m.sender, "sender"); }
     bool operator==(const DestroyedAll&) const = default;
 };
 struct StreamsRelayed {
-    static constexpr MessageTag kTag{MessageType::StreamsRelayed, "StreamsRelayed", Flow::RoomNotice};
+    static constexpr MessageTag TAG{MessageType::StreamsRelayed, "StreamsRelayed", Flow::RoomNotice};
     std::int32_t sender = 0;
     std::vector<StreamEntry> entries;
     static void Fields(auto& io, auto& m) { io(m.sender, "sender"), io(m.entries); }
     bool operator==(const StreamsRelayed&) const = default;
 };
 struct NicknameChanged {
-    static constexpr MessageTag kTag{MessageType::NicknameChanged, "NicknameChanged", Flow::RoomNotice};
+    static constexpr MessageTag TAG{MessageType::NicknameChanged, "NicknameChanged", Flow::RoomNotice};
     std::int32_t actor = 0;
     std::string nickname;
     static void Fields(auto& io, auto& m) { io(m.actor, "actor"), io.Name(m.nickname, "nickname"); }
     bool operator==(const NicknameChanged&) const = default;
 };
 struct LobbyStats {
-    static constexpr MessageTag kTag{MessageType::LobbyStats, "LobbyStats", Flow::Notice};
+    static constexpr MessageTag TAG{MessageType::LobbyStats, "LobbyStats", Flow::Notice};
     std::int32_t roomsInUse = 0;
     static void Fields(auto& io, auto& m) { io(m.roomsInUse, "rooms"); }
     bool operator==(const LobbyStats&) const = default;
@@ -420,7 +420,7 @@ struct LobbyStats {
 // The answer to a join whose room lives on another server of the lobby: connect to `address`
 // (HOST:PORT) and send JoinReserved with `token` within a few seconds.
 struct Redirect {
-    static constexpr MessageTag kTag{MessageType::Redirect, "Redirect", Flow::Notice};
+    static constexpr MessageTag TAG{MessageType::Redirect, "Redirect", Flow::Notice};
     std::string address;
     std::string token;
     static void Fields(auto& io, auto& m) { io.Name(m.address, "address"), io.Name(m.token, "token"); }
@@ -430,7 +430,7 @@ struct Redirect {
 template <class... T>
 struct MessageList {
     using Variant = std::variant<T...>;
-    static constexpr std::array<MessageTag, sizeof...(T)> kTags{T::kTag...};
+    static constexpr std::array<MessageTag, sizeof...(T)> TAGS{T::TAG...};
 };
 
 // Every message of the protocol. The order is the variant's, not the wire's: tags travel.
@@ -446,7 +446,7 @@ using Message = Messages::Variant;
 
 // A tag is one message's; requests keep below ConnectedToMaster, notices from it on.
 constexpr bool TagsAreSound() {
-    const auto& tags = Messages::kTags;
+    const auto& tags = Messages::TAGS;
     for (std::size_t i = 0; i < tags.size(); ++i) {
         const bool request = tags[i].type < MessageType::ConnectedToMaster;
         if (request != (tags[i].flow == Flow::Request)) return false;
@@ -458,7 +458,7 @@ constexpr bool TagsAreSound() {
 static_assert(TagsAreSound());
 
 inline const MessageTag& TagOf(const Message& message) {
-    return Messages::kTags[message.index()];
+    return Messages::TAGS[message.index()];
 }
 inline MessageType TypeOf(const Message& message) {
     return TagOf(message).type;

@@ -13,7 +13,7 @@ namespace {
 using engine::Log;
 
 // Streams are cut into messages well under the server's 4 KiB limit.
-constexpr std::size_t kStreamMessageBudget = 3000;
+constexpr std::size_t STREAM_MESSAGE_BUDGET = 3000;
 
 std::size_t EstimatedSize(const StreamEntry& e) {
     std::size_t n = 8;
@@ -89,13 +89,13 @@ bool RoomClient::OpenConnection(const ServerAddress& address, std::string* reaso
         local.host = ENET_HOST_ANY;
         if (!settings_.localAddress.empty() && enet_address_set_host_ip(&local, settings_.localAddress.c_str()) != 0)
             return fail("bad local address " + settings_.localAddress);
-        host_ = enet_host_create(settings_.localAddress.empty() ? nullptr : &local, 1, kChannelCount, 0, 0);
+        host_ = enet_host_create(settings_.localAddress.empty() ? nullptr : &local, 1, CHANNEL_COUNT, 0, 0);
     }
     if (!host_) return fail("the network could not be started");
     ENetAddress a{};
     if (enet_address_set_host(&a, address.host.c_str()) != 0) return fail("unknown server " + address.host);
     a.port = address.port;
-    peer_ = enet_host_connect(host_, &a, kChannelCount, 0);
+    peer_ = enet_host_connect(host_, &a, CHANNEL_COUNT, 0);
     if (!peer_) return fail("could not start connecting to " + address.ToString());
     const auto timeout = static_cast<enet_uint32>(std::max(settings_.timeoutMs, 200));
     enet_peer_timeout(peer_, 0, timeout, timeout);
@@ -266,7 +266,7 @@ void RoomClient::Send(const Message& message, std::uint8_t channel) {
     if (!peer_ || state_ == State::Disconnected || state_ == State::Connecting) return;
     WireCodec::Encode(message, encodeBuffer_);
     const enet_uint32 flags =
-        channel == kStreamChannel ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT : ENET_PACKET_FLAG_RELIABLE;
+        channel == STREAM_CHANNEL ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT : ENET_PACKET_FLAG_RELIABLE;
     ENetPacket* packet = enet_packet_create(encodeBuffer_.data(), encodeBuffer_.size(), flags);
     if (enet_peer_send(peer_, channel, packet) != 0) enet_packet_destroy(packet);
 }
@@ -409,12 +409,12 @@ void RoomClient::UnregisterView(std::uint32_t viewId) {
 std::uint32_t RoomClient::Instantiate(const std::string& templateName, Vec3f position, float rotation,
                                       std::uint32_t viewCount) {
     if (!InRoom() || viewCount == 0) return 0;
-    if (nextViewIndex_ + viewCount > kViewsPerActor) {
+    if (nextViewIndex_ + viewCount > VIEWS_PER_ACTOR) {
         Log::Error("network: no view identities left in this room");
         return 0;
     }
     ObjectInfo o;
-    o.objectId = static_cast<std::uint32_t>(actor_) * kViewsPerActor + nextViewIndex_;
+    o.objectId = static_cast<std::uint32_t>(actor_) * VIEWS_PER_ACTOR + nextViewIndex_;
     o.viewCount = viewCount;
     o.owner = actor_;
     o.templateName = templateName;
@@ -452,7 +452,7 @@ const ObjectInfo* RoomClient::FindObject(std::uint32_t objectId) const {
 }
 
 std::int32_t RoomClient::OwnerOfView(std::uint32_t viewId) const {
-    if (viewId != 0 && viewId < kViewsPerActor) return masterActor_;  // scene views belong to the host
+    if (viewId != 0 && viewId < VIEWS_PER_ACTOR) return masterActor_;  // scene views belong to the host
     auto it = objects_.upper_bound(viewId);
     if (it == objects_.begin()) return 0;
     --it;
@@ -464,7 +464,7 @@ void RoomClient::SendStreams() {
     std::size_t size = 0;
     auto flush = [&] {
         if (batch.empty()) return;
-        Send(Streams{std::move(batch)}, kStreamChannel);
+        Send(Streams{std::move(batch)}, STREAM_CHANNEL);
         batch.clear();
         size = 0;
     };
@@ -484,7 +484,7 @@ void RoomClient::SendStreams() {
         StreamEntry e{viewId, w.values};
         size += EstimatedSize(e);
         batch.push_back(std::move(e));
-        if (size > kStreamMessageBudget) flush();
+        if (size > STREAM_MESSAGE_BUDGET) flush();
     }
     flush();
 }
@@ -496,11 +496,11 @@ void RoomClient::Dispatch(Message& message) {
     std::visit(
         [&](auto& m) {
             using T = std::decay_t<decltype(m)>;
-            if constexpr (T::kTag.flow == Flow::Request) {
-                Log::Info(std::string("network: unexpected ") + T::kTag.name + " from the server");
+            if constexpr (T::TAG.flow == Flow::Request) {
+                Log::Info(std::string("network: unexpected ") + T::TAG.name + " from the server");
             } else {
                 // Relays for a room this device has already left (or not yet joined) are stale.
-                if (T::kTag.flow == Flow::RoomNotice && !InRoom()) return;
+                if (T::TAG.flow == Flow::RoomNotice && !InRoom()) return;
                 Handle(m);
             }
         },
@@ -656,7 +656,7 @@ void RoomClient::Handle(JoinedPart& m) {
     players.insert(players.end(), std::make_move_iterator(m.players.begin()), std::make_move_iterator(m.players.end()));
     objects.insert(objects.end(), std::make_move_iterator(m.objects.begin()), std::make_move_iterator(m.objects.end()));
     // A server's pieces add up to no more than a room can hold.
-    if (players.size() > static_cast<std::size_t>(kMaxActorNumber) || objects.size() > kViewsPerActor) {
+    if (players.size() > static_cast<std::size_t>(MAX_ACTOR_NUMBER) || objects.size() > VIEWS_PER_ACTOR) {
         Log::Error("network: dropped a room snapshot larger than any room");
         pendingJoin_ = {};
         pendingParts_ = 0;

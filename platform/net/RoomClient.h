@@ -185,7 +185,7 @@ private:
     void ClearRoom();
     void Lost(const std::string& reason);
     void SendStreams();
-    void Send(const Message& message, std::uint8_t channel = kReliableChannel);
+    void Send(const Message& message, std::uint8_t channel = RELIABLE_CHANNEL);
     std::shared_ptr<Player> MutablePlayer(std::int32_t actor) const;
     void SetMaster(std::int32_t actor);
     template <class F>

@@ -22,7 +22,7 @@ RoomService::~RoomService() {
 bool RoomService::Configure(const std::optional<std::string>& serverFlag, std::string* error) {
     std::optional<std::string> text = serverFlag;
     if (!text)
-        if (const char* env = std::getenv(kEnvironmentVariable); env && *env) text = env;
+        if (const char* env = std::getenv(ENVIRONMENT_VARIABLE); env && *env) text = env;
     if (!text) {
         useEmbedded_ = true;
         address_ = {"127.0.0.1", kDefaultServerPort};

@@ -17,7 +17,7 @@ namespace net {
 // port taken, it joins the first one's server, so two instances can play with no set-up.
 class RoomService {
 public:
-    static constexpr const char* kEnvironmentVariable = "PLONKWICH_SERVER";
+    static constexpr const char* ENVIRONMENT_VARIABLE = "PLONKWICH_SERVER";
 
     RoomService();
     ~RoomService();

@@ -311,7 +311,7 @@ public:
 
     // The field calls of Protocol.h's messages.
     void Name(std::string& s, const char* what) { s = Name(what); }
-    void Text(std::string& s, const char* what) { s = String(kTextBytes, what); }
+    void Text(std::string& s, const char* what) { s = String(TEXT_BYTES, what); }
     void operator()(bool& b, const char* what) { b = Bool(what); }
     void operator()(std::int32_t& i, const char* what) { i = Int32(what); }
     void operator()(std::uint32_t& u, const char* what) { u = UInt32(what); }
@@ -352,20 +352,20 @@ using Decoder = Message (*)(Reader&);
 template <class... T>
 constexpr std::array<Decoder, 256> DecodersOf(MessageList<T...>) {
     std::array<Decoder, 256> decoders{};
-    ((decoders[static_cast<std::uint8_t>(T::kTag.type)] = &DecodeAs<T>), ...);
+    ((decoders[static_cast<std::uint8_t>(T::TAG.type)] = &DecodeAs<T>), ...);
     return decoders;
 }
-constexpr auto kDecoders = DecodersOf(Messages{});
+constexpr auto DECODERS = DecodersOf(Messages{});
 
-constexpr std::array<const char*, 256> kNames = [] {
+constexpr std::array<const char*, 256> NAMES = [] {
     std::array<const char*, 256> names{};
-    for (const auto& tag : Messages::kTags) names[static_cast<std::uint8_t>(tag.type)] = tag.name;
+    for (const auto& tag : Messages::TAGS) names[static_cast<std::uint8_t>(tag.type)] = tag.name;
     return names;
 }();
 
 Message DecodeMessage(const msgpack::object& root, const WireLimits& limits) {
     Reader r(root, limits);
-    const Decoder decode = kDecoders[r.UInt8("message type")];
+    const Decoder decode = DECODERS[r.UInt8("message type")];
     if (!decode) throw DecodeError{"unknown message type"};
     return decode(r);
 }
@@ -378,7 +378,7 @@ void WireCodec::Encode(const Message& message, std::vector<std::uint8_t>& out) {
     std::visit(
         [&w](const auto& m) {
             using T = std::decay_t<decltype(m)>;
-            w.Begin(T::kTag.type, FieldCount(m));
+            w.Begin(T::TAG.type, FieldCount(m));
             T::Fields(w, m);
         },
         message);
@@ -423,7 +423,7 @@ DecodeResult WireCodec::Decode(std::span<const std::uint8_t> bytes, const WireLi
 }
 
 const char* TypeName(MessageType type) {
-    const char* name = kNames[static_cast<std::uint8_t>(type)];
+    const char* name = NAMES[static_cast<std::uint8_t>(type)];
     return name ? name : "unknown";
 }
 

@@ -32,7 +32,7 @@ bool GamesServiceHost::Configure(const std::optional<std::string>& serverFlag, s
         return std::nullopt;
     };
     const std::optional<std::string> url = gamesUrl ? gamesUrl : fromEnv(GAMES_URL_VARIABLE);
-    const std::optional<std::string> server = serverFlag ? serverFlag : fromEnv(net::RoomService::kEnvironmentVariable);
+    const std::optional<std::string> server = serverFlag ? serverFlag : fromEnv(net::RoomService::ENVIRONMENT_VARIABLE);
     useEmbedded_ = !url && !server;
     baseUrl_.clear();
     if (useEmbedded_) return true;

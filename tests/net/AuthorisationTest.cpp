@@ -36,10 +36,10 @@ TEST_F(Authorisation, ForgedAndUnauthorisedMessagesAreRefused) {
     struct Case {
         const char* name;
         net::Message message;
-        std::uint8_t channel = net::kReliableChannel;
+        std::uint8_t channel = net::RELIABLE_CHANNEL;
     };
-    const std::uint32_t hostRange = static_cast<std::uint32_t>(hostActor) * net::kViewsPerActor;
-    const std::uint32_t guestRange = static_cast<std::uint32_t>(guestActor) * net::kViewsPerActor;
+    const std::uint32_t hostRange = static_cast<std::uint32_t>(hostActor) * net::VIEWS_PER_ACTOR;
+    const std::uint32_t guestRange = static_cast<std::uint32_t>(guestActor) * net::VIEWS_PER_ACTOR;
     const std::vector<Case> cases = {
         {"writes the host's player properties", net::SetPlayerProperties{hostActor, {{"r", true}}}},
         {"writes room properties", net::SetRoomProperties{{{"c", "Course 9"}}}},
@@ -49,9 +49,9 @@ TEST_F(Authorisation, ForgedAndUnauthorisedMessagesAreRefused) {
         {"creates an object in the host's range",
          net::Instantiate{{hostRange + 500, 1, guestActor, "Meat - Multi", {}, 0}}},
         {"creates an object whose views run into the next actor's range",
-         net::Instantiate{{guestRange + net::kViewsPerActor - 2, 5, guestActor, "Meat - Multi", {}, 0}}},
-        {"streams the host's view", net::Streams{{{hostObject, {net::Value(1.f)}}}}, net::kStreamChannel},
-        {"streams a scene view", net::Streams{{{1, {net::Value(1.f)}}}}, net::kStreamChannel},
+         net::Instantiate{{guestRange + net::VIEWS_PER_ACTOR - 2, 5, guestActor, "Meat - Multi", {}, 0}}},
+        {"streams the host's view", net::Streams{{{hostObject, {net::Value(1.f)}}}}, net::STREAM_CHANNEL},
+        {"streams a scene view", net::Streams{{{1, {net::Value(1.f)}}}}, net::STREAM_CHANNEL},
         {"sends a call as the host", net::RpcCalled{hostActor, {1, "SendUpdateGameState", 6}}},
         {"sends an event as the host", net::EventRaised{hostActor, {1, {}}}},
         {"sends host properties as a notice", net::PlayerPropertiesChanged{hostActor, {{"r", true}}}},
@@ -109,7 +109,7 @@ TEST_F(Authorisation, TheSenderIsTheOneTheServerKnows) {
 }
 
 TEST_F(Authorisation, TheHostRulesOverOthersObjects) {
-    const std::uint32_t guestObject = static_cast<std::uint32_t>(guestActor) * net::kViewsPerActor + 1;
+    const std::uint32_t guestObject = static_cast<std::uint32_t>(guestActor) * net::VIEWS_PER_ACTOR + 1;
     guest->Send(net::Instantiate{{guestObject, 1, 0, "Lettuce - Multi", {1000, 0, 0}, 0}});
     ASSERT_TRUE(Until([&] { return host->client.FindObject(guestObject) != nullptr; }));
     EXPECT_EQ(host->client.FindObject(guestObject)->owner, guestActor);  // not the 0 it claimed

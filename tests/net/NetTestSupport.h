@@ -155,11 +155,11 @@ public:
         net::EnetLibrary::Acquire();
         ENetAddress local{};
         if (!localAddress.empty()) enet_address_set_host_ip(&local, localAddress.c_str());
-        _host = enet_host_create(localAddress.empty() ? nullptr : &local, 1, net::kChannelCount, 0, 0);
+        _host = enet_host_create(localAddress.empty() ? nullptr : &local, 1, net::CHANNEL_COUNT, 0, 0);
         ENetAddress a{};
         enet_address_set_host(&a, address.host.c_str());
         a.port = address.port;
-        _peer = enet_host_connect(_host, &a, net::kChannelCount, 0);
+        _peer = enet_host_connect(_host, &a, net::CHANNEL_COUNT, 0);
     }
     ~RawPeer() {
         if (_peer && connected) enet_peer_disconnect_now(_peer, 0);
@@ -191,14 +191,14 @@ public:
             }
         }
     }
-    void SendBytes(const std::vector<std::uint8_t>& bytes, std::uint8_t channel = net::kReliableChannel) {
+    void SendBytes(const std::vector<std::uint8_t>& bytes, std::uint8_t channel = net::RELIABLE_CHANNEL) {
         if (!_peer) return;
         ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(),
-                                           channel == net::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0);
+                                           channel == net::RELIABLE_CHANNEL ? ENET_PACKET_FLAG_RELIABLE : 0);
         enet_peer_send(_peer, channel, p);
         enet_host_flush(_host);
     }
-    void Send(const net::Message& m, std::uint8_t channel = net::kReliableChannel) {
+    void Send(const net::Message& m, std::uint8_t channel = net::RELIABLE_CHANNEL) {
         SendBytes(net::WireCodec::Encode(m), channel);
     }
     template <class T>

@@ -15,8 +15,8 @@ namespace {
 
 std::vector<Message> EveryMessage() {
     PropertyTable props{{"r", true}, {"x", 3}, {"c", "Course 7"}, {"f", 1.5f}, {"d", -2.25}, {"n", Value{}}};
-    ObjectInfo object{kViewsPerActor * 2 + 5, 3, 2, "Cheese - Multi", {-1000.f, 2.5f, 0.f}, 90.f};
-    StreamEntry stream{kViewsPerActor * 2 + 6, {Value(1.25f), Value(-7.5f)}};
+    ObjectInfo object{VIEWS_PER_ACTOR * 2 + 5, 3, 2, "Cheese - Multi", {-1000.f, 2.5f, 0.f}, 90.f};
+    StreamEntry stream{VIEWS_PER_ACTOR * 2 + 6, {Value(1.25f), Value(-7.5f)}};
     Joined joined;
     joined.roomName = "abcd";
     joined.created = true;

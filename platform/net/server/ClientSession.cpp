@@ -6,7 +6,7 @@
 namespace net {
 
 namespace {
-constexpr int kLoggedDropsPerWindow = 5;
+constexpr int LOGGED_DROPS_PER_WINDOW = 5;
 }
 
 ClientSession::ClientSession(std::uint32_t id, _ENetPeer* peer, std::uint32_t host, std::string address,
@@ -64,7 +64,7 @@ bool ClientSession::AddStrike(Clock::time_point now, int limit, int windowMs) {
 
 bool ClientSession::ShouldLogDrop(Clock::time_point now, int windowMs) {
     RollWindow(now, windowMs);
-    return loggedDrops_++ < kLoggedDropsPerWindow;
+    return loggedDrops_++ < LOGGED_DROPS_PER_WINDOW;
 }
 
 }  // namespace net

@@ -30,16 +30,16 @@ enet_uint32 Code(DisconnectReason reason) {
     return static_cast<enet_uint32>(reason);
 }
 
-constexpr auto kPeerWindowFitInterval = std::chrono::milliseconds(1);
+constexpr auto PEER_WINDOW_FIT_INTERVAL = std::chrono::milliseconds(1);
 // ENet slots beyond --max-clients, so a newcomer to a full server is told so instead of being
 // ignored; and peers per address beyond the limit, for the same to a crowded address.
-constexpr std::size_t kRefusalSlots = 64;
-constexpr std::size_t kRefusalsPerAddress = 8;
+constexpr std::size_t REFUSAL_SLOTS = 64;
+constexpr std::size_t REFUSALS_PER_ADDRESS = 8;
 // A refused peer that never acknowledges its refusal gives its slot back after this.
-constexpr enet_uint32 kRefusalTimeoutMs = 2000;
-constexpr std::size_t kMaxTrackedAddresses = 1 << 16;
-constexpr auto kBucketSweepInterval = std::chrono::seconds(10);
-constexpr auto kTrimInterval = std::chrono::seconds(5);
+constexpr enet_uint32 REFUSAL_TIMEOUT_MS = 2000;
+constexpr std::size_t MAX_TRACKED_ADDRESSES = 1 << 16;
+constexpr auto BUCKET_SWEEP_INTERVAL = std::chrono::seconds(10);
+constexpr auto TRIM_INTERVAL = std::chrono::seconds(5);
 
 // The server whose host is being serviced on this thread, for ENet's intercept callback (which
 // is given the host only).
@@ -73,8 +73,8 @@ bool RoomServer::Start(std::string* error) {
         return fail("cannot resolve bind address " + settings_.bindAddress);
     address.port = settings_.port;
     const std::size_t peers =
-        std::clamp<std::size_t>(settings_.maxClients + kRefusalSlots, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
-    host_ = enet_host_create(&address, peers, kChannelCount, 0, 0);
+        std::clamp<std::size_t>(settings_.maxClients + REFUSAL_SLOTS, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    host_ = enet_host_create(&address, peers, CHANNEL_COUNT, 0, 0);
     if (!host_)
         return fail("cannot listen on " + settings_.bindAddress + ":" + std::to_string(settings_.port) +
                     " (address in use or not available)");
@@ -88,7 +88,7 @@ bool RoomServer::Start(std::string* error) {
     // it never finishes.
     host_->maximumPacketSize = MaxOutgoingBytes();
     host_->maximumWaitingData = settings_.maxWaitingBytes;
-    host_->duplicatePeers = settings_.maxClientsPerAddress + kRefusalsPerAddress;
+    host_->duplicatePeers = settings_.maxClientsPerAddress + REFUSALS_PER_ADDRESS;
     host_->intercept = &RoomServer::Intercept;
     // Larger socket buffers keep bursts from thousands of clients from overflowing the kernel queue.
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, 8 * 1024 * 1024);
@@ -201,7 +201,7 @@ void RoomServer::ServiceBatch(int timeoutMs) {
     // commands would only repeat the "unlimited" each client already has from its handshake.
     if (host_->incomingBandwidth == 0 && host_->outgoingBandwidth == 0) host_->recalculateBandwidthLimits = 0;
     const auto now = Clock::now();
-    if (now - lastPeerWindowFit_ >= kPeerWindowFitInterval) {
+    if (now - lastPeerWindowFit_ >= PEER_WINDOW_FIT_INTERVAL) {
         lastPeerWindowFit_ = now;
         FitPeerWindow();
     }
@@ -242,13 +242,13 @@ void RoomServer::Housekeeping(Clock::time_point now) {
 #if defined(__GLIBC__)
     // What a burst of clients or of backlogs took is given back to the system, not kept in the
     // allocator's free lists: the server's footprint follows its load down as well as up.
-    if (now - lastTrim_ >= kTrimInterval) {
+    if (now - lastTrim_ >= TRIM_INTERVAL) {
         lastTrim_ = now;
         malloc_trim(0);
     }
 #endif
     if (!deferredLeaves_.empty()) LeaveDeferred();
-    if (now - lastBucketSweep_ >= kBucketSweepInterval) {
+    if (now - lastBucketSweep_ >= BUCKET_SWEEP_INTERVAL) {
         lastBucketSweep_ = now;
         // A bucket that has filled up again is what a new address would get: forget it.
         const double burst = settings_.connectBurst, rate = settings_.connectsPerSecond;
@@ -297,10 +297,10 @@ void RoomServer::SendLobbyStats() {
     const auto rooms = RoomsInUse();
     if (rooms == lastLobbyRoomCount_) return;
     lastLobbyRoomCount_ = rooms;
-    _ENetPacket* packet = MakePacket(LobbyStats{rooms}, kReliableChannel);
+    _ENetPacket* packet = MakePacket(LobbyStats{rooms}, RELIABLE_CHANNEL);
     ++packet->referenceCount;
     for (auto& [id, s] : sessions_)
-        if (s->greeted && !s->closing && !s->room) Deliver(*s, packet, kReliableChannel);
+        if (s->greeted && !s->closing && !s->room) Deliver(*s, packet, RELIABLE_CHANNEL);
     if (--packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
@@ -325,7 +325,7 @@ bool RoomServer::AllowConnectRequest(std::uint32_t address, Clock::time_point no
     ConnectBucket* bucket = nullptr;
     if (it != connectBuckets_.end())
         bucket = &it->second;
-    else if (connectBuckets_.size() < kMaxTrackedAddresses)
+    else if (connectBuckets_.size() < MAX_TRACKED_ADDRESSES)
         bucket = &connectBuckets_.emplace(address, ConnectBucket{settings_.connectBurst, now}).first->second;
     else
         bucket = &overflowBucket_;
@@ -340,7 +340,7 @@ bool RoomServer::AllowConnectRequest(std::uint32_t address, Clock::time_point no
 void RoomServer::RefuseConnection(ENetPeer* peer, DisconnectReason reason) {
     ++stats_.refusedConnections;
     peer->data = nullptr;
-    enet_peer_timeout(peer, 0, kRefusalTimeoutMs, kRefusalTimeoutMs);
+    enet_peer_timeout(peer, 0, REFUSAL_TIMEOUT_MS, REFUSAL_TIMEOUT_MS);
     enet_peer_disconnect(peer, Code(reason));
 }
 
@@ -475,7 +475,7 @@ void RoomServer::OnReceive(ClientSession& s, const ENetPacket& packet, std::uint
         Drop(s, std::string("client sent a server notice (") + tag.name + ")");
         return;
     }
-    if ((channel == kStreamChannel) != (tag.type == MessageType::Streams)) {
+    if ((channel == STREAM_CHANNEL) != (tag.type == MessageType::Streams)) {
         Drop(s, std::string(tag.name) + " on the wrong channel");
         return;
     }
@@ -490,7 +490,7 @@ void RoomServer::OnReceive(ClientSession& s, const ENetPacket& packet, std::uint
 void RoomServer::Dispatch(ClientSession& s, Message& message) {
     std::visit(
         [&](auto& m) {
-            if constexpr (std::decay_t<decltype(m)>::kTag.flow == Flow::Request) Handle(s, m);
+            if constexpr (std::decay_t<decltype(m)>::TAG.flow == Flow::Request) Handle(s, m);
         },
         message);
 }
@@ -670,9 +670,9 @@ void RoomServer::LeaveCurrentRoom(ClientSession& s) {
         return;
     }
     const Message left = PlayerLeft{actor, room->masterActor()};
-    _ENetPacket* packet = MakePacket(left, kReliableChannel);
+    _ENetPacket* packet = MakePacket(left, RELIABLE_CHANNEL);
     ++packet->referenceCount;
-    for (auto* m : room->members()) Deliver(*m, packet, kReliableChannel);
+    for (auto* m : room->members()) Deliver(*m, packet, RELIABLE_CHANNEL);
     if (--packet->referenceCount == 0) enet_packet_destroy(packet);
     if (oldMaster != room->masterActor() && settings_.logConnections)
         Log::Info("server: room \"" + room->name() + "\" host is now actor " +
@@ -816,7 +816,7 @@ void RoomServer::Handle(ClientSession& s, const SetRoomOpen& m) {
 
 void RoomServer::Handle(ClientSession& s, Rpc& m) {
     if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "remote call outside a room");
-    const bool sceneView = m.viewId != 0 && m.viewId < kViewsPerActor;
+    const bool sceneView = m.viewId != 0 && m.viewId < VIEWS_PER_ACTOR;
     if (!sceneView && !s.room->ObjectOfView(m.viewId))
         return Refuse(s, ErrorCode::InvalidArgument,
                       "remote call on unknown view " + std::to_string(m.viewId));
@@ -832,14 +832,14 @@ void RoomServer::Handle(ClientSession& s, RaiseEvent& m) {
 void RoomServer::Handle(ClientSession& s, Instantiate& m) {
     if (!s.room) return Refuse(s, ErrorCode::NotInRoom, "instantiate outside a room");
     ObjectInfo& o = m.object;
-    const std::uint32_t first = o.objectId % kViewsPerActor;
-    if (o.objectId / kViewsPerActor != static_cast<std::uint32_t>(s.actor) || first == 0)
+    const std::uint32_t first = o.objectId % VIEWS_PER_ACTOR;
+    if (o.objectId / VIEWS_PER_ACTOR != static_cast<std::uint32_t>(s.actor) || first == 0)
         return Refuse(s, ErrorCode::NotAuthorised, "object identity outside the sender's range");
     if (o.viewCount == 0 || o.viewCount > settings_.maxViewsPerObject)
         return Refuse(s, ErrorCode::InvalidArgument,
                       "an object has 1 to " + std::to_string(settings_.maxViewsPerObject) + " views");
     // Views running on into the next actor's range would take identities that are not the sender's.
-    if (first + o.viewCount > kViewsPerActor)
+    if (first + o.viewCount > VIEWS_PER_ACTOR)
         return Refuse(s, ErrorCode::NotAuthorised, "object views run past the sender's range");
     if (o.templateName.empty()) return Drop(s, "instantiate without a template name");
     if (s.room->objects().size() >= settings_.maxObjectsPerRoom)
@@ -873,7 +873,7 @@ void RoomServer::Handle(ClientSession& s, Streams& m) {
     std::vector<StreamEntry> relayed;
     relayed.reserve(m.entries.size());
     for (auto& e : m.entries) {
-        if (e.viewId != 0 && e.viewId < kViewsPerActor) {
+        if (e.viewId != 0 && e.viewId < VIEWS_PER_ACTOR) {
             if (!master) return Refuse(s, ErrorCode::NotAuthorised, "only the host streams scene views");
         } else if (const ObjectInfo* o = s.room->ObjectOfView(e.viewId)) {
             if (o->owner != s.actor)
@@ -883,7 +883,7 @@ void RoomServer::Handle(ClientSession& s, Streams& m) {
         }
         relayed.push_back(std::move(e));
     }
-    if (!relayed.empty()) SendToOthers(s, StreamsRelayed{s.actor, std::move(relayed)}, kStreamChannel);
+    if (!relayed.empty()) SendToOthers(s, StreamsRelayed{s.actor, std::move(relayed)}, STREAM_CHANNEL);
 }
 
 // ---------------------------------------------------------------- sending
@@ -891,7 +891,7 @@ void RoomServer::Handle(ClientSession& s, Streams& m) {
 _ENetPacket* RoomServer::MakePacket(const Message& message, std::uint8_t channel) {
     WireCodec::Encode(message, encodeBuffer_);
     const enet_uint32 flags =
-        channel == kStreamChannel ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT : ENET_PACKET_FLAG_RELIABLE;
+        channel == STREAM_CHANNEL ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT : ENET_PACKET_FLAG_RELIABLE;
     return enet_packet_create(encodeBuffer_.data(), encodeBuffer_.size(), flags);
 }
 
@@ -933,7 +933,7 @@ bool RoomServer::FitsWindow(ClientSession& s, std::size_t bytes) {
 void RoomServer::Deliver(ClientSession& to, _ENetPacket* packet, std::uint8_t channel) {
     if (to.closing) return;
     // Streams are unreliable: ENet sends them at once or not at all, and never holds them.
-    if (channel == kStreamChannel) {
+    if (channel == STREAM_CHANNEL) {
         if (enet_peer_send(to.peer(), channel, packet) == 0) {
             ++stats_.messagesOut;
             StartPass(to);
@@ -981,7 +981,7 @@ void RoomServer::DrainBacklogs() {
         while (!s.backlog.empty() && FitsWindow(s, s.backlog.FrontBytes())) {
             _ENetPacket* packet = s.backlog.Pop();
             stats_.queuedBytes -= static_cast<std::int64_t>(packet->dataLength);
-            if (enet_peer_send(s.peer(), kReliableChannel, packet) == 0) {
+            if (enet_peer_send(s.peer(), RELIABLE_CHANNEL, packet) == 0) {
                 s.handedBytes += packet->dataLength;
                 s.handedAny = true;
             }

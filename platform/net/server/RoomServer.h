@@ -137,9 +137,9 @@ private:
     void DisconnectNow(ClientSession& s, const std::string& why, DisconnectReason reason);
     void LeaveDeferred();
 
-    void Send(ClientSession& to, const Message& message, std::uint8_t channel = kReliableChannel);
+    void Send(ClientSession& to, const Message& message, std::uint8_t channel = RELIABLE_CHANNEL);
     // One packet shared by every other member of the sender's room.
-    void SendToOthers(ClientSession& from, const Message& message, std::uint8_t channel = kReliableChannel);
+    void SendToOthers(ClientSession& from, const Message& message, std::uint8_t channel = RELIABLE_CHANNEL);
     _ENetPacket* MakePacket(const Message& message, std::uint8_t channel);
     // Hands a packet (perhaps shared) to one client: straight to ENet while the client's window
     // has room, else to its backlog, which is bounded; a client past the bound is disconnected.

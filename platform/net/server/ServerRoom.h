@@ -28,7 +28,7 @@ public:
     std::int32_t masterActor() const { return masterActor_; }
 
     bool IsFull() const { return static_cast<int>(members_.size()) >= options_.maxPlayers; }
-    bool CanJoin() const { return options_.open && !IsFull() && nextActor_ <= kMaxActorNumber; }
+    bool CanJoin() const { return options_.open && !IsFull() && nextActor_ <= MAX_ACTOR_NUMBER; }
     bool empty() const { return members_.empty(); }
     void SetOpen(bool open) { options_.open = open; }
 

@@ -18,7 +18,7 @@ using redis::RedisScript;
 // Shared by every script. ARGV: prefix, deadline (Redis's milliseconds), server id, epoch, then
 // the script's own. Time is Redis's own, so servers whose clocks differ agree on when a
 // reservation expires. Every answer is {status, Redis's time, ...}.
-const char* kPrelude = R"lua(
+const char* PRELUDE = R"lua(
 local P, DEADLINE, SID, EPOCH = ARGV[1], tonumber(ARGV[2]), ARGV[3], ARGV[4]
 local function now_ms()
   local t = redis.call('TIME')
@@ -127,7 +127,7 @@ end
 // whose heartbeat ran out, with everything they held; the rooms of every live server. A server
 // Redis does not know as this process (new, swept, a Redis that lost its data, or an older
 // process under the same address) is told so and nothing is written: it registers again.
-const char* kHeartbeat = R"lua(
+const char* HEARTBEAT = R"lua(
 if not registered() then return {'unknown', NOW} end
 beat(ARGV[5], ARGV[6])
 local total = 0
@@ -147,7 +147,7 @@ return {'ok', NOW, total}
 // room: folded, name, max, members, open, visible, used tokens, handoff token. Everything this
 // server holds, in slices: the first drops what an older process left under this address and
 // renews the heartbeat; the last drops this server's rooms the registration did not name.
-const char* kRegister = R"lua(
+const char* REGISTER = R"lua(
 if ARGV[7] == '1' then
   forget_server(SID, EPOCH)
   beat(ARGV[5], ARGV[6])
@@ -172,7 +172,7 @@ return out
 
 // ARGV 5..: mark, then per room: 'p' (publish) or 'r' (remove), folded, name, max, members,
 // open, visible, used tokens.
-const char* kChanges = R"lua(
+const char* CHANGES = R"lua(
 if not registered() then return {'unknown', NOW} end
 for i = 6, #ARGV, 8 do
   if ARGV[i] == 'r' then
@@ -187,7 +187,7 @@ return {'ok', NOW}
 )lua";
 
 // The server stops: it and its rooms leave, if Redis still knows it as this process.
-const char* kLeave = R"lua(
+const char* LEAVE = R"lua(
 if registered() then
   forget_server(SID, false)
   redis.call('DEL', P .. 'server:' .. SID)
@@ -197,7 +197,7 @@ return {'ok', NOW}
 )lua";
 
 // ARGV 5..: token, reservation ms. The oldest live room with a place, reserved.
-const char* kClaimRandom = R"lua(
+const char* CLAIM_RANDOM = R"lua(
 for i = 1, 64 do
   local m = redis.call('ZRANGE', P .. 'open', 0, 0)[1]
   if not m then return {'none', NOW} end
@@ -218,7 +218,7 @@ return {'none', NOW}
 // ARGV 5..: folded name, token, reservation ms, max players, create only, mark.
 // {'join', member, server}, {'create', member, server}, or {'exists'|'full'|'closed'} (after the
 // status and the time).
-const char* kClaimNamed = R"lua(
+const char* CLAIM_NAMED = R"lua(
 local nkey = P .. 'name:' .. ARGV[5]
 local m = redis.call('GET', nkey)
 if m and not live(m) then
@@ -249,7 +249,7 @@ return {'create', NOW, m, SID}
 
 // ARGV 5..: token. The member the reservation is for, if it is this process's room and has not
 // expired. A token works once.
-const char* kTakeReservation = R"lua(
+const char* TAKE_RESERVATION = R"lua(
 local tkey = P .. 'token:' .. ARGV[5]
 local m = redis.call('GET', tkey)
 if not m then return {'gone', NOW} end
@@ -262,7 +262,7 @@ return {'ok', NOW, m}
 )lua";
 
 RedisScript Script(const char* body) {
-    return RedisScript(std::string(kPrelude) + body);
+    return RedisScript(std::string(PRELUDE) + body);
 }
 
 std::string NewToken() {
@@ -286,18 +286,18 @@ std::string NameOf(const std::string& member, const std::string& server) {
 }
 
 // Rooms a script carries at most: one answer never has to hold thousands of them.
-constexpr std::size_t kSlice = 256;
+constexpr std::size_t SLICE = 256;
 
 }  // namespace
 
 struct RedisLobby::Scripts {
-    RedisScript heartbeat = Script(kHeartbeat);
-    RedisScript registration = Script(kRegister);
-    RedisScript changes = Script(kChanges);
-    RedisScript leave = Script(kLeave);
-    RedisScript claimRandom = Script(kClaimRandom);
-    RedisScript claimNamed = Script(kClaimNamed);
-    RedisScript takeReservation = Script(kTakeReservation);
+    RedisScript heartbeat = Script(HEARTBEAT);
+    RedisScript registration = Script(REGISTER);
+    RedisScript changes = Script(CHANGES);
+    RedisScript leave = Script(LEAVE);
+    RedisScript claimRandom = Script(CLAIM_RANDOM);
+    RedisScript claimNamed = Script(CLAIM_NAMED);
+    RedisScript takeReservation = Script(TAKE_RESERVATION);
 };
 
 RedisLobby::RedisLobby(Settings settings)
@@ -736,8 +736,8 @@ bool RedisLobby::Register() {
     }
     const std::string mark = std::to_string(++mark_);
     std::vector<Answer> handoffs;
-    for (std::size_t start = 0; start == 0 || start < rooms.size(); start += kSlice) {
-        const std::size_t end = std::min(rooms.size(), start + kSlice);
+    for (std::size_t start = 0; start == 0 || start < rooms.size(); start += SLICE) {
+        const std::size_t end = std::min(rooms.size(), start + SLICE);
         std::vector<std::string> args{settings_.prefix,
                                       "",
                                       settings_.serverId,
@@ -794,9 +794,9 @@ bool RedisLobby::PublishChanges() {
         changed_.clear();
     }
     const std::string mark = std::to_string(mark_);
-    for (std::size_t start = 0; start < groups.size(); start += kSlice) {
+    for (std::size_t start = 0; start < groups.size(); start += SLICE) {
         std::vector<std::string> args{settings_.prefix, "", settings_.serverId, epoch_, mark};
-        for (std::size_t i = start; i < std::min(groups.size(), start + kSlice); ++i)
+        for (std::size_t i = start; i < std::min(groups.size(), start + SLICE); ++i)
             for (auto& a : groups[i]) args.push_back(std::move(a));
         // A change that fails is not lost: the registration it makes due carries every room.
         if (!Run(scripts_->changes, std::move(args), nullptr)) return false;
