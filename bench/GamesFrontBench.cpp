@@ -66,7 +66,7 @@ Stats Of(std::vector<double> v, int failures) {
 // plonkwich-server as a child process, its log in a file, its games port read from the log.
 class Server {
 public:
-    Server(const fs::path& dir, std::vector<std::string> extra) : _log(dir / "server.log") {
+    Server(const fs::path& dir, std::vector<std::string> extra) : log_(dir / "server.log") {
         std::vector<std::string> args = {PLONKWICH_SERVER_PROGRAM, "--port", "0", "--games-port", "0", "--quiet",
                                          "--status-interval", "0", "--games-db", (dir / "games.sqlite").string(),
                                          // the players report bare scores: the front is what is measured
@@ -77,30 +77,30 @@ public:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, _log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         const auto until = Clock::now() + std::chrono::seconds(20);
-        while (_pid > 0 && _port == 0 && Clock::now() < until) {
-            std::ifstream in(_log);
+        while (pid_ > 0 && port_ == 0 && Clock::now() < until) {
+            std::ifstream in(log_);
             std::stringstream text;
             text << in.rdbuf();
             std::smatch m;
             const std::string s = text.str();
-            if (std::regex_search(s, m, std::regex(R"(games service on [^ ]+:(\d+) \(TCP)"))) _port = std::stoi(m[1]);
+            if (std::regex_search(s, m, std::regex(R"(games service on [^ ]+:(\d+) \(TCP)"))) port_ = std::stoi(m[1]);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
     ~Server() {
-        if (_pid > 0) {
-            kill(_pid, SIGTERM);
-            waitpid(_pid, nullptr, 0);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
         }
     }
-    std::uint16_t port() const { return static_cast<std::uint16_t>(_port); }
+    std::uint16_t port() const { return static_cast<std::uint16_t>(port_); }
     // Resident memory in MiB.
     double Rss() const {
-        std::ifstream in("/proc/" + std::to_string(_pid) + "/status");
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
         std::string line;
         while (std::getline(in, line))
             if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
@@ -108,9 +108,9 @@ public:
     }
 
 private:
-    fs::path _log;
-    pid_t _pid = -1;
-    int _port = 0;
+    fs::path log_;
+    pid_t pid_ = -1;
+    int port_ = 0;
 };
 
 // `rounds` legitimate rounds, each from the next of 200 addresses (so the player's own rate limit

@@ -30,14 +30,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace engine;
 
-constexpr int kChains = 40;
-constexpr int kLinks = 8;
-constexpr int kSteps = 250;  // five seconds of game time
-constexpr int kFrozen = 400;
-constexpr float kStep = 1.0f / 50.0f;
-constexpr float kLinkWidth = 1.1f;
-constexpr float kLinkHeight = 0.3f;
-const Vec2 kTravel{0.05f, 0.01f};
+constexpr int CHAINS = 40;
+constexpr int LINKS = 8;
+constexpr int STEPS = 250;  // five seconds of game time
+constexpr int FROZEN = 400;
+constexpr float STEP = 1.0f / 50.0f;
+constexpr float LINK_WIDTH = 1.1f;
+constexpr float LINK_HEIGHT = 0.3f;
+const Vec2 TRAVEL{0.05f, 0.01f};
 
 // Microseconds per step, by benchmark name.
 std::map<std::string, double> gPerStepUs;
@@ -69,12 +69,12 @@ RawScene BuildRaw(bool floating, int frozen) {
     for (int i = 0; i < frozen; ++i) {
         b2PolygonShape box;
         Vec2 p = FrozenAt(i);
-        box.SetAsBox(kLinkWidth / 2, kLinkHeight / 2, {p.x, p.y}, 0);
+        box.SetAsBox(LINK_WIDTH / 2, LINK_HEIGHT / 2, {p.x, p.y}, 0);
         ground->CreateFixture(&box, 0);
     }
-    for (int c = 0; c < kChains; ++c) {
+    for (int c = 0; c < CHAINS; ++c) {
         b2Body* previous = nullptr;
-        for (int i = 0; i < kLinks; ++i) {
+        for (int i = 0; i < LINKS; ++i) {
             b2BodyDef def;
             def.type = b2_dynamicBody;
             Vec2 o = ChainOrigin(c);
@@ -83,7 +83,7 @@ RawScene BuildRaw(bool floating, int frozen) {
             def.gravityScale = floating ? 0 : 1;
             b2Body* body = s.world->CreateBody(&def);
             b2PolygonShape box;
-            box.SetAsBox(kLinkWidth / 2, kLinkHeight / 2);
+            box.SetAsBox(LINK_WIDTH / 2, LINK_HEIGHT / 2);
             b2FixtureDef fd;
             fd.shape = &box;
             fd.density = 1;
@@ -102,7 +102,7 @@ RawScene BuildRaw(bool floating, int frozen) {
         }
     }
     // Ours makes its joints in a first step before timing; so does this.
-    s.world->Step(kStep, 8, 3);
+    s.world->Step(STEP, 8, 3);
     return s;
 }
 
@@ -110,10 +110,10 @@ void StepRaw(RawScene& s, bool floating) {
     if (floating)
         for (b2Body* b : s.links) {
             // Moved bodies wake, as ours do: a travelling chain must answer what it touches.
-            b->SetTransform(b->GetPosition() + b2Vec2(kTravel.x, kTravel.y), b->GetAngle());
+            b->SetTransform(b->GetPosition() + b2Vec2(TRAVEL.x, TRAVEL.y), b->GetAngle());
             b->SetAwake(true);
         }
-    s.world->Step(kStep, 8, 3);
+    s.world->Step(STEP, 8, 3);
 }
 
 // --- our layer ---------------------------------------------------------------------------------
@@ -121,7 +121,7 @@ void StepRaw(RawScene& s, bool floating) {
 // Moves its object each physics step, as the travelling ingredient does.
 class Traveller : public Behaviour<Traveller> {
 public:
-    void FixedUpdate() override { transform().SetPosition(transform().position() + Vec3(kTravel)); }
+    void FixedUpdate() override { transform().SetPosition(transform().position() + Vec3(TRAVEL)); }
 };
 
 struct OurScene {
@@ -137,20 +137,20 @@ OurScene BuildOurs(bool floating, int frozen, bool travellers) {
     for (int i = 0; i < frozen; ++i) {
         SceneObject* f = SceneObject::Create("Frozen");
         f->transform().SetPosition(Vec3(FrozenAt(i)));
-        f->AddComponent<BoxCollider2D>()->SetSize({kLinkWidth, kLinkHeight});
+        f->AddComponent<BoxCollider2D>()->SetSize({LINK_WIDTH, LINK_HEIGHT});
     }
-    for (int c = 0; c < kChains; ++c) {
+    for (int c = 0; c < CHAINS; ++c) {
         SceneObject* root = SceneObject::Create("Ingredient");
         root->transform().SetPosition(Vec3(ChainOrigin(c)));
         if (travellers) root->AddComponent<Traveller>();
         Rigidbody2D* previous = nullptr;
-        for (int i = 0; i < kLinks; ++i) {
+        for (int i = 0; i < LINKS; ++i) {
             SceneObject* link = SceneObject::Create("Link", &root->transform());
             link->transform().SetLocalPosition({0.5f + i, 0, 0});
             auto* rb = link->AddComponent<Rigidbody2D>();
             rb->SetUseAutoMass(true);
             rb->SetGravityScale(floating ? 0 : 1);
-            link->AddComponent<BoxCollider2D>()->SetSize({kLinkWidth, kLinkHeight});
+            link->AddComponent<BoxCollider2D>()->SetSize({LINK_WIDTH, LINK_HEIGHT});
             if (previous) {
                 auto* hinge = link->AddComponent<HingeJoint2D>();
                 hinge->SetAnchor({-0.5f, 0});
@@ -161,7 +161,7 @@ OurScene BuildOurs(bool floating, int frozen, bool travellers) {
         s.roots.push_back(root);
     }
     // Joints are made at the start of the first step: take it before timing.
-    PhysicsWorld::Get().Simulate(kStep);
+    PhysicsWorld::Get().Simulate(STEP);
     return s;
 }
 
@@ -170,7 +170,7 @@ OurScene BuildOurs(bool floating, int frozen, bool travellers) {
 template <class F>
 double TimeSteps(F&& step) {
     auto start = Clock::now();
-    for (int i = 0; i < kSteps; ++i) step();
+    for (int i = 0; i < STEPS; ++i) step();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -185,14 +185,14 @@ double RunLayer(bool floating, int frozen) {
     return TimeSteps([&] {
         if (floating)
             for (SceneObject* r : s.roots)
-                r->transform().SetPosition(r->transform().position() + Vec3(kTravel));
-        world.Simulate(kStep);
+                r->transform().SetPosition(r->transform().position() + Vec3(TRAVEL));
+        world.Simulate(STEP);
     });
 }
 
 double RunFrames(bool floating, int frozen) {
     OurScene s = BuildOurs(floating, frozen, floating);
-    return TimeSteps([&] { s.engine->Tick(kStep); });
+    return TimeSteps([&] { s.engine->Tick(STEP); });
 }
 
 // The machine is shared: the variants take turns within each iteration and the fastest run of
@@ -206,7 +206,7 @@ void Compare(benchmark::State& state, const char* scene, bool floating, int froz
     }
     const char* names[3] = {"raw", "layer", "frames"};
     for (int i = 0; i < 3; ++i) {
-        double us = best[i] / kSteps * 1e6;
+        double us = best[i] / STEPS * 1e6;
         gPerStepUs[std::string(names[i]) + "_" + scene] = us;
         state.counters[std::string(names[i]) + "_us"] = us;
     }
@@ -219,7 +219,7 @@ void BM_Travelling(benchmark::State& state) {
     Compare(state, "travel", true, 0);
 }
 void BM_FallingBesideFrozenStack(benchmark::State& state) {
-    Compare(state, "frozen", false, kFrozen);
+    Compare(state, "frozen", false, FROZEN);
 }
 
 BENCHMARK(BM_Falling)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -246,10 +246,10 @@ int main(int argc, char** argv) {
             "\"ratio_layer_fall\":%.2f,\"ratio_layer_travel\":%.2f,\"ratio_frames_fall\":%.2f,"
             "\"ratio_frames_travel\":%.2f,\"frozen\":%d,\"layer_frozen_over_none\":%.2f,"
             "\"raw_frozen_over_none\":%.2f}\n",
-            kChains * kLinks, kChains * (kLinks - 1), kSteps, us("raw_fall"), us("layer_fall"),
+            CHAINS * LINKS, CHAINS * (LINKS - 1), STEPS, us("raw_fall"), us("layer_fall"),
             us("frames_fall"), us("raw_travel"), us("layer_travel"), us("frames_travel"),
             ratio("layer_fall", "raw_fall"), ratio("layer_travel", "raw_travel"),
-            ratio("frames_fall", "raw_fall"), ratio("frames_travel", "raw_travel"), kFrozen,
+            ratio("frames_fall", "raw_fall"), ratio("frames_travel", "raw_travel"), FROZEN,
             ratio("layer_frozen", "layer_fall"), ratio("raw_frozen", "raw_fall"));
     return 0;
 }

@@ -29,9 +29,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kPairs = 100;
-constexpr int kRounds = 7;
-constexpr double kSecondsPerRound = 2;
+constexpr int PAIRS = 100;
+constexpr int ROUNDS = 7;
+constexpr double SECONDS_PER_ROUND = 2;
 
 // Wall-clock microseconds: the clock the kernel stamps received datagrams with.
 std::int64_t NowUs() {
@@ -56,16 +56,16 @@ public:
         ENetAddress a{};
         enet_address_set_host_ip(&a, "127.0.0.1");
         a.port = 0;
-        _host = enet_host_create(&a, 2 * kPairs + 8, net::CHANNEL_COUNT, 0, 0);
+        host_ = enet_host_create(&a, 2 * PAIRS + 8, net::CHANNEL_COUNT, 0, 0);
         ENetAddress bound{};
-        enet_socket_get_address(_host->socket, &bound);
+        enet_socket_get_address(host_->socket, &bound);
         port = bound.port;
-        _thread = std::thread([this] { Run(); });
+        thread_ = std::thread([this] { Run(); });
     }
     ~RawEcho() {
-        _stop = true;
-        _thread.join();
-        enet_host_destroy(_host);
+        stop_ = true;
+        thread_.join();
+        enet_host_destroy(host_);
     }
     std::uint16_t port = 0;
 
@@ -73,8 +73,8 @@ private:
     void Run() {
         ENetPeer* waiting = nullptr;  // connected, its partner not yet
         ENetEvent e;
-        while (!_stop) {
-            if (enet_host_service(_host, &e, 5) <= 0) continue;
+        while (!stop_) {
+            if (enet_host_service(host_, &e, 5) <= 0) continue;
             do {
                 if (e.type == ENET_EVENT_TYPE_CONNECT) {
                     e.peer->data = waiting;
@@ -94,13 +94,13 @@ private:
                     }
                     enet_packet_destroy(e.packet);
                 }
-            } while (enet_host_check_events(_host, &e) > 0);
-            enet_host_flush(_host);
+            } while (enet_host_check_events(host_, &e) > 0);
+            enet_host_flush(host_);
         }
     }
-    ENetHost* _host = nullptr;
-    std::atomic<bool> _stop{false};
-    std::thread _thread;
+    ENetHost* host_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 struct Peer {
@@ -163,7 +163,7 @@ struct Distribution {
 // One round of the traffic against a server on `port`; `roomServer` says whether to join rooms
 // first. False if the peers could not connect or join.
 bool Traffic(std::uint16_t port, bool roomServer, int round, Distribution& out) {
-    std::vector<Peer> peers(2 * kPairs);
+    std::vector<Peer> peers(2 * PAIRS);
     ENetAddress a{};
     enet_address_set_host_ip(&a, "127.0.0.1");
     a.port = port;
@@ -204,7 +204,7 @@ bool Traffic(std::uint16_t port, bool roomServer, int round, Distribution& out) 
             nextStream[i] = start + std::chrono::microseconds((i * 50'000) / peers.size());
             nextEvent[i] = start + std::chrono::microseconds((i * 250'000) / peers.size());
         }
-        while (Clock::now() - start < std::chrono::duration<double>(kSecondsPerRound)) {
+        while (Clock::now() - start < std::chrono::duration<double>(SECONDS_PER_ROUND)) {
             const auto now = Clock::now();
             for (std::size_t i = 0; i < peers.size(); ++i) {
                 auto& p = peers[i];
@@ -272,7 +272,7 @@ void BM_RoomServerAgainstRawEcho(benchmark::State& state) {
     RawEcho echo;
     std::vector<double> roomP50, roomP99, echoP50, echoP99, ratioP50, ratioP99;
     for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < ROUNDS; ++round) {
             // Alternate which goes first, so a drift in the machine's load favours neither.
             Distribution room, raw;
             const bool roomFirst = round % 2 == 1;
@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
             "{\"pairs\":%d,\"rounds\":%d,\"room_p50_us\":%.0f,\"room_p99_us\":%.0f,\"echo_p50_us\":%.0f,"
             "\"echo_p99_us\":%.0f,\"ratio_p50\":%.2f,\"ratio_p99\":%.2f,\"ratio_p50_range\":[%.2f,%.2f],"
             "\"ratio_p99_range\":[%.2f,%.2f],\"real_time\":%s}\n",
-            kPairs, m.rounds, m.roomP50, m.roomP99, m.echoP50, m.echoP99, m.ratioP50, m.ratioP99,
+            PAIRS, m.rounds, m.roomP50, m.roomP99, m.echoP50, m.echoP99, m.ratioP50, m.ratioP99,
             m.ratioP50Min, m.ratioP50Max, m.ratioP99Min, m.ratioP99Max, realTime ? "true" : "false");
     return 0;
 }

@@ -39,7 +39,7 @@ std::string JsonText(const std::string& doc, const std::string& key) {
 }  // namespace
 
 GamesProbe::GamesProbe(std::string host, std::uint16_t port, std::string source)
-    : _host(std::move(host)), _port(port), _source(std::move(source)) {}
+    : host_(std::move(host)), port_(port), source_(std::move(source)) {}
 
 std::optional<double> GamesProbe::Round(std::string* error, double limitSeconds) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -56,17 +56,17 @@ std::optional<double> GamesProbe::Round(std::string* error, double limitSeconds)
             if (ec) throw beast::system_error(ec);
         };
         stream.socket().open(tcp::v4());
-        stream.socket().bind(tcp::endpoint(asio::ip::make_address(_source), 0));
+        stream.socket().bind(tcp::endpoint(asio::ip::make_address(source_), 0));
         stream.socket().set_option(tcp::no_delay(true));
         beast::error_code ec;
         stream.expires_at(deadline);
-        stream.async_connect(tcp::endpoint(asio::ip::make_address(_host), _port), [&](beast::error_code e) { ec = e; });
+        stream.async_connect(tcp::endpoint(asio::ip::make_address(host_), port_), [&](beast::error_code e) { ec = e; });
         wait(ec);
         beast::flat_buffer buffer;
         auto call = [&](http::verb verb, const std::string& target, const std::string& body,
                         const std::string& token) -> std::string {
             http::request<http::string_body> req(verb, target, 11);
-            req.set(http::field::host, _host);
+            req.set(http::field::host, host_);
             if (!token.empty()) req.set(http::field::authorization, "Bearer " + token);
             if (verb == http::verb::post) {
                 req.set(http::field::content_type, "application/json");
@@ -87,7 +87,7 @@ std::optional<double> GamesProbe::Round(std::string* error, double limitSeconds)
         };
         const std::string player = RandomHex(rng, 32);
         const std::string secret = RandomHex(rng, 64);
-        const std::string name = "Probe" + std::to_string(++_rounds % 1000);
+        const std::string name = "Probe" + std::to_string(++rounds_ % 1000);
         const std::string signin = call(http::verb::post, "/v1/signin",
                                         "{\"player\":\"" + player + "\",\"secret\":\"" + secret + "\",\"name\":\"" +
                                             name + "\"}",

@@ -17,10 +17,10 @@ public:
     std::optional<double> Round(std::string* error = nullptr, double limitSeconds = 10);
 
 private:
-    std::string _host;
-    std::uint16_t _port;
-    std::string _source;
-    std::uint64_t _rounds = 0;
+    std::string host_;
+    std::uint16_t port_;
+    std::string source_;
+    std::uint64_t rounds_ = 0;
 };
 
 }  // namespace attack

@@ -25,10 +25,10 @@ Kind KindOf(const std::string& k) {
     return k == "slow-head" ? Kind::SlowHead : k == "slow-body" ? Kind::SlowBody : k == "idle" ? Kind::Idle : Kind::Greedy;
 }
 
-const std::string kHead = "POST /v1/signin HTTP/1.1\r\nHost: games\r\nContent-Type: application/json\r\nX-Wait: ";
-const std::string kBodyHead =
+const std::string HEAD = "POST /v1/signin HTTP/1.1\r\nHost: games\r\nContent-Type: application/json\r\nX-Wait: ";
+const std::string BODY_HEAD =
     "POST /v1/signin HTTP/1.1\r\nHost: games\r\nContent-Type: application/json\r\nContent-Length: 60000\r\n\r\n";
-const std::string kGreedy = "GET /v1/version HTTP/1.1\r\nHost: games\r\n\r\n";
+const std::string GREEDY = "GET /v1/version HTTP/1.1\r\nHost: games\r\n\r\n";
 
 }  // namespace
 
@@ -95,11 +95,11 @@ struct HttpAttack::Impl {
                 // Spread the first bytes over one interval, so the trickles do not arrive in step.
                 std::uniform_real_distribution<double> spread(0, a.options.interval);
                 std::minstd_rand rng(static_cast<unsigned>(index));
-                if (a.kind == Kind::SlowBody) Write(kBodyHead);
+                if (a.kind == Kind::SlowBody) Write(BODY_HEAD);
                 Trickle(spread(rng));
                 break;
             }
-            case Kind::Greedy: Write(kGreedy); break;
+            case Kind::Greedy: Write(GREEDY); break;
             case Kind::Idle: break;
             }
         }
@@ -114,7 +114,7 @@ struct HttpAttack::Impl {
                 std::chrono::duration<double>(after)));
             timer.async_wait([self = shared_from_this()](error_code e) {
                 if (e || !self->socket.is_open()) return;
-                const std::string& head = kHead;
+                const std::string& head = HEAD;
                 const char byte = self->a.kind == Kind::SlowHead && self->sent < head.size() ? head[self->sent] : 'a';
                 ++self->sent;
                 self->Write(std::string(1, byte));
@@ -148,10 +148,10 @@ struct HttpAttack::Impl {
                         timer.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(1.0 / a.options.rate)));
                         timer.async_wait([self = shared_from_this()](error_code e) {
-                            if (!e && self->socket.is_open()) self->Write(kGreedy);
+                            if (!e && self->socket.is_open()) self->Write(GREEDY);
                         });
                     } else {
-                        Write(kGreedy);
+                        Write(GREEDY);
                     }
                 }
             }
@@ -172,9 +172,9 @@ struct HttpAttack::Impl {
     std::vector<std::shared_ptr<Attacker>> attackers;
 };
 
-HttpAttack::HttpAttack(HttpAttackOptions options) : _impl(std::make_unique<Impl>()) {
-    _impl->options = std::move(options);
-    _impl->kind = KindOf(_impl->options.kind);
+HttpAttack::HttpAttack(HttpAttackOptions options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+    impl_->kind = KindOf(impl_->options.kind);
 }
 
 HttpAttack::~HttpAttack() {
@@ -186,7 +186,7 @@ bool HttpAttack::KnownKind(const std::string& kind) {
 }
 
 void HttpAttack::Start() {
-    auto& m = *_impl;
+    auto& m = *impl_;
     if (m.thread.joinable()) return;
     m.stopping = false;
     for (int i = 0; i < m.options.connections; ++i) m.attackers.push_back(std::make_shared<Impl::Attacker>(m, i));
@@ -197,7 +197,7 @@ void HttpAttack::Start() {
 }
 
 void HttpAttack::Stop() {
-    auto& m = *_impl;
+    auto& m = *impl_;
     if (!m.thread.joinable()) return;
     m.stopping = true;
     asio::post(m.io, [&m] {
@@ -215,7 +215,7 @@ void HttpAttack::Stop() {
 }
 
 HttpAttack::Counts HttpAttack::counts() const {
-    auto& m = *_impl;
+    auto& m = *impl_;
     Counts c;
     c.connected = m.connected;
     c.closedByServer = m.closedByServer;
@@ -228,8 +228,8 @@ HttpAttack::Counts HttpAttack::counts() const {
 
 std::string HttpAttack::Summary() const {
     const auto c = counts();
-    return "attack " + _impl->options.kind + ": " + std::to_string(_impl->options.connections) + " connections from " +
-           std::to_string(_impl->options.addresses) + " addresses; connected " + std::to_string(c.connected) +
+    return "attack " + impl_->options.kind + ": " + std::to_string(impl_->options.connections) + " connections from " +
+           std::to_string(impl_->options.addresses) + " addresses; connected " + std::to_string(c.connected) +
            ", closed by the server " + std::to_string(c.closedByServer) + ", refused (429/503) " +
            std::to_string(c.refused) + ", other answers " + std::to_string(c.answered) + ", failed connects " +
            std::to_string(c.failedConnects) + ", open at the end " + std::to_string(c.open);

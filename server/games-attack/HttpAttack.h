@@ -54,7 +54,7 @@ public:
     struct Impl;
 
 private:
-    std::unique_ptr<Impl> _impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace attack

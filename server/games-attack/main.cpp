@@ -17,10 +17,10 @@
 #include "server/games-attack/HttpAttack.h"
 
 namespace {
-const char* kUsage =
+const char* USAGE =
     "usage: plonkwich-games-attack --attack KIND [--server HOST:PORT] [--seconds T] [--connections N]\n"
     "                              [--addresses N] [--interval S] [--rate R]\n";
-const char* kUsageEnd = "Legitimate players (sign-in, score report, board) are timed from 127.0.1.x meanwhile.\n";
+const char* USAGE_END = "Legitimate players (sign-in, score report, board) are timed from 127.0.1.x meanwhile.\n";
 
 struct Options {
     std::vector<std::string> kinds;
@@ -75,7 +75,7 @@ double Percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     Options options;
     const flags::FlagTable table = Flags(options);
-    const std::string usage = kUsage + table.Help({.column = 22}) + kUsageEnd;
+    const std::string usage = USAGE + table.Help({.column = 22}) + USAGE_END;
     if (auto done = table.ParseTool(argc, argv, "plonkwich-games-attack", usage)) return *done;
     const std::vector<std::string>& kinds = options.kinds;
     const net::ServerAddress& server = options.server;

@@ -32,42 +32,42 @@ struct Visitor : net::RoomCallbacks {
 }  // namespace
 
 Churn::Churn(net::ServerAddress server, double perSecond, bool ownAddresses)
-    : _server(std::move(server)), _perSecond(perSecond), _ownAddresses(ownAddresses) {}
+    : server_(std::move(server)), perSecond_(perSecond), ownAddresses_(ownAddresses) {}
 
 Churn::~Churn() {
     Stop();
 }
 
 void Churn::Start() {
-    if (_perSecond <= 0 || _thread.joinable()) return;
-    _stop = false;
-    _thread = std::thread([this] { Run(); });
+    if (perSecond_ <= 0 || thread_.joinable()) return;
+    stop_ = false;
+    thread_ = std::thread([this] { Run(); });
 }
 
 void Churn::Stop() {
-    _stop = true;
-    if (_thread.joinable()) _thread.join();
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
 }
 
 void Churn::Run() {
     std::list<Visitor> visitors;
     const auto period =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / _perSecond));
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / perSecond_));
     auto next = Clock::now();
     std::int64_t made = 0;
-    while (!_stop) {
+    while (!stop_) {
         const auto now = Clock::now();
         if (now >= next) {
             next += period;
             // Addresses are reused after 10,000 players, long after the first ones left.
-            const std::string local = _ownAddresses ? RoomLoad::ClientAddress(2, static_cast<int>(made % 10'000)) : "";
+            const std::string local = ownAddresses_ ? RoomLoad::ClientAddress(2, static_cast<int>(made % 10'000)) : "";
             auto& v = visitors.emplace_back("churn-" + std::to_string(made++), local);
             v.client.SetNickName("Visitor");
-            v.client.Connect(_server);
+            v.client.Connect(server_);
         }
         for (auto it = visitors.begin(); it != visitors.end();) {
             it->client.Service();
-            if (it->client.InRoom()) ++_completed;
+            if (it->client.InRoom()) ++completed_;
             // In and straight out again; one that never gets in is given up after a while.
             if (it->client.InRoom() || it->gone || now - it->started > std::chrono::seconds(5)) {
                 it->client.Disconnect();

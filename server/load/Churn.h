@@ -23,17 +23,17 @@ public:
     void Start();
     void Stop();
     // Players that connected, got into their room and left.
-    std::int64_t completed() const { return _completed; }
+    std::int64_t completed() const { return completed_; }
 
 private:
     void Run();
 
-    net::ServerAddress _server;
-    double _perSecond;
-    bool _ownAddresses;
-    std::atomic<bool> _stop{false};
-    std::atomic<std::int64_t> _completed{0};
-    std::thread _thread;
+    net::ServerAddress server_;
+    double perSecond_;
+    bool ownAddresses_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::int64_t> completed_{0};
+    std::thread thread_;
 };
 
 }  // namespace load

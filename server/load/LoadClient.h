@@ -29,8 +29,8 @@ struct LoadCounters {
 class LoadClient : public net::RoomCallbacks, public net::ObjectHandler {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::uint32_t kManagerView = 1;
-    static constexpr std::uint32_t kViewsPerObject = 5;
+    static constexpr std::uint32_t MANAGER_VIEW = 1;
+    static constexpr std::uint32_t VIEWS_PER_OBJECT = 5;
 
     // A guest names the host it follows into the room; the host passes nullptr.
     // `localAddress`: the loopback address to send from (empty: any).
@@ -44,8 +44,8 @@ public:
     // When this client next has something to do without being spoken to: a frame of the game's
     // loop, a stream send or a message of the traffic schedule.
     Clock::time_point NextDue() const;
-    bool Matched() const { return client.InRoom() && client.PlayerList().size() == 2 && _objectSeen; }
-    bool Failed() const { return _failed; }
+    bool Matched() const { return client.InRoom() && client.PlayerList().size() == 2 && objectSeen_; }
+    bool Failed() const { return failed_; }
 
     // RoomCallbacks
     void OnConnectedToMaster() override;
@@ -72,18 +72,18 @@ private:
     void StartTraffic(Clock::time_point now);
     static std::int64_t NowUs();
 
-    std::string _code;
-    const LoadClient* _hostToFollow;
-    bool _streaming = false;
-    LoadCounters& _counters;
-    std::mt19937 _rng;
-    bool _connected = false, _joinAsked = false, _failed = false, _objectMade = false, _objectSeen = false;
-    bool _trafficStarted = false;
-    Clock::time_point _nextFrame, _nextStream, _nextProps, _nextRoomProps, _nextRpc, _nextEvent;
-    std::int64_t _serviceStartUs = 0;  // when the current Service() started reading the socket
-    int _seq = 0;
-    std::vector<std::unique_ptr<View>> _views;
-    std::unique_ptr<ManagerView> _manager;
+    std::string code_;
+    const LoadClient* hostToFollow_;
+    bool streaming_ = false;
+    LoadCounters& counters_;
+    std::mt19937 rng_;
+    bool connected_ = false, joinAsked_ = false, failed_ = false, objectMade_ = false, objectSeen_ = false;
+    bool trafficStarted_ = false;
+    Clock::time_point nextFrame_, nextStream_, nextProps_, nextRoomProps_, nextRpc_, nextEvent_;
+    std::int64_t serviceStartUs_ = 0;  // when the current Service() started reading the socket
+    int seq_ = 0;
+    std::vector<std::unique_ptr<View>> views_;
+    std::unique_ptr<ManagerView> manager_;
 };
 
 }  // namespace load

@@ -25,10 +25,10 @@ enum class Phase { Matching, Traffic, Drain, Done };
 
 // Friend codes from the game's 25 letters, distinct per room.
 std::string CodeFor(int room) {
-    static const char* kLetters = "ABCDEFGHIJLMNOPQRSTUVWXYZ";
+    static const char* LETTERS = "ABCDEFGHIJLMNOPQRSTUVWXYZ";
     std::string code;
     int n = room;
-    for (int i = 0; i < 5; ++i, n /= 25) code += kLetters[n % 25];
+    for (int i = 0; i < 5; ++i, n /= 25) code += LETTERS[n % 25];
     return "load-" + code;
 }
 

@@ -9,78 +9,78 @@
 namespace probe {
 namespace {
 // The game's scene view that carries its state call, and the call.
-constexpr std::uint32_t kGameView = 1;
-constexpr const char* kStateCall = "SendUpdateGameState";
+constexpr std::uint32_t GAME_VIEW = 1;
+constexpr const char* STATE_CALL = "SendUpdateGameState";
 }  // namespace
 
-ForgingPeer::ForgingPeer(Options options) : _options(std::move(options)) {
-    _client.AddListener(this);
+ForgingPeer::ForgingPeer(Options options) : options_(std::move(options)) {
+    client_.AddListener(this);
 }
 
 ForgingPeer::~ForgingPeer() {
-    _client.RemoveListener(this);
-    _client.Disconnect();
+    client_.RemoveListener(this);
+    client_.Disconnect();
 }
 
 void ForgingPeer::OnConnectedToMaster() {
-    if (_joined) return;
-    std::string room = _options.code;
+    if (joined_) return;
+    std::string room = options_.code;
     std::transform(room.begin(), room.end(), room.begin(), [](unsigned char c) { return std::tolower(c); });
-    _client.JoinOrCreateRoom(room, net::RoomOptions{2, false, true});
+    client_.JoinOrCreateRoom(room, net::RoomOptions{2, false, true});
 }
 
 void ForgingPeer::OnDisconnected(const std::string& reason) {
-    _failed = true;
-    _error = reason;
+    failed_ = true;
+    error_ = reason;
 }
 
 void ForgingPeer::OnJoinedRoom() {
-    _joined = true;
-    std::fprintf(stderr, "forging peer: in room as %s\n", _client.IsMasterClient() ? "host" : "guest");
-    if (_options.role == Role::Guest && !_client.IsMasterClient()) Forge();
+    joined_ = true;
+    std::fprintf(stderr, "forging peer: in room as %s\n", client_.IsMasterClient() ? "host" : "guest");
+    if (options_.role == Role::Guest && !client_.IsMasterClient()) Forge();
 }
 
 void ForgingPeer::OnPlayerEnteredRoom(const net::PlayerHandle&) {
-    if (_options.role == Role::Host && _client.IsMasterClient()) Forge();
+    if (options_.role == Role::Host && client_.IsMasterClient()) Forge();
 }
 
 void ForgingPeer::OnPlayerLeftRoom(const net::PlayerHandle&) {
-    if (_forged) _gameLeft = true;
+    if (forged_) gameLeft_ = true;
 }
 
 void ForgingPeer::Forge() {
-    if (_forged) return;
-    _forged = true;
-    if (_options.role == Role::Guest) {
+    if (forged_) return;
+    forged_ = true;
+    if (options_.role == Role::Guest) {
         // Only the host may move the match on.
-        _client.Rpc(kGameView, kStateCall, 6);
+        client_.Rpc(GAME_VIEW, STATE_CALL, 6);
         // Ready for a state no match has, and a ready flag that is not a flag.
-        _client.SetLocalPlayerProperties({{"r", true}, {"x", 99}});
+        client_.SetLocalPlayerProperties({{"r", true}, {"x", 99}});
         return;
     }
-    _client.Rpc(kGameView, kStateCall, 42);
-    _client.Rpc(kGameView, kStateCall, 0);
-    _client.SetLocalPlayerProperties({{"x", 0}, {"r", true}});
-    _client.SetRoomProperties({{"i", 17}, {"c", "No Such Course"}, {"z", -5}});
-    _client.Rpc(kGameView, kStateCall, 1);
-    _client.Rpc(kGameView, kStateCall, 2);
+    client_.Rpc(GAME_VIEW, STATE_CALL, 42);
+    client_.Rpc(GAME_VIEW, STATE_CALL, 0);
+    client_.SetLocalPlayerProperties({{"x", 0}, {"r", true}});
+    client_.SetRoomProperties({{"i", 17}, {"c", "No Such Course"}, {"z", -5}});
+    client_.Rpc(GAME_VIEW, STATE_CALL, 1);
+    client_.Rpc(GAME_VIEW, STATE_CALL, 2);
 }
 
 bool ForgingPeer::Run() {
-    _client.Connect(_options.server);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(_options.timeoutMs);
-    while (!_gameLeft && !_failed && std::chrono::steady_clock::now() < until) {
-        _client.Service();
+    client_.Connect(options_.server);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.timeoutMs);
+    while (!gameLeft_ && !failed_ && std::chrono::steady_clock::now() < until) {
+        client_.Service();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (!_gameLeft && _error.empty()) _error = _forged ? "the game stayed in the room" : "never met the game";
-    return _gameLeft;
+    if (!gameLeft_ && error_.empty()) error_ = forged_ ? "the game stayed in the room" : "never met the game";
+    return gameLeft_;
 }
 
 std::string ForgingPeer::ResultJson() const {
-    std::string json = "{\"ok\":" + std::string(_gameLeft ? "true" : "false") +
-                       ",\"forged\":" + (_forged ? "true" : "false");
-    if (!_error.empty()) json += ",\"error\":\"" + _error + "\"";
+    std::string json = "{\"ok\":" + std::string(gameLeft_ ? "true" : "false") +
+                       ",\"forged\":" + (forged_ ? "true" : "false");
+    if (!error_.empty()) json += ",\"error\":\"" + error_ + "\"";
     return json + "}";
 }
 

@@ -41,10 +41,10 @@ public:
 private:
     void Forge();
 
-    Options _options;
-    net::RoomClient _client;
-    bool _joined = false, _forged = false, _gameLeft = false, _failed = false;
-    std::string _error;
+    Options options_;
+    net::RoomClient client_;
+    bool joined_ = false, forged_ = false, gameLeft_ = false, failed_ = false;
+    std::string error_;
 };
 
 }  // namespace probe

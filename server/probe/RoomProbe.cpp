@@ -9,9 +9,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kCallView = 1;  // a scene view, as the versus manager's
-constexpr std::uint8_t kHelloEvent = 7;
-constexpr std::uint8_t kDoneEvent = 8;  // "I have seen all of yours"
+constexpr std::uint32_t CALL_VIEW = 1;  // a scene view, as the versus manager's
+constexpr std::uint8_t HELLO_EVENT = 7;
+constexpr std::uint8_t DONE_EVENT = 8;  // "I have seen all of yours"
 
 // What each role writes, so the other can tell it got exactly that.
 std::int64_t ScoreOf(char role) {
@@ -26,7 +26,7 @@ std::string GreetingOf(char role) {
 std::string TemplateOf(char role) {
     return std::string("Probe ") + role;
 }
-const std::string kCourse = "Course 3";
+const std::string COURSE = "Course 3";
 
 std::string JsonString(const std::string& s) {
     std::string out = "\"";
@@ -50,100 +50,100 @@ std::string JsonString(const std::string& s) {
 // The scene view both players register: it writes down the other's remote call.
 class RoomProbe::CallView : public net::ViewEndpoint {
 public:
-    explicit CallView(RoomProbe& probe) : _probe(probe) {}
+    explicit CallView(RoomProbe& probe) : probe_(probe) {}
     net::SyncMode syncMode() const override { return net::SyncMode::Off; }
     void OnSerialize(net::StreamWriter&) override {}
     void OnDeserialize(net::StreamReader&, std::int32_t) override {}
     void OnRpc(const std::string& method, std::int32_t argument, std::int32_t sender) override {
-        if (method == "Wave" && sender == _probe.OtherActor() && argument == CallArgumentOf(_probe.Other()))
-            _probe._sawCall = true;
+        if (method == "Wave" && sender == probe_.OtherActor() && argument == CallArgumentOf(probe_.Other()))
+            probe_.sawCall_ = true;
     }
 
 private:
-    RoomProbe& _probe;
+    RoomProbe& probe_;
 };
 
 RoomProbe::RoomProbe(Options options)
-    : _options(std::move(options)), _view(std::make_unique<CallView>(*this)) {
-    _client.AddListener(this);
-    _client.SetObjectHandler(this);
-    _client.SetNickName(std::string("probe-") + _options.role);
-    _client.SetLocalPlayerProperties({{"role", std::string(1, _options.role)}});
-    _client.RegisterView(kCallView, _view.get());
+    : options_(std::move(options)), view_(std::make_unique<CallView>(*this)) {
+    client_.AddListener(this);
+    client_.SetObjectHandler(this);
+    client_.SetNickName(std::string("probe-") + options_.role);
+    client_.SetLocalPlayerProperties({{"role", std::string(1, options_.role)}});
+    client_.RegisterView(CALL_VIEW, view_.get());
 }
 
 RoomProbe::~RoomProbe() {
-    _client.RemoveListener(this);
+    client_.RemoveListener(this);
 }
 
 void RoomProbe::Fail(std::string why) {
-    if (_step == Step::Failed) return;
-    _error = std::move(why);
-    _step = Step::Failed;
+    if (step_ == Step::Failed) return;
+    error_ = std::move(why);
+    step_ = Step::Failed;
 }
 
 bool RoomProbe::Run() {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(_options.timeoutMs);
-    _client.Connect(_options.server);
-    while (_step != Step::Done && _step != Step::Failed) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(options_.timeoutMs);
+    client_.Connect(options_.server);
+    while (step_ != Step::Done && step_ != Step::Failed) {
         if (Clock::now() > deadline) {
             Fail("timed out");
             break;
         }
-        _client.Service();
-        if (_retryMatch && Clock::now() >= _retryMatchAt) {
-            _retryMatch = false;
+        client_.Service();
+        if (retryMatch_ && Clock::now() >= retryMatchAt_) {
+            retryMatch_ = false;
             Match();
         }
-        if (_step == Step::Waiting && _client.InRoom() && _client.PlayerList().size() == 2) Play();
-        if (_step == Step::Playing) {
+        if (step_ == Step::Waiting && client_.InRoom() && client_.PlayerList().size() == 2) Play();
+        if (step_ == Step::Playing) {
             CheckProperties();
-            if (!_saidDone && SawEverything()) {
-                _client.RaiseEvent(kDoneEvent);
-                _saidDone = true;
+            if (!saidDone_ && SawEverything()) {
+                client_.RaiseEvent(DONE_EVENT);
+                saidDone_ = true;
             }
             // Leaving goes through the server after everything sent before it, so the other
             // player has the done notice (and all else) before this one is gone.
-            if (_saidDone && _sawDone) {
-                _client.LeaveRoom();
-                _step = Step::Leaving;
+            if (saidDone_ && sawDone_) {
+                client_.LeaveRoom();
+                step_ = Step::Leaving;
             }
         }
-        _client.Flush();
+        client_.Flush();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    _client.Disconnect();
-    return _step == Step::Done;
+    client_.Disconnect();
+    return step_ == Step::Done;
 }
 
 void RoomProbe::OnConnectedToMaster() {
-    if (_step == Step::Connecting) {
-        _step = Step::Matching;
+    if (step_ == Step::Connecting) {
+        step_ = Step::Matching;
         Match();
-    } else if (_step == Step::Leaving) {
-        _step = Step::Done;
+    } else if (step_ == Step::Leaving) {
+        step_ = Step::Done;
     }
 }
 
 void RoomProbe::Match() {
-    if (_step != Step::Matching) return;
-    if (_options.mode == Mode::Friend)
-        _client.JoinOrCreateRoom(_options.code);
+    if (step_ != Step::Matching) return;
+    if (options_.mode == Mode::Friend)
+        client_.JoinOrCreateRoom(options_.code);
     else
-        _client.JoinRandomRoom();
-    _step = Step::Waiting;
+        client_.JoinRandomRoom();
+    step_ = Step::Waiting;
 }
 
 void RoomProbe::OnJoinRandomFailed(net::ErrorCode, const std::string&) {
-    if (_step != Step::Waiting) return;
-    _step = Step::Matching;
-    if (_options.role == 'a') {
+    if (step_ != Step::Waiting) return;
+    step_ = Step::Matching;
+    if (options_.role == 'a') {
         // As the game does when nobody is waiting: open a room that random searches find.
-        _client.CreateRoom("", {2, true, true});
-        _step = Step::Waiting;
+        client_.CreateRoom("", {2, true, true});
+        step_ = Step::Waiting;
     } else {
-        _retryMatch = true;  // the other player's room is not there yet
-        _retryMatchAt = Clock::now() + std::chrono::milliseconds(50);
+        retryMatch_ = true;  // the other player's room is not there yet
+        retryMatchAt_ = Clock::now() + std::chrono::milliseconds(50);
     }
 }
 
@@ -152,11 +152,11 @@ void RoomProbe::OnCreateRoomFailed(net::ErrorCode, const std::string& message) {
 }
 
 void RoomProbe::OnJoinRoomFailed(net::ErrorCode, const std::string& message) {
-    Fail("could not join " + _options.code + ": " + message);
+    Fail("could not join " + options_.code + ": " + message);
 }
 
 void RoomProbe::OnDisconnected(const std::string& reason) {
-    if (_step != Step::Done) Fail("disconnected: " + reason);
+    if (step_ != Step::Done) Fail("disconnected: " + reason);
 }
 
 void RoomProbe::OnOperationRefused(net::ErrorCode, const std::string& message) {
@@ -166,36 +166,36 @@ void RoomProbe::OnOperationRefused(net::ErrorCode, const std::string& message) {
 std::int32_t RoomProbe::OtherActor() {
     // Looked up as soon as anything arrives: the other's first messages may come in the same
     // read as the news of joining, before this player has started playing.
-    if (_otherActor == 0)
-        for (const auto& p : _client.PlayerList())
-            if (!p->isLocal) _otherActor = p->actorNumber;
-    return _otherActor;
+    if (otherActor_ == 0)
+        for (const auto& p : client_.PlayerList())
+            if (!p->isLocal) otherActor_ = p->actorNumber;
+    return otherActor_;
 }
 
 void RoomProbe::Play() {
     OtherActor();
-    _room = _client.RoomName();
-    _actor = _client.ActorNumber();
-    _wasHost = _client.IsMasterClient();
-    _step = Step::Playing;
-    const char me = _options.role;
-    _client.SetLocalPlayerProperties({{"score", ScoreOf(me)}});
-    if (_client.IsMasterClient()) _client.SetRoomProperties({{"course", kCourse}});
-    _client.Rpc(kCallView, "Wave", CallArgumentOf(me));
-    _client.RaiseEvent(kHelloEvent, GreetingOf(me));
-    _client.Instantiate(TemplateOf(me), {me == 'a' ? -1000.f : 1000.f, 0, 0}, 0, 1);
+    room_ = client_.RoomName();
+    actor_ = client_.ActorNumber();
+    wasHost_ = client_.IsMasterClient();
+    step_ = Step::Playing;
+    const char me = options_.role;
+    client_.SetLocalPlayerProperties({{"score", ScoreOf(me)}});
+    if (client_.IsMasterClient()) client_.SetRoomProperties({{"course", COURSE}});
+    client_.Rpc(CALL_VIEW, "Wave", CallArgumentOf(me));
+    client_.RaiseEvent(HELLO_EVENT, GreetingOf(me));
+    client_.Instantiate(TemplateOf(me), {me == 'a' ? -1000.f : 1000.f, 0, 0}, 0, 1);
 }
 
 void RoomProbe::CheckProperties() {
-    auto other = _client.FindPlayer(OtherActor());
+    auto other = client_.FindPlayer(OtherActor());
     if (!other) return;
     const net::Value* role = other->Get("role");
     const net::Value* score = other->Get("score");
-    _sawProperties = role && score && *role == net::Value(std::string(1, Other())) &&
+    sawProperties_ = role && score && *role == net::Value(std::string(1, Other())) &&
                      *score == net::Value(ScoreOf(Other()));
     // The host wrote the room's course; the other player must have it from the server.
-    const net::Value* course = _client.RoomProperties().Get("course");
-    _sawRoomProperties = course && *course == net::Value(kCourse);
+    const net::Value* course = client_.RoomProperties().Get("course");
+    sawRoomProperties_ = course && *course == net::Value(COURSE);
 }
 
 void RoomProbe::OnRoomPropertiesUpdate(const net::PropertyTable&) {
@@ -204,30 +204,30 @@ void RoomProbe::OnRoomPropertiesUpdate(const net::PropertyTable&) {
 
 void RoomProbe::OnEvent(std::uint8_t code, const net::Value& payload, std::int32_t sender) {
     if (sender != OtherActor()) return;
-    if (code == kHelloEvent && payload == net::Value(GreetingOf(Other()))) _sawEvent = true;
-    if (code == kDoneEvent) _sawDone = true;
+    if (code == HELLO_EVENT && payload == net::Value(GreetingOf(Other()))) sawEvent_ = true;
+    if (code == DONE_EVENT) sawDone_ = true;
 }
 
 void RoomProbe::OnRemoteInstantiate(const net::ObjectInfo& object) {
-    if (object.owner == OtherActor() && object.templateName == TemplateOf(Other())) _sawObject = true;
+    if (object.owner == OtherActor() && object.templateName == TemplateOf(Other())) sawObject_ = true;
 }
 
 bool RoomProbe::SawEverything() const {
-    return _sawProperties && _sawRoomProperties && _sawCall && _sawEvent && _sawObject;
+    return sawProperties_ && sawRoomProperties_ && sawCall_ && sawEvent_ && sawObject_;
 }
 
 std::string RoomProbe::ResultJson() const {
     auto flag = [](bool b) { return b ? "true" : "false"; };
-    std::string s = "{\"role\":" + JsonString(std::string(1, _options.role)) +
-                    ",\"mode\":" + JsonString(_options.mode == Mode::Friend ? "friend" : "random");
-    s += ",\"room\":" + JsonString(_room);
-    s += ",\"actor\":" + std::to_string(_actor) + ",\"host\":" + flag(_wasHost);
-    s += ",\"other_actor\":" + std::to_string(_otherActor);
-    s += std::string(",\"saw\":{\"properties\":") + flag(_sawProperties) +
-         ",\"room_properties\":" + flag(_sawRoomProperties) + ",\"call\":" + flag(_sawCall) +
-         ",\"event\":" + flag(_sawEvent) + ",\"object\":" + flag(_sawObject) + ",\"done\":" + flag(_sawDone) +
+    std::string s = "{\"role\":" + JsonString(std::string(1, options_.role)) +
+                    ",\"mode\":" + JsonString(options_.mode == Mode::Friend ? "friend" : "random");
+    s += ",\"room\":" + JsonString(room_);
+    s += ",\"actor\":" + std::to_string(actor_) + ",\"host\":" + flag(wasHost_);
+    s += ",\"other_actor\":" + std::to_string(otherActor_);
+    s += std::string(",\"saw\":{\"properties\":") + flag(sawProperties_) +
+         ",\"room_properties\":" + flag(sawRoomProperties_) + ",\"call\":" + flag(sawCall_) +
+         ",\"event\":" + flag(sawEvent_) + ",\"object\":" + flag(sawObject_) + ",\"done\":" + flag(sawDone_) +
          "}";
-    s += std::string(",\"ok\":") + flag(_step == Step::Done) + ",\"error\":" + JsonString(_error) + "}";
+    s += std::string(",\"ok\":") + flag(step_ == Step::Done) + ",\"error\":" + JsonString(error_) + "}";
     return s;
 }
 

@@ -53,22 +53,22 @@ private:
     void Play();
     void CheckProperties();
     bool SawEverything() const;
-    char Other() const { return _options.role == 'a' ? 'b' : 'a'; }
+    char Other() const { return options_.role == 'a' ? 'b' : 'a'; }
     std::int32_t OtherActor();
     void Fail(std::string why);
 
-    Options _options;
-    net::RoomClient _client;
-    std::unique_ptr<CallView> _view;
-    Step _step = Step::Connecting;
-    std::string _error;
-    std::chrono::steady_clock::time_point _retryMatchAt{};
-    bool _retryMatch = false;
-    std::string _room;  // as it was while playing; the room is left at the end
-    std::int32_t _actor = 0, _otherActor = 0;
-    bool _wasHost = false;
-    bool _sawProperties = false, _sawRoomProperties = false, _sawCall = false, _sawEvent = false,
-         _sawObject = false, _sawDone = false, _saidDone = false;
+    Options options_;
+    net::RoomClient client_;
+    std::unique_ptr<CallView> view_;
+    Step step_ = Step::Connecting;
+    std::string error_;
+    std::chrono::steady_clock::time_point retryMatchAt_{};
+    bool retryMatch_ = false;
+    std::string room_;  // as it was while playing; the room is left at the end
+    std::int32_t actor_ = 0, otherActor_ = 0;
+    bool wasHost_ = false;
+    bool sawProperties_ = false, sawRoomProperties_ = false, sawCall_ = false, sawEvent_ = false,
+         sawObject_ = false, sawDone_ = false, saidDone_ = false;
 };
 
 }  // namespace probe

@@ -16,7 +16,7 @@
 #include "server/probe/RoomProbe.h"
 
 namespace {
-const char* kUsage =
+const char* USAGE =
     "usage: plonkwich-room-probe --server HOST:PORT --mode random|friend CODE --role a|b [--timeout-ms MS]\n";
 
 int Usage(const std::string& why, const std::string& usage) {
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
                  forgeCode = *code;
                  return true;
              });
-    const std::string usage = kUsage + t.Help({.column = 23, .wrapLong = false});
+    const std::string usage = USAGE + t.Help({.column = 23, .wrapLong = false});
     const auto parsed = t.Parse({argv + 1, argv + argc});
     if (parsed.stoppedAt) {
         std::fputs(usage.c_str(), stdout);
