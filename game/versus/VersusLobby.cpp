@@ -114,7 +114,7 @@ void VersusLobby::Connect() {
     if (net::RoomService* service = net::RoomService::Current(); service && client() == &service->client())
         service->Connect();
     else if (net::RoomClient* c = client())
-        c->Connect({"127.0.0.1", net::kDefaultServerPort});
+        c->Connect({"127.0.0.1", net::DEFAULT_SERVER_PORT});
 }
 
 void VersusLobby::ToggleMultiplayerMenu(bool on) {

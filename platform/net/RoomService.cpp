@@ -25,7 +25,7 @@ bool RoomService::Configure(const std::optional<std::string>& serverFlag, std::s
         if (const char* env = std::getenv(ENVIRONMENT_VARIABLE); env && *env) text = env;
     if (!text) {
         useEmbedded_ = true;
-        address_ = {"127.0.0.1", kDefaultServerPort};
+        address_ = {"127.0.0.1", DEFAULT_SERVER_PORT};
         return true;
     }
     auto parsed = ServerAddress::Parse(*text);

@@ -42,7 +42,7 @@ private:
 
     RoomClient client_;
     EmbeddedServer embedded_;
-    ServerAddress address_{"127.0.0.1", kDefaultServerPort};
+    ServerAddress address_{"127.0.0.1", DEFAULT_SERVER_PORT};
     bool useEmbedded_ = true;
     bool triedEmbedded_ = false;
     static RoomService* current_;

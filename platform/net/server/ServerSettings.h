@@ -13,13 +13,13 @@
 namespace net {
 
 // The room service's port unless told otherwise (also the embedded server's).
-inline constexpr std::uint16_t kDefaultServerPort = 39741;
+inline constexpr std::uint16_t DEFAULT_SERVER_PORT = 39741;
 
 // Everything the server bounds, with defaults sized for two-player rooms at game rates.
 // `plonkwich-server --help` lists the command-line names of these.
 struct ServerSettings {
     std::string bindAddress = "127.0.0.1";
-    std::uint16_t port = kDefaultServerPort;  // 0: any free port (tests)
+    std::uint16_t port = DEFAULT_SERVER_PORT;  // 0: any free port (tests)
 
     // Only clients of this game and version are served.
     std::string appId = PLONKWICH_APP_ID;
