@@ -9,7 +9,6 @@
 #include "game/round/Segment.h"
 #include "game/shared/Helpers.h"
 #include "game/versus/MultiplayerEventCodes.h"
-#include "game/versus/MultiplayerManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/SceneObject.h"
@@ -23,6 +22,15 @@
 #include "platform/render/LineRenderer.h"
 
 using engine::Vec3;
+
+void MultiplayerIngredient::SetMatch(Match* match) {
+    _match = match;
+    _matchObject.Reset(dynamic_cast<engine::Object*>(match));
+}
+
+MultiplayerIngredient::Match* MultiplayerIngredient::match() const {
+    return _matchObject ? _match : nullptr;
+}
 
 bool MultiplayerIngredient::IsMine() const {
     return !SyncView || SyncView->IsMine();
@@ -89,8 +97,8 @@ void MultiplayerIngredient::FixedUpdate() {
         HandleLose();
         return;
     }
-    VersusMatch* match = MultiplayerManager::CurrentMatch();
-    if (!match || match->GameState != NetworkingGameState::PlayingRound || _hasChosenSpot) return;
+    Match* match = this->match();
+    if (!match || match->gameState() != NetworkingGameState::PlayingRound || _hasChosenSpot) return;
     float maxStep = (::Course::CurrentSpeedModifier + BASE_STEP) * 0.5f;
     Vec3 next = engine::math::MoveTowards(transform().position(), CurrentCourseTarget, maxStep);
     transform().SetPosition(next);
@@ -104,8 +112,8 @@ void MultiplayerIngredient::FixedUpdate() {
 void MultiplayerIngredient::Update() {
     SettleRole();
     if (_passive || _hasChosenSpot) return;
-    VersusMatch* match = MultiplayerManager::CurrentMatch();
-    if (!match || match->GameState != NetworkingGameState::PlayingRound) return;
+    Match* match = this->match();
+    if (!match || match->gameState() != NetworkingGameState::PlayingRound) return;
     if (engine::Time::timeScale <= 0) return;
     if (!Helpers::DropPressed()) return;
     _hasChosenSpot = true;
@@ -170,7 +178,7 @@ void MultiplayerIngredient::HandleLose() {
     // However it was lost (the kill line, the time limit, a drop that met nothing), it leaves
     // both screens: hidden only here, its copy would stay in the other player's picture.
     if (_passive || !IsMine() || sceneObject().pendingDestroy()) return;
-    if (VersusMatch* match = MultiplayerManager::CurrentMatch())
+    if (Match* match = this->match())
         match->NetworkDestroy(sceneObject());
     else
         engine::Destroy(&sceneObject());
@@ -185,7 +193,7 @@ void MultiplayerIngredient::HandleKillCollider() {
 void MultiplayerIngredient::SendStabilizeResult(bool stabilized) {
     if (_sentResult) return;
     _sentResult = true;
-    VersusMatch* match = MultiplayerManager::CurrentMatch();
+    Match* match = this->match();
     if (!match) return;
     match->SetStabilized(stabilized);
     match->SetReadyState(true, NetworkingGameState::Dropping);
@@ -210,4 +218,7 @@ void MultiplayerIngredient::RemapReferences(const engine::CloneMap& map) {
     IngredientBase::RemapReferences(map);
     map.Remap(SyncView);
     map.Remap(_lineParent);
+    // A match cloned with it is the copy's match; one outside the clone stays as it was.
+    map.Remap(_matchObject);
+    _match = dynamic_cast<Match*>(_matchObject.get());
 }

@@ -2,10 +2,15 @@
 #pragma once
 
 #include "game/round/IngredientBase.h"
+#include "game/versus/NetworkingGameState.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "platform/net/NetworkStream.h"
 
+namespace engine {
+class Object;
+class SceneObject;
+}  // namespace engine
 namespace net {
 class NetworkView;
 }
@@ -24,8 +29,26 @@ public:
     // Seconds after the drop after which one that has touched nothing counts as lost.
     static constexpr float LOST_AFTER = 2 * STABILIZATION_TIME;
 
+    // What the ingredient asks of the match it plays in. The match hands itself to every
+    // ingredient it creates or copies from the other device; a copy of an ingredient keeps its
+    // match. Without one (outside a match, or once it is gone) it neither travels nor takes the
+    // tap, reports nothing, and a lost one is simply destroyed.
+    class Match {
+    public:
+        virtual ~Match() = default;
+        virtual NetworkingGameState gameState() const = 0;
+        virtual void SetReadyState(bool ready, NetworkingGameState state) = 0;
+        virtual void SetStabilized(bool stabilized) = 0;
+        virtual void PlayChooseSound(bool local) = 0;
+        virtual void NetworkDestroy(engine::SceneObject& object) = 0;
+    };
+
     // Scene-configured: the root's view, which carries the position stream and says who owns it.
     engine::Ref<net::NetworkView> SyncView;
+
+    // `match` is an engine object too (the match component): the link ends when it is destroyed.
+    void SetMatch(Match* match);
+    Match* match() const;
 
     void Init(::Course* course, int startIndex, engine::Transform* lineParent) override;
     void StartFalling() override;
@@ -63,6 +86,9 @@ private:
     void StopStreaming();
 
     engine::Ref<engine::Transform> _lineParent;
+    // The match's life and its answers: one object seen through two of its bases.
+    engine::Ref<engine::Object> _matchObject;
+    Match* _match = nullptr;
     bool _hasChosenSpot = false;
     engine::Vec3 _vel{};
     float _smoothTime = INITIAL_SMOOTH;

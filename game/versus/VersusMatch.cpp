@@ -12,7 +12,6 @@
 #include "game/round/ScoreNumber.h"
 #include "game/round/SpawnManager.h"
 #include "game/shared/Helpers.h"
-#include "game/versus/MultiplayerIngredient.h"
 #include "game/versus/MutiplayerInterface.h"
 #include "game/versus/PeerValue.h"
 #include "platform/engine/Log.h"
@@ -51,7 +50,12 @@ void VersusMatch::Awake() {
         _view->RegisterRpc(UPDATE_STATE_CALL, [this](std::int32_t argument, std::int32_t sender) {
             SendUpdateGameState(argument, sender);
         });
-    if (net::RoomClient* c = client(); c && _templates) _objects = std::make_shared<net::NetworkObjects>(*c, *_templates);
+    if (net::RoomClient* c = client(); c && _templates) {
+        _objects = std::make_shared<net::NetworkObjects>(*c, *_templates);
+        _objects->OnCreated = [self = engine::Ref<VersusMatch>(this)](SceneObject& object) {
+            if (self) self->HandOver(object);
+        };
+    }
 }
 
 void VersusMatch::OnDestroy() {
@@ -586,6 +590,10 @@ void VersusMatch::SetNewScore(int score) {
 
 SceneObject* VersusMatch::NetworkInstantiate(const std::string& templateName, Vec3 position) {
     return _objects ? _objects->Instantiate(templateName, position, 0) : nullptr;
+}
+
+void VersusMatch::HandOver(SceneObject& object) {
+    for (auto* ingredient : object.GetComponentsInChildren<MultiplayerIngredient>(true)) ingredient->SetMatch(this);
 }
 
 void VersusMatch::NetworkDestroy(SceneObject& object) {

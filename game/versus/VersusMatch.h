@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/versus/MultiplayerData.h"
+#include "game/versus/MultiplayerIngredient.h"
 #include "game/versus/NetworkingGameState.h"
 #include "game/versus/VersusMatchResult.h"
 #include "platform/audio/AudioClip.h"
@@ -49,7 +50,7 @@ class SpawnManager;
 // for a friend's rematch, and the step between a rematch's RestartGame and its Starting.
 //
 // The match knows nothing of the menu around it: what it needs of it goes through `Menu`.
-class VersusMatch : public engine::Behaviour<VersusMatch> {
+class VersusMatch : public engine::Behaviour<VersusMatch>, public MultiplayerIngredient::Match {
 public:
     // Raised once per match as its end screens start.
     static inline engine::Event<const VersusMatchResult&> OnMatchEnded;
@@ -102,8 +103,8 @@ public:
 
     void UpdateNetworkingGameState(NetworkingGameState state);
     void SendUpdateGameState(std::int32_t state, std::int32_t sender);
-    void SetReadyState(bool ready, NetworkingGameState state);
-    void SetStabilized(bool stabilized);
+    void SetReadyState(bool ready, NetworkingGameState state) override;
+    void SetStabilized(bool stabilized) override;
     bool AllReady();
     // The host of a room another player just entered starts the match there.
     void OpponentEntered();
@@ -111,13 +112,14 @@ public:
     // This device's own connection went.
     void ConnectionLost();
     void WaitForFriendRetry();
-    void PlayChooseSound(bool local);
+    void PlayChooseSound(bool local) override;
     std::pair<engine::Transform*, engine::Transform*> GetHightest() const;  // sic: the game's own name
     void SetNewScore(int score);
     void ExecuteEndGame(bool youWon, bool opponentWon, bool disconnect);
     // Creates or removes networked objects of this device's room.
     engine::SceneObject* NetworkInstantiate(const std::string& templateName, engine::Vec3 position);
-    void NetworkDestroy(engine::SceneObject& object);
+    void NetworkDestroy(engine::SceneObject& object) override;
+    NetworkingGameState gameState() const override { return GameState; }
     // The halves, the courses and the bun of the last match go; the single-player parts stay hidden.
     void ClearMatchObjects();
     void ShowSinglePlayerParts(bool on);
@@ -154,6 +156,9 @@ private:
     void DealCourse(Course& original, SpawnManager& spawner);
     // This device's ingredient of the round, at step `start` of its own course.
     void MakeOwnIngredient(std::int32_t key, int start);
+    // Every networked object made here, this device's or a copy of the other's: its ingredients
+    // answer to this match.
+    void HandOver(engine::SceneObject& object);
     void StartPropagation(NetworkingGameState next);
     engine::Coroutine PropagateNextStateWhenReady(NetworkingGameState next);
     // A new half for `player`, its end buttons answered by this match.

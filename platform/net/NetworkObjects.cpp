@@ -42,6 +42,7 @@ engine::SceneObject* NetworkObjects::Instantiate(const std::string& templateName
     }
     AssignViews(*object, id, static_cast<std::uint32_t>(views.size()));
     objects_[id] = engine::Ref<engine::SceneObject>(object);
+    if (OnCreated) OnCreated(*object);
     return object;
 }
 
@@ -70,6 +71,7 @@ void NetworkObjects::OnRemoteInstantiate(const ObjectInfo& info) {
         return;
     }
     objects_[info.objectId] = engine::Ref<engine::SceneObject>(object);
+    if (OnCreated) OnCreated(*object);
 }
 
 void NetworkObjects::OnObjectDestroyed(std::uint32_t objectId) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -33,6 +34,10 @@ public:
     // Owner or host; destroys it everywhere.
     bool Destroy(engine::SceneObject* object);
     bool DestroyAll();  // host only
+
+    // Called with each object made here, this device's own or a copy of another's, once its views
+    // have their identities and before any of its frames has run.
+    std::function<void(engine::SceneObject&)> OnCreated;
 
     // ObjectHandler
     void OnRemoteInstantiate(const ObjectInfo& object) override;

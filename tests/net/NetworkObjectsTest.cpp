@@ -84,6 +84,27 @@ TEST_F(NetworkObjectsTest, CopiesFollowTheOwnersStreamAndGoWhenDestroyed) {
     ASSERT_TRUE(Frames([&] { return !copyRef; }));
 }
 
+TEST_F(NetworkObjectsTest, EachObjectMadeOnEitherDeviceIsHandedOverOnceWithItsIdentities) {
+    std::vector<std::pair<engine::SceneObject*, std::uint32_t>> hostMade, guestMade;
+    auto record = [](auto& into) {
+        return [&into](engine::SceneObject& o) { into.emplace_back(&o, o.GetComponent<net::NetworkView>()->ViewId); };
+    };
+    hostObjects->OnCreated = record(hostMade);
+    guestObjects->OnCreated = record(guestMade);
+    auto* mine = hostObjects->Instantiate("Cheese - Multi", {-1000, 2, 0});
+    ASSERT_NE(mine, nullptr);
+    ASSERT_EQ(hostMade.size(), 1u);
+    EXPECT_EQ(hostMade[0].first, mine);
+    EXPECT_NE(hostMade[0].second, 0u);
+    ASSERT_TRUE(Frames([&] { return !guestMade.empty(); }));
+    EXPECT_EQ(guestMade[0].second, hostMade[0].second) << "handed over before its views had their identities";
+    EXPECT_NE(guestMade[0].first, mine);
+    EXPECT_EQ(hostObjects->Instantiate("No Such Template", {}), nullptr);
+    for (int i = 0; i < 10; ++i) engine.Tick(1.f / 60);
+    EXPECT_EQ(hostMade.size(), 1u);
+    EXPECT_EQ(guestMade.size(), 1u);
+}
+
 TEST_F(NetworkObjectsTest, OnlyTheHostDestroysAllOfTheRoom) {
     engine::Ref<engine::SceneObject> a(hostObjects->Instantiate("Cheese - Multi", {-1000, 0, 0}));
     engine::Ref<engine::SceneObject> b(guestObjects->Instantiate("Cheese - Multi", {1000, 0, 0}));

@@ -243,6 +243,49 @@ TEST_F(MatchRulesTest, TheOtherPlayersIngredientIsACopyWithNoPhysicsUnseenUntilI
 
 namespace {
 
+// The match answers for every ingredient of it, its own, the other device's copy and a clone of
+// either; one that answers to no match takes no tap, and a lost one only goes from this screen.
+TEST_F(MatchRulesTest, EveryIngredientOfTheMatchAnswersToItAndOneWithoutAMatchToNobody) {
+    ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::PlayingRound && manager->match()._you.CurrentIngredient; }));
+    engine::Ref<MultiplayerIngredient> mine = manager->match()._you.CurrentIngredient;
+    EXPECT_EQ(mine->match(), &manager->match());
+    engine::SceneObject* original =
+        game->engine().templates().Find("Versus Templates")->FindChild("Cheese - Multi");
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(original->GetComponent<MultiplayerIngredient>()->match(), nullptr) << "the template is no match's";
+    const auto views = static_cast<std::uint32_t>(original->GetComponentsInChildren<net::NetworkView>(true).size());
+    peer->client.Instantiate("Cheese - Multi", {1000, 3, 0}, 0, views);
+    auto copy = [&]() -> MultiplayerIngredient* {
+        for (engine::SceneObject* o : game->engine().activeScene().RootObjects())
+            if (auto* i = o->GetComponent<MultiplayerIngredient>(); i && !i->IsMine()) return i;
+        return nullptr;
+    };
+    ASSERT_TRUE(Play([&] { return copy() != nullptr; }));
+    EXPECT_EQ(copy()->match(), &manager->match());
+    engine::SceneObject* clone = engine::Instantiate(mine->sceneObject());
+    EXPECT_EQ(clone->GetComponent<MultiplayerIngredient>()->match(), &manager->match());
+    // Out of play at once: it would take the tap below as the match's own.
+    clone->SetActive(false);
+    engine::Destroy(clone);
+
+    const std::uint32_t id = mine->SyncView->ViewId;
+    ASSERT_TRUE(Play([&] { return peer->client.Objects().count(id) == 1; }));
+    mine->SetMatch(nullptr);
+    TapOwnHalf();
+    EXPECT_FALSE(mine->hasChosenSpot());
+    const net::Value* ready = Mine("r");
+    const net::Value* state = Mine("x");
+    EXPECT_FALSE(ready && ready->AsBool() == std::optional<bool>(true) && state &&
+                 state->AsInt() == std::optional<std::int64_t>(static_cast<int>(NS::PlayingRound)))
+        << "reported its choice to a match";
+    mine->HandleKillCollider();
+    EXPECT_TRUE(mine->sentResult());
+    game->Frames(1);
+    EXPECT_FALSE(mine) << "a lost one stays";
+    PlayFor(0.3);
+    EXPECT_EQ(peer->client.Objects().count(id), 1u) << "removed through a match it does not answer to";
+}
+
 TEST_F(MatchRulesTest, ASettledIngredientSendsItsLastPoseAndThenStreamsNoMore) {
     ASSERT_TRUE(Play([&] { return manager->match().GameState == NS::PlayingRound && manager->match()._you.CurrentIngredient; }));
     MultiplayerIngredient* mine = manager->match()._you.CurrentIngredient.get();
