@@ -26,9 +26,6 @@ public:
     engine::Ref<VersusLobby> _lobby;
     engine::Ref<VersusMatch> _match;
 
-    // The match of the versus mode in the scene, if there is one.
-    static VersusMatch* CurrentMatch() { return Instance ? Instance->_match.get() : nullptr; }
-
     VersusLobby& lobby() const { return *_lobby; }
     VersusMatch& match() const { return *_match; }
 
