@@ -201,13 +201,11 @@ void ServicesSceneBuilder::Build(SceneParts& parts, SceneBackends backends) {
     RectTransform& root = RectTransform::Of(*canvasObject);
 
     // Share and rate.
-    // The games screens' builder has put SocialManager in by now; a scene without them gets its own.
-    // Instance is only set when a SocialManager wakes, which in a scene still being built is
-    // later: the main scene gets a second SocialManager here, which wakes last and so is the one
-    // Instance names. Kept as it stands (the scene's behaviour rests on it); `parts.social` is
-    // the games screens' one.
-    SocialManager* social = SocialManager::Instance;
-    if (!social) social = SceneObject::Create("SocialManager")->AddComponent<SocialManager>();
+    // The one SocialManager: the games screens' builder made it (Instance is only set when it wakes,
+    // after the scene is built); a scene without those screens gets its own here. A second one
+    // would wake last and take Instance without the sign-in, RANKS and AWARDS screens.
+    SocialManager* social = parts.social;
+    if (!social) parts.social = social = SceneObject::Create("SocialManager")->AddComponent<SocialManager>();
     social->StoreWebHost = settings.storeWebHost;
     social->ApplicationId = settings.applicationId;
     social->Links = desktop;

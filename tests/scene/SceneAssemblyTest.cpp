@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "game/round/ScoreManager.h"
+#include "game/scene/GamesScreensBuilder.h"
 #include "game/scene/InterfaceBuilder.h"
 #include "game/scene/VersusSceneBuilder.h"
 #include "game/services/AdManager2.h"
+#include "game/services/SocialManager.h"
 #include "game/versus/MultiplayerManager.h"
 #include "game/versus/VersusMatch.h"
 #include "platform/engine/Engine.h"
@@ -60,4 +62,20 @@ TEST(SceneAssemblyTest, EachBuilderFindsWhatTheEarlierOnesMade) {
     ASSERT_NE(AdManager2::Instance, nullptr);
     ASSERT_EQ(AdManager2::Instance->_objectsToDisableForContinueScreen.size(), 1u);
     EXPECT_EQ(AdManager2::Instance->_objectsToDisableForContinueScreen[0]->name(), InterfaceBuilder::PAUSE_BUTTON);
+}
+
+// RANKS and AWARDS reached through the social manager's Instance (the command line's --open, the
+// rank notice) are the buttons' own: one manager holds the sign-in and the games screens as well as
+// the share and rate panels.
+TEST(SceneAssemblyTest, TheSocialManagerThatInstanceNamesOpensTheGamesScreens) {
+    HeadlessGame g(true, HeadlessGame::Begin::MainMenu);
+    ASSERT_NE(SocialManager::Instance, nullptr);
+    EXPECT_NE(SocialManager::Instance->Sheet, nullptr);
+
+    engine::SceneObject* login = Find(g, GamesScreensBuilder::LOGIN_MENU);
+    ASSERT_NE(login, nullptr);
+    ASSERT_FALSE(login->activeInHierarchy());
+    SocialManager::Instance->ShowLeaderboards();  // signed out: the sign-in comes first
+    g.Frames(2);
+    EXPECT_TRUE(login->activeInHierarchy());
 }
