@@ -29,7 +29,7 @@ class ServerRoom;
 // The room service on one ENet host. Single-threaded: Service() is called in a loop by whoever
 // owns it (the plonkwich-server main loop, or the game's embedded server thread).
 // Every notice it relays carries the sender's actor number as the server knows it.
-class RoomServer : private RoomServerLobby::Server {
+class RoomServer final : private RoomServerLobby::Server {
 public:
     explicit RoomServer(ServerSettings settings);
     ~RoomServer();
